@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+// Long loops call pump() where pending window events should run, and stop early when isEnding()
+// tells that the program is closing. Commands may run nested inside pump(); callers must not rely
+// on their own state being unchanged across the call.
+class EventPump
+{
+public:
+    virtual ~EventPump() = default;
+    virtual void pump() = 0;
+    virtual bool isEnding() const = 0;
+};
+
+// Runs QCoreApplication::processEvents() at most every interval, so a loop over 100,000 entries
+// is not slowed by event processing while the window still answers.
+class QtEventPump : public EventPump
+{
+public:
+    explicit QtEventPump(int intervalMs = 15);
+    void pump() override;
+    bool isEnding() const override { return m_ending; }
+    void setEnding(bool ending) { m_ending = ending; }
+    // Runs the events now, whatever the interval (after a loop's last entry, say).
+    void flush();
+
+private:
+    QElapsedTimer m_sinceLast;
+    int m_intervalMs;
+    bool m_ending = false;
+};
