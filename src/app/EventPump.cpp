@@ -2,8 +2,7 @@
 
 #include <QCoreApplication>
 
-QtEventPump::QtEventPump(int intervalMs)
-    : m_intervalMs(intervalMs)
+QtEventPump::QtEventPump(int intervalMs) : m_intervalMs(intervalMs)
 {
     m_sinceLast.start();
 }
