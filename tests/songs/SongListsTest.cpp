@@ -329,3 +329,26 @@ TEST_F(SongListsTest, EveryChangeRaisesTheListChangeSignal)
 }
 
 } // namespace
+
+#include "songs/ProgressGauge.h"
+
+namespace {
+
+TEST(ProgressGauge, PercentRoundsHalvesToEven)
+{
+    struct Case
+    {
+        long long done, total;
+        int percent;
+    } cases[] = {
+        {0, 0, 0},   {0, 7, 0},  {7, 7, 100},          {1, 8, 12}, // 12.5 -> 12
+        {3, 8, 38},                                                // 37.5 -> 38
+        {1, 200, 0},                                               // 0.5 -> 0
+        {3, 200, 2},                                               // 1.5 -> 2
+        {1, 3, 33},  {2, 3, 67}, {99999, 100000, 100},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProgressGauge::percentOf(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
+} // namespace
