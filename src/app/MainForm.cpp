@@ -62,7 +62,7 @@ QLabel *caption(const char *name, const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setToolTip(text);  // the hint keeps the caption while it is collapsed
+    l->setToolTip(text); // the hint keeps the caption while it is collapsed
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setIndent(16);
     l->setFixedHeight(kCaptionHeight);
@@ -80,8 +80,7 @@ QString defaultProgramFolder()
 } // namespace
 
 TMainForm::TMainForm(Options options, QWidget *parent)
-    : QMainWindow(parent)
-    , m_options(std::move(options))
+    : QMainWindow(parent), m_options(std::move(options))
 {
     if (m_options.prompts) {
         m_prompts = m_options.prompts;
@@ -131,20 +130,29 @@ void TMainForm::buildPanels()
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 0);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{ButtonPanel, PanelLeftCaption, PanelRightCaption, ItemsPanel,
-                                    MemoPanel, PlayerMainPanel_->SongPanel, PlayerMainPanel_->PeakPanel,
-                                    PlayerMainPanel_->PosPanel, PlayerMainPanel_->PlayerPanel})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ButtonPanel, PanelLeftCaption, PanelRightCaption, ItemsPanel, MemoPanel,
+             PlayerMainPanel_->SongPanel, PlayerMainPanel_->PeakPanel, PlayerMainPanel_->PosPanel,
+             PlayerMainPanel_->PlayerPanel})
         w->installEventFilter(this);
 
-    connect(ButtonPanelFlatButton, &QToolButton::clicked, this, &TMainForm::ButtonPanelFlatButton_OnClick);
-    connect(LeftTitleFlatButton, &QToolButton::clicked, this, &TMainForm::LeftTitleFlatButton_OnClick);
-    connect(RightTitleFlatButton, &QToolButton::clicked, this, &TMainForm::RightTitleFlatButton_OnClick);
-    connect(ItemsPanelFlatButton, &QToolButton::clicked, this, &TMainForm::ItemsPanelFlatButton_OnClick);
+    connect(ButtonPanelFlatButton, &QToolButton::clicked, this,
+            &TMainForm::ButtonPanelFlatButton_OnClick);
+    connect(LeftTitleFlatButton, &QToolButton::clicked, this,
+            &TMainForm::LeftTitleFlatButton_OnClick);
+    connect(RightTitleFlatButton, &QToolButton::clicked, this,
+            &TMainForm::RightTitleFlatButton_OnClick);
+    connect(ItemsPanelFlatButton, &QToolButton::clicked, this,
+            &TMainForm::ItemsPanelFlatButton_OnClick);
     connect(MemoFlatButton, &QToolButton::clicked, this, &TMainForm::MemoFlatButton_OnClick);
-    connect(PlayerMainPanel_->SongFlatButton, &QToolButton::clicked, this, &TMainForm::SongFlatButton_OnClick);
-    connect(PlayerMainPanel_->PeakFlatButton, &QToolButton::clicked, this, &TMainForm::PeakFlatButton_OnClick);
-    connect(PlayerMainPanel_->PosFlatButton, &QToolButton::clicked, this, &TMainForm::PosFlatButton_OnClick);
-    connect(PlayerMainPanel_->PlayerFlutButton, &QToolButton::clicked, this, &TMainForm::PlayerFlatButton_OnClick);
+    connect(PlayerMainPanel_->SongFlatButton, &QToolButton::clicked, this,
+            &TMainForm::SongFlatButton_OnClick);
+    connect(PlayerMainPanel_->PeakFlatButton, &QToolButton::clicked, this,
+            &TMainForm::PeakFlatButton_OnClick);
+    connect(PlayerMainPanel_->PosFlatButton, &QToolButton::clicked, this,
+            &TMainForm::PosFlatButton_OnClick);
+    connect(PlayerMainPanel_->PlayerFlutButton, &QToolButton::clicked, this,
+            &TMainForm::PlayerFlatButton_OnClick);
     connect(ButtonExit, &QToolButton::clicked, this, &TMainForm::ButtonExit_OnClick);
     connect(&m_lists, &SongLists::listChanged, this, &TMainForm::ListView_OnChange);
     connect(&m_lists, &SongLists::scrollPlayListTo, this, [this](int row) {
@@ -157,23 +165,29 @@ void TMainForm::buildButtonRow()
 {
     ButtonPanel = frame("ButtonPanel", this, QFrame::Panel | QFrame::Raised);
     ButtonPanel->setFixedHeight(kButtonPanelHeight);
-    ButtonPanelFlatButton = new CollapseButton(QStringLiteral("ButtonPanelFlatButton"), 12, 42, ButtonPanel);
+    ButtonPanelFlatButton =
+        new CollapseButton(QStringLiteral("ButtonPanelFlatButton"), 12, 42, ButtonPanel);
     ButtonPanelFlatButton->move(2, 3);
     ButtonPanel1 = frame("ButtonPanel1", ButtonPanel);
     ButtonPanel1->setGeometry(15, 2, 569, 45);
-    ButtonExit = commandButton("ButtonExit", QStringLiteral("&Exit"), QStringLiteral("close Vorlix-Plinq [Alt+F4]"),
+    ButtonExit = commandButton("ButtonExit", QStringLiteral("&Exit"),
+                               QStringLiteral("close Vorlix-Plinq [Alt+F4]"),
                                QStyle::SP_DialogCloseButton, ButtonPanel1);
     ButtonOpen = commandButton("ButtonOpen", QStringLiteral("&Open"), QStringLiteral("open [F2]"),
                                QStyle::SP_DialogOpenButton, ButtonPanel1);
     ButtonAdd = commandButton("ButtonAdd", QStringLiteral("&Add"), QStringLiteral("add [F3]"),
                               QStyle::SP_FileIcon, ButtonPanel1);
     ButtonAddDir = commandButton("ButtonAddDir", QStringLiteral("Add &dir"),
-                                 QStringLiteral("add directorycontens [F4]"), QStyle::SP_DirIcon, ButtonPanel1);
-    ButtonSave = commandButton("ButtonSave", QStringLiteral("&Save"), QStringLiteral("save as file... [F5]"),
-                               QStyle::SP_DialogSaveButton, ButtonPanel1);
-    ButtonSelect = commandButton("ButtonSelect", QStringLiteral("Se&lect"), QStringLiteral("select songs"),
-                                 QStyle::SP_FileDialogDetailedView, ButtonPanel1);
-    ButtonID3Tag = commandButton("ButtonID3Tag", QStringLiteral("ID3-&Tag"), QStringLiteral("ID3-Tag Editor [F8]"),
+                                 QStringLiteral("add directorycontens [F4]"), QStyle::SP_DirIcon,
+                                 ButtonPanel1);
+    ButtonSave =
+        commandButton("ButtonSave", QStringLiteral("&Save"), QStringLiteral("save as file... [F5]"),
+                      QStyle::SP_DialogSaveButton, ButtonPanel1);
+    ButtonSelect =
+        commandButton("ButtonSelect", QStringLiteral("Se&lect"), QStringLiteral("select songs"),
+                      QStyle::SP_FileDialogDetailedView, ButtonPanel1);
+    ButtonID3Tag = commandButton("ButtonID3Tag", QStringLiteral("ID3-&Tag"),
+                                 QStringLiteral("ID3-Tag Editor [F8]"),
                                  QStyle::SP_FileDialogInfoView, ButtonPanel1);
     ButtonPassword = commandButton("ButtonPassword", QStringLiteral("&Protect"),
                                    QStringLiteral("activate/deactivate protection [F9]"),
@@ -182,7 +196,8 @@ void TMainForm::buildButtonRow()
     ButtonOptions = commandButton("ButtonOptions", QStringLiteral("Opt&ions"),
                                   QStringLiteral("configure the settings [F10]"),
                                   QStyle::SP_FileDialogContentsView, ButtonPanel1);
-    ButtonAbout = commandButton("ButtonAbout", QStringLiteral("A&bout..."), QStringLiteral("about Vorlix-Plinq [F1]"),
+    ButtonAbout = commandButton("ButtonAbout", QStringLiteral("A&bout..."),
+                                QStringLiteral("about Vorlix-Plinq [F1]"),
                                 QStyle::SP_MessageBoxInformation, ButtonPanel1);
     ButtonExit->setGeometry(2, 1, 56, 43);
 }
@@ -196,7 +211,8 @@ void TMainForm::buildLeftHalf()
     column->setSpacing(0);
 
     PanelLeftCaption = caption("PanelLeftCaption", QStringLiteral("avaible songs:"), PanelLeft);
-    LeftTitleFlatButton = new CollapseButton(QStringLiteral("LeftTitleFlatButton"), 12, 17, PanelLeftCaption);
+    LeftTitleFlatButton =
+        new CollapseButton(QStringLiteral("LeftTitleFlatButton"), 12, 17, PanelLeftCaption);
     LeftTitleFlatButton->move(2, 2);
     column->addWidget(PanelLeftCaption);
 
@@ -220,7 +236,8 @@ void TMainForm::buildLeftHalf()
     ListViewLeft->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListViewLeft->setSongModel(&m_lists.available(), &m_lists.availableSelection());
     ListViewLeft->header()->setSectionsClickable(true);
-    connect(ListViewLeft->header(), &QHeaderView::sectionClicked, this, &TMainForm::ListView_OnColumnClick);
+    connect(ListViewLeft->header(), &QHeaderView::sectionClicked, this,
+            &TMainForm::ListView_OnColumnClick);
     listColumn->addWidget(ListViewLeft, 1);
     SearchPanelLeft = frame("SearchPanelLeft", ListViewLeftPanel);
     SearchPanelLeft->setFixedHeight(26);
@@ -246,7 +263,8 @@ void TMainForm::buildLeftHalf()
     auto *tools = new QVBoxLayout(ItemsPanel);
     tools->setContentsMargins(1, 0, 1, 0);
     tools->setSpacing(2);
-    ItemsPanelFlatButton = new CollapseButton(QStringLiteral("ItemsPanelFlatButton"), 27, 17, ItemsPanel);
+    ItemsPanelFlatButton =
+        new CollapseButton(QStringLiteral("ItemsPanelFlatButton"), 27, 17, ItemsPanel);
     tools->addWidget(ItemsPanelFlatButton, 0, Qt::AlignHCenter);
     ItemsPanel1 = frame("ItemsPanel1", ItemsPanel);
     auto *transfer = new QVBoxLayout(ItemsPanel1);
@@ -254,12 +272,14 @@ void TMainForm::buildLeftHalf()
     transfer->setSpacing(2);
     ButtonAddSel = commandButton("ButtonAddSel", {}, QStringLiteral("add selected songs [Strg+F9]"),
                                  QStyle::SP_ArrowRight, ItemsPanel1);
-    ButtonRemoveSel = commandButton("ButtonRemoveSel", {}, QStringLiteral("remove selected song [Strg+F10]"),
-                                    QStyle::SP_ArrowLeft, ItemsPanel1);
+    ButtonRemoveSel =
+        commandButton("ButtonRemoveSel", {}, QStringLiteral("remove selected song [Strg+F10]"),
+                      QStyle::SP_ArrowLeft, ItemsPanel1);
     ButtonAddAll = commandButton("ButtonAddAll", {}, QStringLiteral("add all songs [Strg+F11]"),
                                  QStyle::SP_MediaSeekForward, ItemsPanel1);
-    ButtonRemoveAll = commandButton("ButtonRemoveAll", {}, QStringLiteral("remove all songs [Strg+F12]"),
-                                    QStyle::SP_MediaSeekBackward, ItemsPanel1);
+    ButtonRemoveAll =
+        commandButton("ButtonRemoveAll", {}, QStringLiteral("remove all songs [Strg+F12]"),
+                      QStyle::SP_MediaSeekBackward, ItemsPanel1);
     for (QToolButton *b : {ButtonAddSel, ButtonRemoveSel, ButtonAddAll, ButtonRemoveAll}) {
         b->setFixedSize(24, 25);
         transfer->addWidget(b, 0, Qt::AlignHCenter);
@@ -271,16 +291,20 @@ void TMainForm::buildLeftHalf()
     auto *selection = new QVBoxLayout(ItemsPanel2);
     selection->setContentsMargins(0, 0, 0, 0);
     selection->setSpacing(2);
-    ButtonSelNone = commandButton("ButtonSelNone", QStringLiteral("-.-"), QStringLiteral("select none [Strg+F1]"),
-                                  QStyle::SP_CustomBase, ItemsPanel2);
+    ButtonSelNone =
+        commandButton("ButtonSelNone", QStringLiteral("-.-"),
+                      QStringLiteral("select none [Strg+F1]"), QStyle::SP_CustomBase, ItemsPanel2);
     ButtonSelInvert = commandButton("ButtonSelInvert", QStringLiteral("+.+"),
-                                    QStringLiteral("invert selection [Strg+F2]"), QStyle::SP_CustomBase, ItemsPanel2);
-    ButtonSelAll = commandButton("ButtonSelAll", QStringLiteral("*.*"), QStringLiteral("select all [Strg+F3]"),
-                                 QStyle::SP_CustomBase, ItemsPanel2);
+                                    QStringLiteral("invert selection [Strg+F2]"),
+                                    QStyle::SP_CustomBase, ItemsPanel2);
+    ButtonSelAll =
+        commandButton("ButtonSelAll", QStringLiteral("*.*"), QStringLiteral("select all [Strg+F3]"),
+                      QStyle::SP_CustomBase, ItemsPanel2);
     ButtonSelGroup = commandButton("ButtonSelGroup", {}, QStringLiteral("select group [Strg+F4]"),
                                    QStyle::SP_CustomBase, ItemsPanel2);
     for (QToolButton *b : {ButtonSelNone, ButtonSelInvert, ButtonSelAll, ButtonSelGroup}) {
-        b->setToolButtonStyle(b->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+        b->setToolButtonStyle(b->text().isEmpty() ? Qt::ToolButtonIconOnly
+                                                  : Qt::ToolButtonTextOnly);
         b->setFixedSize(24, 25);
         selection->addWidget(b, 0, Qt::AlignHCenter);
     }
@@ -297,7 +321,7 @@ void TMainForm::buildLeftHalf()
     Memo->setFrameStyle(QFrame::NoFrame);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setFocusPolicy(Qt::NoFocus);
-    MemoPanel->installEventFilter(this);  // MemoPanel_OnResize
+    MemoPanel->installEventFilter(this); // MemoPanel_OnResize
 
     Splitter1->addWidget(middle);
     Splitter1->addWidget(MemoPanel);
@@ -313,8 +337,10 @@ void TMainForm::buildRightHalf()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    PanelRightCaption = caption("PanelRightCaption", QStringLiteral("play this songs:"), PanelRight);
-    RightTitleFlatButton = new CollapseButton(QStringLiteral("RightTitleFlatButton"), 12, 17, PanelRightCaption);
+    PanelRightCaption =
+        caption("PanelRightCaption", QStringLiteral("play this songs:"), PanelRight);
+    RightTitleFlatButton =
+        new CollapseButton(QStringLiteral("RightTitleFlatButton"), 12, 17, PanelRightCaption);
     RightTitleFlatButton->move(2, 2);
     column->addWidget(PanelRightCaption);
 
@@ -341,8 +367,12 @@ void TMainForm::buildRightHalf()
 
     ListViewLeft->setDragPartners({ListViewLeft, ListViewRight});
     ListViewRight->setDragPartners({ListViewLeft, ListViewRight});
-    ListViewLeft->onDrop = [this](SongListView *source, int row) { ListView_OnDragDrop(ListViewLeft, source, row); };
-    ListViewRight->onDrop = [this](SongListView *source, int row) { ListView_OnDragDrop(ListViewRight, source, row); };
+    ListViewLeft->onDrop = [this](SongListView *source, int row) {
+        ListView_OnDragDrop(ListViewLeft, source, row);
+    };
+    ListViewRight->onDrop = [this](SongListView *source, int row) {
+        ListView_OnDragDrop(ListViewRight, source, row);
+    };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,9 +380,10 @@ void TMainForm::buildRightHalf()
 
 void TMainForm::OnCreate()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);  // until the end of the first activation
+    QApplication::setOverrideCursor(Qt::WaitCursor); // until the end of the first activation
 
-    m_programFolder = m_options.programFolder.isEmpty() ? defaultProgramFolder() : m_options.programFolder;
+    m_programFolder =
+        m_options.programFolder.isEmpty() ? defaultProgramFolder() : m_options.programFolder;
     if (!m_programFolder.endsWith(QLatin1Char('/')))
         m_programFolder += QLatin1Char('/');
 
@@ -360,7 +391,8 @@ void TMainForm::OnCreate()
     if (!m_memoFileExists)
         MemoPanel->hide();
 
-    const QString current = m_options.currentFolder.isEmpty() ? QDir::currentPath() : m_options.currentFolder;
+    const QString current =
+        m_options.currentFolder.isEmpty() ? QDir::currentPath() : m_options.currentFolder;
     QString configHome = m_options.configHome;
     if (configHome.isEmpty()) {
         configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -381,7 +413,8 @@ void TMainForm::OnCreate()
             QApplication::restoreOverrideCursor();
             return;
         }
-        connect(m_singleInstance.get(), &SingleInstance::restoreRequested, this, &TMainForm::RestoreFromOtherCopy);
+        connect(m_singleInstance.get(), &SingleInstance::restoreRequested, this,
+                &TMainForm::RestoreFromOtherCopy);
     }
 
     applyWindowState();
@@ -425,7 +458,8 @@ void TMainForm::applySettings()
             w->setPalette(p);
         }
     };
-    auto applyBackground = [](QWidget *w, QPalette::ColorRole role, const std::optional<QColor> &color) {
+    auto applyBackground = [](QWidget *w, QPalette::ColorRole role,
+                              const std::optional<QColor> &color) {
         if (!color)
             return;
         QPalette p = w->palette();
@@ -444,9 +478,10 @@ void TMainForm::applySettings()
     applyBackground(ListViewRight, QPalette::Base, s.rightListBackground);
     if (s.playerFontColor) {
         const QColor c = *s.playerFontColor;
-        for (QWidget *w : std::initializer_list<QWidget *>{PlayerMainPanel_->ButtonSong, PlayerMainPanel_->LabelInfo,
-                                          PlayerMainPanel_->LabelNow, PlayerMainPanel_->LabelRem,
-                                          PlayerMainPanel_->LabelTotal, PlayerMainPanel_->ScrollPosLabel}) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 PlayerMainPanel_->ButtonSong, PlayerMainPanel_->LabelInfo,
+                 PlayerMainPanel_->LabelNow, PlayerMainPanel_->LabelRem,
+                 PlayerMainPanel_->LabelTotal, PlayerMainPanel_->ScrollPosLabel}) {
             QPalette p = w->palette();
             p.setColor(QPalette::WindowText, c);
             p.setColor(QPalette::ButtonText, c);
@@ -457,8 +492,9 @@ void TMainForm::applySettings()
 
 void TMainForm::applyWindowState()
 {
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1024, 768);
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
     StoredLayout &stored = m_settings.layout;
     if (m_startState >= 0 && m_startState <= 3) {
         int left = stored.left.value_or(StoredLayout::DefaultLeft);
@@ -482,7 +518,7 @@ void TMainForm::applyWindowState()
         if (QSystemTrayIcon::isSystemTrayAvailable())
             addTrayIcon();
         else
-            m_startState = 0;  // no notification area: behave as a normal window
+            m_startState = 0; // no notification area: behave as a normal window
     } else if (m_startState == 4) {
         setRightPanelWidth((screen.width() - kToolColumnWidth) / 2);
     }
@@ -492,10 +528,18 @@ void TMainForm::showForStartState()
 {
     switch (m_startState) {
     case 0:
-    case 2: show(); break;
-    case 1: showMinimized(); break;
-    case 3: showMaximized(); break;
-    default: showFullScreen(); break;  // the design state: no border, whole screen
+    case 2:
+        show();
+        break;
+    case 1:
+        showMinimized();
+        break;
+    case 3:
+        showMaximized();
+        break;
+    default:
+        showFullScreen();
+        break; // the design state: no border, whole screen
     }
 }
 
@@ -540,7 +584,8 @@ void TMainForm::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         OnActivate();
-    if (event->type() == QEvent::WindowStateChange && m_startState == 2 && m_tray && isMinimized()) {
+    if (event->type() == QEvent::WindowStateChange && m_startState == 2 && m_tray &&
+        isMinimized()) {
         // In the tray state, minimizing hides the window; the icon brings it back.
         QTimer::singleShot(0, this, &QWidget::hide);
     }
@@ -591,22 +636,23 @@ void TMainForm::addTrayIcon()
         icon = style()->standardIcon(QStyle::SP_MediaPlay);
     m_tray->setIcon(icon);
     m_tray->setToolTip(QStringLiteral("Vorlix-Plinq"));
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            if (isVisible() && !isMinimized()) {
-                hide();
-                return;
-            }
-            showNormal();
-        } else if (reason == QSystemTrayIcon::Context) {
-            if (!isVisible() || isMinimized())
-                showNormal();
-        } else {
-            return;
-        }
-        raise();
-        activateWindow();
-    });
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    if (isVisible() && !isMinimized()) {
+                        hide();
+                        return;
+                    }
+                    showNormal();
+                } else if (reason == QSystemTrayIcon::Context) {
+                    if (!isVisible() || isMinimized())
+                        showNormal();
+                } else {
+                    return;
+                }
+                raise();
+                activateWindow();
+            });
     m_tray->show();
 }
 
@@ -661,10 +707,14 @@ void TMainForm::writeLayoutKeys()
 {
     ExitLayout now;
     const std::array<QToolButton *, StoredLayout::CollapseCount> buttons{
-        ButtonPanelFlatButton,          LeftTitleFlatButton,
-        RightTitleFlatButton,           ItemsPanelFlatButton,
-        MemoFlatButton,                 PlayerMainPanel_->SongFlatButton,
-        PlayerMainPanel_->PeakFlatButton, PlayerMainPanel_->PosFlatButton,
+        ButtonPanelFlatButton,
+        LeftTitleFlatButton,
+        RightTitleFlatButton,
+        ItemsPanelFlatButton,
+        MemoFlatButton,
+        PlayerMainPanel_->SongFlatButton,
+        PlayerMainPanel_->PeakFlatButton,
+        PlayerMainPanel_->PosFlatButton,
         PlayerMainPanel_->PlayerFlutButton,
     };
     for (int i = 0; i < StoredLayout::CollapseCount; ++i)
@@ -791,7 +841,8 @@ void TMainForm::MemoFlatButton_OnClick()
     MemoFlatButton->setChecked(collapse);
 }
 
-static void toggleStrip(QFrame *strip, QWidget *inner, CollapseButton *button, int height, int buttonHeight)
+static void toggleStrip(QFrame *strip, QWidget *inner, CollapseButton *button, int height,
+                        int buttonHeight)
 {
     const bool collapse = !inner->isHidden();
     inner->setVisible(!collapse);
@@ -831,16 +882,26 @@ void TMainForm::PlayerFlatButton_OnClick()
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == ButtonPanel) ButtonPanelFlatButton_OnClick();
-        else if (watched == PanelLeftCaption) LeftTitleFlatButton_OnClick();
-        else if (watched == PanelRightCaption) RightTitleFlatButton_OnClick();
-        else if (watched == ItemsPanel) ItemsPanelFlatButton_OnClick();
-        else if (watched == MemoPanel) MemoFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->SongPanel) SongFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->PeakPanel) PeakFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->PosPanel) PosFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->PlayerPanel) PlayerFlatButton_OnClick();
-        else return QMainWindow::eventFilter(watched, event);
+        if (watched == ButtonPanel)
+            ButtonPanelFlatButton_OnClick();
+        else if (watched == PanelLeftCaption)
+            LeftTitleFlatButton_OnClick();
+        else if (watched == PanelRightCaption)
+            RightTitleFlatButton_OnClick();
+        else if (watched == ItemsPanel)
+            ItemsPanelFlatButton_OnClick();
+        else if (watched == MemoPanel)
+            MemoFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->SongPanel)
+            SongFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->PeakPanel)
+            PeakFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->PosPanel)
+            PosFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->PlayerPanel)
+            PlayerFlatButton_OnClick();
+        else
+            return QMainWindow::eventFilter(watched, event);
         return true;
     }
     if (event->type() == QEvent::Resize) {
@@ -856,9 +917,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::ButtonPanel_OnResize()
 {
-    ButtonPanel1->resize(ButtonPanel->width() - ButtonPanelFlatButton->width() - 5, ButtonPanel1->height());
+    ButtonPanel1->resize(ButtonPanel->width() - ButtonPanelFlatButton->width() - 5,
+                         ButtonPanel1->height());
     const int w = (ButtonPanel1->width() - 4) / 10;
-    QToolButton *row[] = {ButtonExit, ButtonOpen, ButtonAdd, ButtonAddDir, ButtonSave,
+    QToolButton *row[] = {ButtonExit,   ButtonOpen,   ButtonAdd,      ButtonAddDir,  ButtonSave,
                           ButtonSelect, ButtonID3Tag, ButtonPassword, ButtonOptions, ButtonAbout};
     row[0]->resize(w, row[0]->height());
     for (std::size_t i = 1; i < std::size(row); ++i)

@@ -33,12 +33,13 @@ class TMainForm : public QMainWindow, private ProgressGauge
     Q_OBJECT
 
 public:
-    struct Options {
-        QString programFolder;   // ends in "/"; the program file's folder when empty
-        QString currentFolder;   // where "VPlinq.ini" is looked for first; the process's when empty
-        QString configHome;      // $XDG_CONFIG_HOME (or ~/.config) when empty
-        QStringList arguments;   // the command line without the program name
-        Prompts *prompts = nullptr;  // real dialogs when null
+    struct Options
+    {
+        QString programFolder; // ends in "/"; the program file's folder when empty
+        QString currentFolder; // where "VPlinq.ini" is looked for first; the process's when empty
+        QString configHome;    // $XDG_CONFIG_HOME (or ~/.config) when empty
+        QStringList arguments; // the command line without the program name
+        Prompts *prompts = nullptr; // real dialogs when null
         bool checkSingleInstance = true;
     };
 
@@ -159,12 +160,12 @@ private:
     QString m_programFolder;
     QString m_settingsFileName;
     QString m_lastPlaylist;
-    int m_startState = 0;      // "state" as read at start-up; fixed for the run
-    int m_memoExpandedHeight = 78;  // the memo's height kept while it is collapsed
+    int m_startState = 0;          // "state" as read at start-up; fixed for the run
+    int m_memoExpandedHeight = 78; // the memo's height kept while it is collapsed
     int m_memoPanelHeight = 78;
     int m_rightPanelWidth = 304;
     bool m_laidOut = false;
-    int m_tag = 1;             // 2 once the first activation has run
+    int m_tag = 1; // 2 once the first activation has run
     bool m_endAtOnce = false;
     bool m_memoFileExists = false;
 };

@@ -27,6 +27,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Vorlix-Plinq"));
     QApplication::setApplicationVersion(QStringLiteral(VPLINQ_VERSION));
     QApplication::setStyle(new HintStyle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vplinq.png")));
 
     TMainForm::Options options;
     options.arguments = app.arguments().mid(1);
