@@ -7,6 +7,8 @@
 #include "app/ResolvePath.h"
 #include "app/SingleInstance.h"
 #include "app/TextFile.h"
+#include "mpeg/MPEGAudio.h"
+#include "songs/AnalyserTagReader.h"
 #include "songs/SongListView.h"
 
 #include <QApplication>
@@ -603,6 +605,9 @@ void TMainForm::firstActivation()
 {
     repaint();
     m_lists.history().clear();
+    m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
+    m_tagReader = std::make_unique<AnalyserTagReader>(*m_analyser);
+    m_lists.setTagReader(m_tagReader.get());
     if (m_memoFileExists) {
         QFile memo(m_programFolder + QStringLiteral("Memo.txt"));
         if (memo.open(QIODevice::ReadOnly))
@@ -699,6 +704,13 @@ bool TMainForm::OnClose()
     if (m_tray) {
         m_tray->hide();
         delete m_tray;
+    }
+    // A close from inside a running analysis (its events are pumped) leaves the analyser to the
+    // destructor, which runs once that analysis has unwound.
+    if (m_analyser && !m_analyser->IsLoading()) {
+        m_lists.setTagReader(nullptr);
+        m_tagReader.reset();
+        m_analyser.reset();
     }
     return true;
 }

@@ -24,6 +24,8 @@ class QSystemTrayIcon;
 class QToolButton;
 class SingleInstance;
 class SongListView;
+class SongTagReader;
+class TMPEGAudio;
 
 // The main window: two song lists side by side, the command row above, the player panel under the
 // play list, the memo at the bottom. It owns everything that lives for the whole run and forwards
@@ -60,6 +62,9 @@ public:
     Prompts &prompts() { return *m_prompts; }
     Protection &protection() { return *m_protection; }
     bool firstActivationDone() const { return m_tag == 2; }
+    // The shared analyser that names songs from their tags; exists from the first activation on.
+    TMPEGAudio *analyser() const { return m_analyser.get(); }
+    EventPump &eventPump() { return m_pump; }
     QString lastPlaylist() const { return m_lastPlaylist; }
     void setLastPlaylist(const QString &name) { m_lastPlaylist = name; }
 
@@ -156,6 +161,8 @@ private:
     Settings m_settings;
     std::unique_ptr<Protection> m_protection;
     std::unique_ptr<SingleInstance> m_singleInstance;
+    std::unique_ptr<TMPEGAudio> m_analyser;
+    std::unique_ptr<SongTagReader> m_tagReader;
     QPointer<QSystemTrayIcon> m_tray;
     QString m_programFolder;
     QString m_settingsFileName;

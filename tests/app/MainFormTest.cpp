@@ -348,3 +348,24 @@ TEST_F(MainFormTest, UnwritableSettingsAreReportedOnceAndTheWindowStillCloses)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, SongsAreNamedFromTheirTagsThroughTheSharedAnalyser)
+{
+    auto form = makeForm();
+    ASSERT_NE(form->analyser(), nullptr);
+    SongLists &lists = form->songLists();
+    const QString tagged = QStringLiteral(VPLINQ_FIXTURES "/mpeg/both-tags.mp3");
+    const QString untagged = QStringLiteral(VPLINQ_FIXTURES "/mpeg/cbr128-stereo-44k.mp3");
+    lists.addSongEntry(SongLists::Target::Available, tagged, "given", true);
+    lists.addSongEntry(SongLists::Target::Available, tagged, "given", false);
+    lists.addSongEntry(SongLists::Target::Available, untagged, "", true);
+    ASSERT_EQ(lists.available().count(), 3);
+    EXPECT_EQ(lists.available().at(0).songName, "Band - Both Tags");
+    EXPECT_EQ(lists.available().at(1).songName, "given");
+    EXPECT_EQ(lists.available().at(2).songName, "cbr128-stereo-44k");
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+} // namespace
