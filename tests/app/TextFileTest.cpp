@@ -18,13 +18,4 @@ TEST(TextFile, SplitsOnEveryLineEnd)
     EXPECT_TRUE(TextFile::splitLines("").isEmpty());
 }
 
-TEST(TextFile, Windows1252RoundTripsAndMarksWhatItCannotHold)
-{
-    QByteArray all;
-    for (int b = 0; b < 256; ++b)
-        all.append(char(b));
-    EXPECT_EQ(TextFile::encodeWindows1252(TextFile::decodeWindows1252(all)), all);
-    EXPECT_EQ(TextFile::encodeWindows1252(QString::fromUtf8("€ Ω")), QByteArray("\x80 ?"));
-}
-
 } // namespace

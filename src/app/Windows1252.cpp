@@ -1,4 +1,4 @@
-#include "mpeg/Windows1252.h"
+#include "app/Windows1252.h"
 
 #include <QList>
 
