@@ -522,3 +522,8 @@ void TLinkarbor::dropEvent(QDropEvent *event)
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }
+
+void TLinkarbor::SetConfirmPrompt(TConfirmPrompt prompt)
+{
+    FConfirm = prompt ? std::move(prompt) : TConfirmPrompt(AskWithMessageBox);
+}
