@@ -29,10 +29,14 @@ bool ReadTree(TLinkarbor &tree, const QByteArray &bytes)
     return tree.ReadJavaScript(in);
 }
 
+TLinkarbor *Tree = nullptr;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    if (Tree)
+        return 0;
     if (!qApp) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -41,6 +45,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         static char *argv[] = {name, nullptr};
         new QApplication(argc, argv); // lives for the whole run
     }
+    // One tree for the whole run; a first read sets up the style's and fonts' caches, which are
+    // kept for the process and would otherwise look like a leak of the first input.
+    Tree = new TLinkarbor;
+    ReadTree(*Tree,
+             "foldersTree = gFld(\"r\",\"\")\r\n   insDoc(foldersTree,gLnk(0,\"l\",\"u\"))\r\n");
+    Tree->ClearTree();
     return 0;
 }
 
@@ -52,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TLinkTreeReader reader;
     const bool parsed = reader.Read(bytes);
 
-    static TLinkarbor *tree = new TLinkarbor;
+    TLinkarbor *tree = Tree;
     if (ReadTree(*tree, bytes) != parsed)
         std::abort();
     const QByteArray written = WriteTree(*tree);
