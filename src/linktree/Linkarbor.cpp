@@ -143,6 +143,10 @@ bool TLinkarbor::ReadJavaScript(QIODevice &device)
 {
     ClearTree();
     FError.clear();
+    if (!device.isReadable()) {
+        FError = QStringLiteral("The tree file is not open for reading");
+        return false;
+    }
     const QByteArray bytes = device.readAll();
     if (auto *file = qobject_cast<QFileDevice *>(&device);
         file && file->error() != QFileDevice::NoError) {

@@ -182,6 +182,10 @@ TEST(LinkTreeFile, MissingFileGivesFalse)
     tree.AddFolder("old", "", 0, L::LOCAL, nullptr);
     EXPECT_FALSE(tree.ReadJavaScript(dir.filePath("none.js")));
     EXPECT_EQ(tree.topLevelItemCount(), 0);
+
+    QBuffer closed;
+    closed.setData(ExampleFile);
+    EXPECT_FALSE(tree.ReadJavaScript(closed));
 }
 
 TEST(LinkTreeFile, UndefinedParentsGoUnderTheRootOrBesideTheLastNode)
