@@ -227,3 +227,36 @@ TEST(IniFile, FailedWriteThrowsAnErrorNamingTheFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IniFile, SaveKeepsALinkedFileLinkedAndItsPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("real.ini");
+    const QString link = dir.filePath("VPlinq.ini");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\r\nleft=1\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    IniFile ini(link);
+    ASSERT_TRUE(ini.load());
+    ini.writeInteger("Main", "left", 2);
+    ini.save();
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    IniFile back(target);
+    ASSERT_TRUE(back.load());
+    EXPECT_EQ(back.readInteger("Main", "left", 0), 2);
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFile::permissions(target) & others, QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(target) & QFile::WriteOwner);
+}
+
+} // namespace
