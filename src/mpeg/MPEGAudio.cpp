@@ -3,7 +3,7 @@
 #include "app/EventPump.h"
 #include "app/Prompts.h"
 #include "mpeg/Genres.h"
-#include "mpeg/Windows1252.h"
+#include "app/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>

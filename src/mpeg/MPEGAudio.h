@@ -17,7 +17,10 @@ class Prompts;
 // runs on one thread (the GUI thread in the program).
 //
 // Contract
-// - Units: Duration in whole seconds; FileLength, FirstFramePos and FrameLength in bytes;
+// - Units: Duration in whole seconds, rounded to the nearest (halves to even): from the frame
+//   count of a "Xing" or "VBRI" header, else from the audio bytes (the file less an ID3v2 tag
+//   before the first frame and an ID3v1 tag at the end) and the bit rate; FileLength,
+//   FirstFramePos and FrameLength in bytes;
 //   SampleRate in Hz; BitRate in kbit/s, -1 for a variable-bit-rate file. FileDate is the file's
 //   modification time in milliseconds since 1970-01-01 UTC, never 0 for a file that was read
 //   (0 = no time read).
@@ -39,6 +42,9 @@ class Prompts;
 //   are refused and change nothing; the running load goes on. When the pump reports that the
 //   program is ending, the load stops with -1 and asks nothing. The analyser must not be
 //   destroyed from inside the pump.
+// - FileName is the full path (not cut: Linux paths can be longer than 255 bytes). VolumeLabel
+//   is the label of the file system holding the file, empty where it has none; it is looked up
+//   once per file system.
 // - Only regular files are read: a directory, FIFO or device counts as a missing file, so the
 //   analyser never blocks on one.
 class TMPEGAudio

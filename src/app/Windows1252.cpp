@@ -1,8 +1,9 @@
-#include "mpeg/Windows1252.h"
+#include "app/Windows1252.h"
 
 #include <QList>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char encodeOne(char32_t c)
+std::optional<char> encodeOne(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return char(c);
@@ -21,7 +22,7 @@ char encodeOne(char32_t c)
         if (kHigh[i] == c)
             return char(0x80 + i);
     }
-    return '?';
+    return std::nullopt;
 }
 
 } // namespace
@@ -42,6 +43,19 @@ QByteArray Windows1252::encode(QStringView text)
     QByteArray bytes;
     bytes.reserve(text.size());
     for (char32_t c : text.toUcs4())
-        bytes.append(encodeOne(c));
+        bytes.append(encodeOne(c).value_or('?'));
+    return bytes;
+}
+
+std::optional<QByteArray> Windows1252::encodeExact(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        const auto b = encodeOne(c);
+        if (!b)
+            return std::nullopt;
+        bytes.append(*b);
+    }
     return bytes;
 }
