@@ -3,6 +3,7 @@
 // The song files are hard links to one fixture, so 100,000 of them cost no disk space.
 #include "app/EventPump.h"
 #include "mpeg/MPEGAudio.h"
+#include "songs/AnalyserTagReader.h"
 #include "songs/DirectoryWalker.h"
 #include "songs/PlaylistReader.h"
 #include "songs/PlaylistWriter.h"
@@ -43,20 +44,6 @@ public:
     std::optional<QColor> color(const QString &, const QColor &) override { return std::nullopt; }
 };
 
-class AnalyserTags : public SongTagReader
-{
-public:
-    explicit AnalyserTags(Prompts &p) : analyser(&p) {}
-    std::optional<SongTag> readTag(const QString &fileName) override
-    {
-        analyser.SetFileName(fileName);
-        if (!analyser.IsValid() || !analyser.HasTag())
-            return std::nullopt;
-        return SongTag{analyser.GetArtist(), analyser.GetTitle()};
-    }
-    TMPEGAudio analyser;
-};
-
 const QString kFixture = QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v1-only.mp3");
 
 QStringList makeSongs(const QString &root, int folders, int perFolder)
@@ -68,7 +55,8 @@ QStringList makeSongs(const QString &root, int folders, int perFolder)
         const QString dir = QStringLiteral("%1/d%2").arg(root).arg(d, 4, 10, QLatin1Char('0'));
         QDir().mkpath(dir);
         for (int i = 0; i < perFolder; ++i) {
-            const QString f = QStringLiteral("%1/Song %2.mp3").arg(dir).arg(i, 5, 10, QLatin1Char('0'));
+            const QString f =
+                QStringLiteral("%1/Song %2.mp3").arg(dir).arg(i, 5, 10, QLatin1Char('0'));
             if (!made && ::link(source.constData(), QFile::encodeName(f).constData()) != 0)
                 QFile::copy(kFixture, f); // another file system: a real copy
             files << f;
@@ -94,9 +82,10 @@ struct Window
 double readPlaylist(const QString &list, bool tags, int &entries)
 {
     NoPrompts prompts;
-    AnalyserTags tagReader(prompts);
-    SongLists lists;
     QtEventPump pump;
+    TMPEGAudio analyser(&prompts, &pump);
+    AnalyserTagReader tagReader(analyser);
+    SongLists lists;
     lists.setTagReader(&tagReader);
     lists.setEventPump(&pump);
     Window window(lists);
@@ -198,12 +187,12 @@ int main(int argc, char **argv)
     makeSongs(root + QStringLiteral("/tree"), 100, 100);
     {
         NoPrompts prompts;
-        AnalyserTags tagReader(prompts);
-        SongLists lists;
         QtEventPump pump;
+        TMPEGAudio analyser(&prompts, &pump);
+        AnalyserTagReader tagReader(analyser);
+        SongLists lists;
         lists.setTagReader(&tagReader);
         lists.setEventPump(&pump);
-        tagReader.analyser.SetEventPump(&pump);
         Window window(lists);
         DirectoryWalker walker(lists);
         walker.setEventPump(&pump);

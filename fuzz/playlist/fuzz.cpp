@@ -1,6 +1,9 @@
 // ReadPlaylist on arbitrary bytes. The playlist is written to a temporary folder that also holds
-// a few song files the input can name (a.mp3, sub/b.mp3, a FIFO), so the lookup paths run.
+// a few song files the input can name relative to it (a.mp3, sub/b.mp3, a FIFO), so the lookup
+// paths run. The current folder stays: libFuzzer reads its corpus by relative names.
 #include "app/Prompts.h"
+#include "mpeg/MPEGAudio.h"
+#include "songs/AnalyserTagReader.h"
 #include "songs/PlaylistReader.h"
 #include "songs/SongLists.h"
 
@@ -49,7 +52,6 @@ struct World
             file.write("song");
         }
         ::mkfifo(QFile::encodeName(root + QStringLiteral("fifo.mp3")).constData(), 0600);
-        QDir::setCurrent(root);
         list = root + QStringLiteral("list.m3u");
     }
     QCoreApplication *app;
@@ -70,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     SilentPrompts prompts;
     SongLists lists;
+    // Tags are read too, so long inputs run the worker threads that read them ahead.
+    TMPEGAudio analyser(&prompts);
+    AnalyserTagReader tags(analyser);
+    lists.setTagReader(&tags);
     QString last;
     PlaylistReader reader(lists, prompts, last);
     reader.setUseId3Tags(size % 2 == 0);

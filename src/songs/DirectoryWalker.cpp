@@ -2,6 +2,7 @@
 
 #include "app/EventPump.h"
 #include "songs/SongLists.h"
+#include "songs/TagPrefetcher.h"
 
 #include <QCollator>
 #include <QDir>
@@ -119,11 +120,14 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
                                    [&mask](const QString &f) { return !maskMatches(mask, f); }),
                     files.end());
         sortNames(files);
-        for (const QString &f : files) {
+        TagPrefetcher prefetch(m_lists, readTags ? files.size() : 0,
+                               [&dirPath, &files](qsizetype i) { return dirPath + files.at(i); });
+        for (qsizetype i = 0; i < files.size(); ++i) {
             if (ending())
                 return {};
-            if (m_lists.addSongEntry(SongLists::Target::Available, dirPath + f, {}, readTags) !=
-                NoSong)
+            prefetch.setCurrent(i);
+            if (m_lists.addSongEntry(SongLists::Target::Available, dirPath + files.at(i), {},
+                                     readTags) != NoSong)
                 ++made;
             if (m_pump)
                 m_pump->pump();

@@ -6,6 +6,7 @@
 #include "songs/BusyCursor.h"
 #include "songs/ProgressGauge.h"
 #include "songs/SongLists.h"
+#include "songs/TagPrefetcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +214,25 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
     if (!baseFolder.endsWith(QLatin1Char('/')))
         baseFolder += QLatin1Char('/');
 
+    // Tags of the songs ahead are read on worker threads when this file reads tags at all: PLS
+    // never does, extended M3U with titles only with "use ID3-Tag's" on.
+    bool readsTags = true;
+    for (const QString &raw : lines) {
+        const QString first = trimBlanks(raw);
+        if (first.isEmpty())
+            continue;
+        readsTags = first.compare(kPlaylist, Qt::CaseInsensitive) != 0 &&
+                    (m_useId3Tags || first.compare(kExtM3u, Qt::CaseInsensitive) != 0);
+        break;
+    }
+    TagPrefetcher prefetch(m_lists, readsTags ? lineCount : 0,
+                           [this, &lines, &baseFolder](qsizetype i) -> QString {
+                               const QString line = trimBlanks(lines.at(i));
+                               if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                                   return {};
+                               return findSong(line, baseFolder);
+                           });
+
     enum class Mode { None, ExtM3u, Pls } mode = Mode::None;
     QString pendingTitle;
     bool titleKnown = false;
@@ -251,6 +271,7 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
             }
         } else if (const QString found = findSong(line, baseFolder); !found.isEmpty()) {
             const bool readTag = !titleKnown || m_useId3Tags;
+            prefetch.setCurrent(lineNumber);
             m_lists.addSongEntry(SongLists::Target::Available, found,
                                  titleKnown ? pendingTitle : QString(), readTag);
             titleKnown = false;

@@ -55,6 +55,7 @@ public:
 
     // Collaborators; any may be unset (no tags read, no pumping, nothing protected).
     void setTagReader(SongTagReader *reader) { m_tagReader = reader; }
+    SongTagReader *tagReader() const { return m_tagReader; }
     void setEventPump(EventPump *pump);
     // Asked before a protected action runs, with the action's settings key ("AddSel", ...);
     // false refuses it (the callee has told the user).

@@ -3,6 +3,7 @@ target_sources(vplinq_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PlaylistReader.h ${CMAKE_CURRENT_LIST_DIR}/PlaylistReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlaylistWriter.h ${CMAKE_CURRENT_LIST_DIR}/PlaylistWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DirectoryWalker.h ${CMAKE_CURRENT_LIST_DIR}/DirectoryWalker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TagPrefetcher.h ${CMAKE_CURRENT_LIST_DIR}/TagPrefetcher.cpp
 )
 
 if(TARGET vplinq_ui)

@@ -4,6 +4,7 @@
 //   vplinq-playlist convert [--tags] IN OUT
 #include "app/Prompts.h"
 #include "mpeg/MPEGAudio.h"
+#include "songs/AnalyserTagReader.h"
 #include "songs/PlaylistReader.h"
 #include "songs/PlaylistWriter.h"
 #include "songs/SongLists.h"
@@ -42,22 +43,6 @@ public:
     std::optional<QColor> color(const QString &, const QColor &) override { return std::nullopt; }
 };
 
-class AnalyserTags : public SongTagReader
-{
-public:
-    explicit AnalyserTags(Prompts &prompts) : m_analyser(&prompts) {}
-    std::optional<SongTag> readTag(const QString &fileName) override
-    {
-        m_analyser.SetFileName(fileName);
-        if (!m_analyser.IsValid() || !m_analyser.HasTag())
-            return std::nullopt;
-        return SongTag{m_analyser.GetArtist(), m_analyser.GetTitle()};
-    }
-
-private:
-    TMPEGAudio m_analyser;
-};
-
 int usage()
 {
     std::fputs("usage: vplinq-playlist read [--tags] FILE\n"
@@ -89,7 +74,8 @@ int main(int argc, char **argv)
         return usage();
 
     ConsolePrompts prompts;
-    AnalyserTags tagReader(prompts);
+    TMPEGAudio analyser(&prompts);
+    AnalyserTagReader tagReader(analyser);
     SongLists lists;
     lists.setTagReader(&tagReader);
     QString lastPlaylist;

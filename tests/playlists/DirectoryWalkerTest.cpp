@@ -173,3 +173,35 @@ TEST_F(DirectoryWalkerTest, MissingFolderAddsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DirectoryWalkerTest, TagsReadAheadInBigFolders)
+{
+    ScriptedPrompts prompts;
+    prompts.answerMessagesWith(Prompts::Ignore);
+    AnalyserTags tags(&prompts);
+    lists.setTagReader(&tags);
+    QStringList expected, questions;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("big/%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+        if (i % 3 == 0) {
+            tree.song(name);
+            expected << kTaggedName;
+        } else if (i % 3 == 1) {
+            tree.song(name, "cbr128-stereo-44k.mp3");
+            expected << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        } else {
+            questions << QStringLiteral("Error openning file: ") + tree.file(name, "junk junk");
+            expected << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        }
+    }
+    walker.AddDirectory(tree.path("big"), "*.mp3", true, false);
+    EXPECT_EQ(songNames(lists.available()), expected);
+    QStringList asked;
+    for (const auto &q : prompts.asked())
+        asked << q.text;
+    EXPECT_EQ(asked, questions);
+}
+
+} // namespace

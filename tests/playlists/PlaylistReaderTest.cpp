@@ -1,4 +1,5 @@
 #include "songs/PlaylistReader.h"
+#include "songs/TagPrefetcher.h"
 
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
@@ -336,17 +337,70 @@ TEST_F(PlaylistReaderTest, HugeLinesNulBytesAndBrokenUtf8)
 
 TEST_F(PlaylistReaderTest, FuzzRegressionInputs)
 {
-    // Inputs the fuzzer keeps: each reads to the end without a crash.
-    const QDir corpus(QStringLiteral(VPLINQ_SOURCE_DIR "/fuzz/playlist/corpus"));
-    const QStringList inputs = corpus.entryList(QDir::Files);
+    // Inputs the fuzzer keeps (its seeds, and any crasher moved to regressions/): each reads
+    // to the end without a crash.
+    QStringList inputs;
+    for (const char *sub : {"/fuzz/playlist/corpus", "/fuzz/playlist/regressions"}) {
+        const QDir dir(QLatin1String(VPLINQ_SOURCE_DIR) + QLatin1String(sub));
+        for (const QString &name : dir.entryList(QDir::Files))
+            inputs << dir.filePath(name);
+    }
     ASSERT_FALSE(inputs.isEmpty());
     prompts.answerMessagesWith(Prompts::Ignore);
+    tree.song("a.mp3");
+    tree.song("sub/b.mp3");
     CurrentFolder cwd(tree.path());
     for (const QString &name : inputs) {
-        QFile f(corpus.filePath(name));
+        QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(read(f.readAll(), true), PlaylistReader::Result::Done) << qPrintable(name);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaylistReaderTest, TagsReadAheadGiveTheSameNamesAndQuestionsInOrder)
+{
+    // Long enough for worker threads: tagged, untagged and unreadable songs mixed, a title line
+    // now and then, a file that vanishes, and the same file twice.
+    ASSERT_GT(TagPrefetcher::workersFor(200), 0);
+    QByteArray list = "#EXTM3U\n";
+    QStringList expectedNames, expectedQuestions;
+    for (int i = 0; i < 200; ++i) {
+        QString file;
+        switch (i % 4) {
+        case 0:
+            file = tree.song(QStringLiteral("t%1.mp3").arg(i));
+            expectedNames << kTaggedName;
+            break;
+        case 1:
+            file = tree.song(QStringLiteral("p%1.mp3").arg(i), "cbr128-stereo-44k.mp3");
+            expectedNames << QStringLiteral("p%1").arg(i);
+            break;
+        case 2:
+            file = tree.file(QStringLiteral("j%1.mp3").arg(i), QByteArray(700, 'j'));
+            expectedNames << QStringLiteral("Given %1").arg(i);
+            expectedQuestions << QStringLiteral("Error openning file: ") + file;
+            list += "#EXTINF:1,Given " + QByteArray::number(i) + "\n";
+            break;
+        case 3:
+            file = tree.path("t0.mp3");
+            expectedNames << kTaggedName;
+            break;
+        }
+        list += file.toUtf8() + "\n";
+    }
+    reader.setUseId3Tags(true);
+    prompts.answerMessagesWith(Prompts::Ignore);
+    ASSERT_EQ(read(list), PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), expectedNames);
+    QStringList asked;
+    for (const auto &q : prompts.asked())
+        asked << q.text;
+    EXPECT_EQ(asked, expectedQuestions);
+    EXPECT_EQ(lists.tagReader(), &tags); // put back afterwards
 }
 
 } // namespace
