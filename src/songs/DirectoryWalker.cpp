@@ -120,8 +120,9 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
                                    [&mask](const QString &f) { return !maskMatches(mask, f); }),
                     files.end());
         sortNames(files);
-        TagPrefetcher prefetch(m_lists, readTags ? files.size() : 0,
-                               [&dirPath, &files](qsizetype i) { return dirPath + files.at(i); });
+        TagPrefetcher prefetch(
+            m_lists, readTags ? files.size() : 0,
+            [&dirPath, &files](qsizetype i) { return dirPath + files.at(i); }, m_pump);
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (ending())
                 return {};

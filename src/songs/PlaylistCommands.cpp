@@ -158,6 +158,8 @@ void PlaylistCommands::ButtonOpen_OnClick()
     const auto answer = m_prompts.file(request);
     if (!answer || answer->files.isEmpty())
         return;
+    if (m_window)
+        m_window->repaint();
     ReadPlaylist(QFileInfo(answer->files.first()).absoluteFilePath(), true);
 }
 

@@ -225,13 +225,15 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
                     (m_useId3Tags || first.compare(kExtM3u, Qt::CaseInsensitive) != 0);
         break;
     }
-    TagPrefetcher prefetch(m_lists, readsTags ? lineCount : 0,
-                           [this, &lines, &baseFolder](qsizetype i) -> QString {
-                               const QString line = trimBlanks(lines.at(i));
-                               if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                                   return {};
-                               return findSong(line, baseFolder);
-                           });
+    TagPrefetcher prefetch(
+        m_lists, readsTags ? lineCount : 0,
+        [this, &lines, &baseFolder](qsizetype i) -> QString {
+            const QString line = trimBlanks(lines.at(i));
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                return {};
+            return findSong(line, baseFolder);
+        },
+        m_pump);
 
     enum class Mode { None, ExtM3u, Pls } mode = Mode::None;
     QString pendingTitle;

@@ -1,5 +1,6 @@
 #include "songs/TagPrefetcher.h"
 
+#include "app/EventPump.h"
 #include "mpeg/MPEGAudio.h"
 
 #include <QThread>
@@ -13,8 +14,9 @@ int TagPrefetcher::workersFor(qsizetype count)
     return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
-TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype count, Resolve resolve)
-    : m_lists(lists), m_fallback(lists.tagReader()), m_resolve(std::move(resolve)), m_count(count)
+TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype count, Resolve resolve, EventPump *pump)
+    : m_lists(lists), m_fallback(lists.tagReader()), m_pump(pump), m_resolve(std::move(resolve)),
+      m_count(count)
 {
     const int workers = m_fallback ? workersFor(count) : 0;
     if (workers == 0)
@@ -64,9 +66,12 @@ std::optional<SongTag> TagPrefetcher::readTag(const QString &fileName)
         Item &item = m_items[std::size_t(m_current)];
         int expected = Pending;
         if (!item.state.compare_exchange_strong(expected, Taken)) {
-            // A worker has it: wait for the few milliseconds one file takes at most.
-            while (item.state.load(std::memory_order_acquire) == Working)
+            // A worker has it: wait, letting the window answer meanwhile.
+            while (item.state.load(std::memory_order_acquire) == Working) {
+                if (m_pump)
+                    m_pump->pump();
                 std::this_thread::yield();
+            }
             if (item.state.load(std::memory_order_acquire) == Read && item.fileName == fileName)
                 return item.tag;
         }

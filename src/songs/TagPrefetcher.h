@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+class EventPump;
+
 // Reads the tags of upcoming songs on worker threads, each with an analyser of its own, while
 // the GUI thread makes the entries one by one. It stands in for the lists' tag reader during a
 // long add: for the item the caller marks as current it hands over what a worker read for that
@@ -24,8 +26,10 @@ public:
     using Resolve = std::function<QString(qsizetype index)>;
 
     // Installs itself as lists' tag reader until destroyed (which stops and joins the workers).
-    // Does nothing when lists has no tag reader.
-    TagPrefetcher(SongLists &lists, qsizetype count, Resolve resolve);
+    // Does nothing when lists has no tag reader. While the GUI thread waits for a worker that
+    // is still on the current file, pending events run through pump, as they would while the
+    // GUI thread's own analyser searched the file.
+    TagPrefetcher(SongLists &lists, qsizetype count, Resolve resolve, EventPump *pump = nullptr);
     ~TagPrefetcher() override;
     TagPrefetcher(const TagPrefetcher &) = delete;
     TagPrefetcher &operator=(const TagPrefetcher &) = delete;
@@ -50,6 +54,7 @@ private:
 
     SongLists &m_lists;
     SongTagReader *m_fallback;
+    EventPump *m_pump;
     Resolve m_resolve;
     std::unique_ptr<Item[]> m_items;
     qsizetype m_count = 0;
