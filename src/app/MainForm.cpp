@@ -9,6 +9,7 @@
 #include "app/TextFile.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/AnalyserTagReader.h"
+#include "songs/PlaylistCommands.h"
 #include "songs/SongListView.h"
 
 #include <QApplication>
@@ -99,7 +100,16 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vorlix-Plinq"));
     buildPanels();
+    ProgressGauge &gauge = *this;
+    m_playlistCommands = std::make_unique<PlaylistCommands>(
+        m_lists, *m_prompts, *m_protection, gauge, m_settings, m_lastPlaylist, this);
+    m_playlistCommands->setEventPump(&m_pump);
+    connect(m_playlistCommands.get(), &PlaylistCommands::scrollAvailableTo, this, [this](int row) {
+        if (row >= 0)
+            ListViewLeft->scrollTo(m_lists.available().index(row, 0));
+    });
     OnCreate();
+    m_playlistCommands->setProgramFolder(m_programFolder);
 }
 
 TMainForm::~TMainForm() = default;
@@ -156,6 +166,10 @@ void TMainForm::buildPanels()
     connect(PlayerMainPanel_->PlayerFlutButton, &QToolButton::clicked, this,
             &TMainForm::PlayerFlatButton_OnClick);
     connect(ButtonExit, &QToolButton::clicked, this, &TMainForm::ButtonExit_OnClick);
+    connect(ButtonOpen, &QToolButton::clicked, this, &TMainForm::ButtonOpen_OnClick);
+    connect(ButtonAdd, &QToolButton::clicked, this, &TMainForm::ButtonAdd_OnClick);
+    connect(ButtonAddDir, &QToolButton::clicked, this, &TMainForm::ButtonAddDir_OnClick);
+    connect(ButtonSave, &QToolButton::clicked, this, &TMainForm::ButtonSave_OnClick);
     connect(&m_lists, &SongLists::listChanged, this, &TMainForm::ListView_OnChange);
     connect(&m_lists, &SongLists::scrollPlayListTo, this, [this](int row) {
         if (row >= 0)
@@ -630,7 +644,8 @@ void TMainForm::readStartPlaylist()
     QString rest;
     if (ResolvePath::resolve(name, rest, m_programFolder) != ResolvePath::File)
         return;
-    Q_UNUSED(name);
+    m_playlistCommands->ReadPlaylist(name.trimmed(), false);
+    m_lists.flush();
 }
 
 void TMainForm::addTrayIcon()
@@ -677,6 +692,26 @@ void TMainForm::RestoreFromOtherCopy()
 void TMainForm::ButtonExit_OnClick()
 {
     close();
+}
+
+void TMainForm::ButtonOpen_OnClick()
+{
+    m_playlistCommands->ButtonOpen_OnClick();
+}
+
+void TMainForm::ButtonAdd_OnClick()
+{
+    m_playlistCommands->ButtonAdd_OnClick();
+}
+
+void TMainForm::ButtonAddDir_OnClick()
+{
+    m_playlistCommands->ButtonAddDir_OnClick();
+}
+
+void TMainForm::ButtonSave_OnClick()
+{
+    m_playlistCommands->ButtonSave_OnClick();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

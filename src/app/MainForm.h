@@ -13,6 +13,7 @@
 
 class CollapseButton;
 class PlayerMainPanel;
+class PlaylistCommands;
 class Protection;
 class QFrame;
 class QLabel;
@@ -61,6 +62,7 @@ public:
     StoredLayout &storedLayout() { return m_settings.layout; }
     Prompts &prompts() { return *m_prompts; }
     Protection &protection() { return *m_protection; }
+    PlaylistCommands &playlistCommands() { return *m_playlistCommands; }
     bool firstActivationDone() const { return m_tag == 2; }
     // The shared analyser that names songs from their tags; exists from the first activation on.
     TMPEGAudio *analyser() const { return m_analyser.get(); }
@@ -70,6 +72,10 @@ public:
 
     // Handlers named after their controls.
     void ButtonExit_OnClick();
+    void ButtonOpen_OnClick();
+    void ButtonAdd_OnClick();
+    void ButtonAddDir_OnClick();
+    void ButtonSave_OnClick();
     void ListView_OnColumnClick(int column);
     void ListView_OnDragDrop(SongListView *target, SongListView *source, int row);
     void ListView_OnChange();
@@ -161,6 +167,7 @@ private:
     Settings m_settings;
     std::unique_ptr<Protection> m_protection;
     std::unique_ptr<SingleInstance> m_singleInstance;
+    std::unique_ptr<PlaylistCommands> m_playlistCommands;
     std::unique_ptr<TMPEGAudio> m_analyser;
     std::unique_ptr<SongTagReader> m_tagReader;
     QPointer<QSystemTrayIcon> m_tray;

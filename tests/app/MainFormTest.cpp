@@ -369,3 +369,46 @@ TEST_F(MainFormTest, SongsAreNamedFromTheirTagsThroughTheSharedAnalyser)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, CommandLinePlaylistIsReadAtTheFirstActivation)
+{
+    // A path with a blank, given unquoted: two arguments that join into one name.
+    ASSERT_TRUE(QDir().mkpath(root.filePath("My Music")));
+    const QString list = root.filePath("My Music/list.m3u");
+    write(list, "#EXTM3U\r\n#EXTINF:3,Given Title\r\n" VPLINQ_FIXTURES
+                "/mpeg/cbr128-stereo-44k.mp3\r\n" VPLINQ_FIXTURES
+                "/mpeg/id3v1-only.mp3\r\nmissing.mp3\r\n");
+    TMainForm::Options o;
+    o.programFolder = programDir();
+    o.currentFolder = cwdDir();
+    o.configHome = root.filePath("config");
+    o.prompts = &prompts;
+    o.checkSingleInstance = false;
+    o.arguments = list.split(' ');
+    ASSERT_EQ(o.arguments.size(), 2);
+    TMainForm form(o);
+    form.showForStartState();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.firstActivationDone());
+    SongLists &lists = form.songLists();
+    QTRY_COMPARE(lists.available().count(), 2);
+    EXPECT_EQ(lists.available().at(0).songName, "Given Title");
+    EXPECT_EQ(lists.available().at(1).fileName, VPLINQ_FIXTURES "/mpeg/id3v1-only.mp3");
+    EXPECT_EQ(form.ListViewLeft->model()->rowCount(), 2);
+    EXPECT_TRUE(form.PlayerMainPanel_->ButtonNext->isEnabled());
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(MainFormTest, AutoOpenPlaylistRelativeToTheProgramFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(programDir() + "lists"));
+    write(programDir() + "lists/a.m3u", VPLINQ_FIXTURES "/mpeg/both-tags.mp3\r\n");
+    write(programIni(), "[Playing]\r\nAutoopenPlaylist=\\lists\\a.m3u\r\n");
+    auto form = makeForm();
+    QTRY_COMPARE(form->songLists().available().count(), 1);
+    EXPECT_EQ(form->songLists().available().at(0).fileName, VPLINQ_FIXTURES "/mpeg/both-tags.mp3");
+}
+
+} // namespace
