@@ -196,6 +196,7 @@ TEST_F(DecoderTest, PauseKeepsThePlaceAndLosesNoSamples)
     EXPECT_TRUE(wav.samples == ref.samples);
     EXPECT_EQ(GetOutputPeak(&left, &right), 0);
     EXPECT_EQ(left, 0);
+    Close(); // before the stream goes
 }
 
 TEST_F(DecoderTest, SeekMovesThePositionAndTheOutput)
@@ -232,6 +233,7 @@ TEST_F(DecoderTest, SeekMovesThePositionAndTheOutput)
     Seek(999999);
     ASSERT_TRUE(waitEnded(ended, 10000));
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
+    Close();
 }
 
 TEST_F(DecoderTest, StopEndsPlayingWithoutTheEndedByteAndLeavesACompleteFile)

@@ -116,6 +116,11 @@ MemoryStream::MemoryStream(std::vector<char> bytes, bool nonseekable, int bytesP
 {
 }
 
+MemoryStream::~MemoryStream()
+{
+    Close();
+}
+
 void MemoryStream::open()
 {
     Open(nullptr, 1, &onOpen, &onClose, &onRestart, &onRead, &onSeek, &onSize, this);

@@ -37,6 +37,10 @@ class MemoryStream
 {
 public:
     MemoryStream(std::vector<char> bytes, bool nonseekable, int bytesPerSecond = 0);
+    // Closes the library's stream first, so no callback reaches a stream that is gone.
+    ~MemoryStream();
+    MemoryStream(const MemoryStream &) = delete;
+    MemoryStream &operator=(const MemoryStream &) = delete;
 
     // Calls the library's Open with this stream.
     void open();
