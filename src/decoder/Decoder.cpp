@@ -1,6 +1,7 @@
 #include "decoder/Decoder.h"
 
 #include "decoder/ThreadPriority.h"
+#include "decoder/XingProbe.h"
 
 #include <mpg123.h>
 #include <out123.h>
@@ -72,6 +73,8 @@ int Decoder::init()
     out123_param2(m_ao, OUT123_ADD_FLAGS, OUT123_QUIET, 0.0, nullptr);
     out123_param2(m_ao, OUT123_DEVICEBUFFER, 0, kDeviceBufferSeconds, nullptr);
     out123_param2(m_ao, OUT123_NAME, 0, 0.0, "VPlinq");
+    for (auto &block : m_blocks)
+        block.assign(kBlockBytes, 0);
     ThreadPriority::rememberBase();
     return MPD_ERR_NONE;
 }
@@ -94,6 +97,8 @@ int Decoder::openFile(const char *fileName)
     close();
     if (!fileName || !*fileName)
         return MPD_ERR_INPUT;
+    // A whole file with a complete Xing/Info header has its exact length in there already.
+    m_needsScan = !XingProbe::lengthTrustworthy(fileName);
     {
         std::lock_guard lock(m_mutex);
         mpg123_replace_reader(m_mh, nullptr, nullptr); // back to plain file reading
@@ -113,6 +118,7 @@ int Decoder::openStream(const StreamCallbacks &callbacks, void *context)
         return MPD_ERR_INPUT;
     m_stream = std::make_unique<CallbackStream>(callbacks, context);
     m_seekable = m_stream->seekable();
+    m_needsScan = m_seekable;
     bool attached;
     {
         std::lock_guard lock(m_mutex);
@@ -128,8 +134,8 @@ int Decoder::openStream(const StreamCallbacks &callbacks, void *context)
 int Decoder::finishOpen()
 {
     std::lock_guard lock(m_mutex);
-    // The full scan makes the length exact; it only walks frame headers.
-    if (m_seekable)
+    // The full scan makes the length exact; it walks every frame without decoding.
+    if (m_needsScan)
         mpg123_scan(m_mh);
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -237,6 +243,7 @@ int Decoder::startThread()
         m_paused = false;
         m_stopRequested = false;
         m_seekPending = false;
+        m_lastFrames = 0;
         m_threadRunning = true;
         m_mode = MPD_MODE_PLAYING;
     }
@@ -275,12 +282,11 @@ void Decoder::threadMain()
     else
         out123_drain(m_ao); // the end is reported once it has been heard
     out123_close(m_ao);
-    m_peakLeft = 0;
-    m_peakRight = 0;
     bool ended = false;
     {
         std::lock_guard lock(m_mutex);
         m_threadRunning = false;
+        m_lastFrames = 0;
         if (run == Run::Ended && !m_stopRequested) {
             m_mode = MPD_MODE_ENDED;
             ended = true;
@@ -292,8 +298,8 @@ void Decoder::threadMain()
 
 Decoder::Run Decoder::playLoop()
 {
-    std::vector<unsigned char> block(kBlockBytes);
     const int frameBytes = m_channels * 2;
+    int current = 0; // the block being decoded; the other one is the last played
     bool outputPaused = false;
     for (;;) {
         bool dropOutput = false;
@@ -313,14 +319,13 @@ Decoder::Run Decoder::playLoop()
                 }
                 if (!m_paused)
                     break;
+                m_lastFrames = 0; // nothing goes out while paused
                 if (!outputPaused) {
                     lock.unlock();
                     if (dropOutput)
                         out123_drop(m_ao);
                     dropOutput = false;
                     out123_pause(m_ao);
-                    m_peakLeft = 0;
-                    m_peakRight = 0;
                     outputPaused = true;
                     lock.lock();
                     continue;
@@ -328,7 +333,7 @@ Decoder::Run Decoder::playLoop()
                 m_wake.wait(lock);
             }
             blockStart = mpg123_tell(m_mh);
-            rc = mpg123_read(m_mh, block.data(), block.size(), &done);
+            rc = mpg123_read(m_mh, m_blocks[current].data(), m_blocks[current].size(), &done);
             if (rc == MPG123_NEW_FORMAT) {
                 long rate = 0;
                 int channels = 0, encoding = 0;
@@ -354,23 +359,17 @@ Decoder::Run Decoder::playLoop()
                 done = frames * frameBytes;
                 atEnd = true;
             }
-            const auto *samples = reinterpret_cast<const int16_t *>(block.data());
-            int32_t peak[2] = {0, 0};
-            for (size_t i = 0; i < frames * m_channels; ++i) {
-                const int32_t v = samples[i] < 0 ? -int32_t(samples[i]) : samples[i];
-                int32_t &p = peak[m_channels > 1 ? i % 2 : 0];
-                if (v > p)
-                    p = v;
-            }
-            m_peakLeft = peak[0];
-            m_peakRight = m_channels > 1 ? peak[1] : peak[0];
-            const size_t played = done ? out123_play(m_ao, block.data(), done) : 0;
+            const size_t played = done ? out123_play(m_ao, m_blocks[current].data(), done) : 0;
             const int64_t queued = static_cast<int64_t>(out123_buffered(m_ao)) / frameBytes;
             {
                 std::lock_guard lock(m_mutex);
                 if (!m_seekPending)
                     m_heardSample = blockStart + static_cast<int64_t>(played / frameBytes) - queued;
+                // The peaks are worked out from this block only when someone asks for them.
+                m_lastBlock = current;
+                m_lastFrames = played / frameBytes;
             }
+            current ^= 1;
             if (played < done)
                 return Run::Ended; // the output failed; the song is over for the listener
         }
@@ -427,8 +426,6 @@ int Decoder::close()
     m_channels = 0;
     m_lengthSamples = 0;
     m_heardSample = 0;
-    m_peakLeft = 0;
-    m_peakRight = 0;
     return MPD_ERR_NONE;
 }
 
@@ -564,10 +561,20 @@ int Decoder::peak(int32_t *left, int32_t *right)
         *right = 0;
     if (!m_mh || m_mode == MPD_MODE_NONE)
         return MPD_ERR_MODE;
+    std::lock_guard lock(m_mutex);
+    if (m_lastFrames == 0 || m_lastBlock < 0)
+        return MPD_ERR_NONE;
+    const auto *samples = reinterpret_cast<const int16_t *>(m_blocks[m_lastBlock].data());
+    const int channels = m_channels;
+    int32_t peaks[2] = {0, 0};
+    for (size_t i = 0; i < m_lastFrames * size_t(channels); ++i) {
+        int32_t &p = peaks[channels == 2 ? i & 1 : 0];
+        p = std::max(p, std::abs(int32_t(samples[i])));
+    }
     if (left)
-        *left = m_peakLeft;
+        *left = peaks[0];
     if (right)
-        *right = m_peakRight;
+        *right = channels == 2 ? peaks[1] : peaks[0];
     return MPD_ERR_NONE;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct mpg123_handle_struct;
 struct out123_struct;
@@ -60,7 +61,6 @@ private:
     void stopThread();
     void threadMain();
     Run playLoop();
-    void signalEnded();
     void applyPriority();
     int64_t msToSamples(int64_t ms) const;
     int32_t samplesToMs(int64_t samples) const;
@@ -78,10 +78,16 @@ private:
     bool m_paused = false;
     bool m_seekPending = false;
     int64_t m_seekTarget = 0;
+    // Two decode buffers: the playback thread fills one while the other, last played, stays
+    // readable for the peak export.
+    std::vector<unsigned char> m_blocks[2];
+    int m_lastBlock = -1;
+    size_t m_lastFrames = 0;
 
     std::atomic<int32_t> m_mode{MPD_MODE_NONE};
     bool m_started = false; // Play called since Open
     bool m_seekable = true;
+    bool m_needsScan = true;
     long m_rate = 0;
     int m_channels = 0;
     int m_encoding = 0;
@@ -92,8 +98,6 @@ private:
 
     // Sample position at the output, written by the playback thread.
     std::atomic<int64_t> m_heardSample{0};
-    std::atomic<int32_t> m_peakLeft{0};
-    std::atomic<int32_t> m_peakRight{0};
     std::atomic<pid_t> m_threadId{0};
     std::atomic<int32_t> m_priority{MPD_PRIORITY_NORMAL};
 
