@@ -126,6 +126,27 @@ TEST_F(DecoderTest, FilesDecodeToExactlyTheSamplesOfLibmpg123)
     }
 }
 
+TEST_F(DecoderTest, LengthFollowsTheAudioWhenTheInfoHeaderDoesNot)
+{
+    // Two copies stitched together: the first copy's header tells only half.
+    const QString twice = out("twice.mp3");
+    {
+        const std::vector<char> b = bytesOf(fixture("tone-1k-2s.mp3"));
+        QFile f(twice);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b.data(), qint64(b.size()));
+        f.write(b.data(), qint64(b.size()));
+    }
+    const Pcm ref = decodeDirectly(twice);
+    ASSERT_TRUE(ref.ok);
+    Open(native(twice).constData(), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    EXPECT_EQ(GetLength(), int32_t(int64_t(ref.frames()) * 1000 / ref.rate));
+    EXPECT_GT(GetLength(), 3900);
+    Close();
+}
+
 TEST_F(DecoderTest, StreamsThroughTheCallbacksGiveTheSameSamplesAsTheFile)
 {
     const Pcm ref = decodeDirectly(fixture("sweep-vbr-3s.mp3"));
