@@ -354,8 +354,8 @@ Decoder::Run Decoder::playLoop()
         if (done > 0) {
             size_t frames = done / frameBytes;
             if (m_endSample > 0 && blockStart + static_cast<int64_t>(frames) >= m_endSample) {
-                frames = m_endSample > blockStart ? static_cast<size_t>(m_endSample - blockStart)
-                                                  : 0;
+                frames =
+                    m_endSample > blockStart ? static_cast<size_t>(m_endSample - blockStart) : 0;
                 done = frames * frameBytes;
                 atEnd = true;
             }

@@ -13,10 +13,9 @@ namespace mpegdll {
 namespace {
 std::atomic<int> g_baseNice{0};
 
-constexpr int32_t kLevels[] = {MPD_PRIORITY_IDLE,         MPD_PRIORITY_LOWEST,
-                               MPD_PRIORITY_BELOW_NORMAL, MPD_PRIORITY_NORMAL,
-                               MPD_PRIORITY_ABOVE_NORMAL, MPD_PRIORITY_HIGHEST,
-                               MPD_PRIORITY_TIME_CRITICAL};
+constexpr int32_t kLevels[] = {
+    MPD_PRIORITY_IDLE,         MPD_PRIORITY_LOWEST,  MPD_PRIORITY_BELOW_NORMAL, MPD_PRIORITY_NORMAL,
+    MPD_PRIORITY_ABOVE_NORMAL, MPD_PRIORITY_HIGHEST, MPD_PRIORITY_TIME_CRITICAL};
 
 bool setNice(pid_t tid, int nice)
 {

@@ -53,7 +53,9 @@ bool XingProbe::lengthTrustworthy(const char *path)
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "rb"));
     if (!file)
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fileno(file.get()), &st) != 0)
         return false;
     unsigned char head[10];

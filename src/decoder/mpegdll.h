@@ -44,11 +44,11 @@ typedef uint8_t mpd_bool;
 /* Error codes returned by LastError(). */
 enum {
     MPD_ERR_NONE = 0,
-    MPD_ERR_INTERNAL = 1,     /* the decoder could not be created or failed inside */
-    MPD_ERR_MODE = 2,         /* the call does not fit the current mode (e.g. Play without Open) */
-    MPD_ERR_INPUT = 3,        /* the file or stream cannot be opened, read, or holds no MPEG audio */
-    MPD_ERR_NONSEEKABLE = 4,  /* a seek was asked of a stream opened as non-seekable */
-    MPD_ERR_OUTPUT = 5        /* the output device or PCM file cannot be opened or written */
+    MPD_ERR_INTERNAL = 1,    /* the decoder could not be created or failed inside */
+    MPD_ERR_MODE = 2,        /* the call does not fit the current mode (e.g. Play without Open) */
+    MPD_ERR_INPUT = 3,       /* the file or stream cannot be opened, read, or holds no MPEG audio */
+    MPD_ERR_NONSEEKABLE = 4, /* a seek was asked of a stream opened as non-seekable */
+    MPD_ERR_OUTPUT = 5       /* the output device or PCM file cannot be opened or written */
 };
 
 /* Player modes returned by GetPlayerMode(). */

@@ -11,9 +11,8 @@ namespace {
 
 // Priority values in the library's terms, indexed by TPlayPriority.
 constexpr std::array<qint32, 7> kPriorityValues = {
-    MPD_PRIORITY_IDLE,           MPD_PRIORITY_LOWEST,  MPD_PRIORITY_BELOW_NORMAL,
-    MPD_PRIORITY_NORMAL,         MPD_PRIORITY_ABOVE_NORMAL, MPD_PRIORITY_HIGHEST,
-    MPD_PRIORITY_TIME_CRITICAL};
+    MPD_PRIORITY_IDLE,         MPD_PRIORITY_LOWEST,  MPD_PRIORITY_BELOW_NORMAL, MPD_PRIORITY_NORMAL,
+    MPD_PRIORITY_ABOVE_NORMAL, MPD_PRIORITY_HIGHEST, MPD_PRIORITY_TIME_CRITICAL};
 
 constexpr qint32 kDeviceWaveMapper = MPD_OUTPUT_DEFAULT;
 constexpr qint32 kDevicePcmFile = MPD_OUTPUT_PCMFILE;
@@ -114,7 +113,7 @@ TOutputDevice TMPEGPlayer::OutputDevice() const
 void TMPEGPlayer::SetOutputDevice(TOutputDevice Value)
 {
     FDevice = !FOutFilename.isEmpty() && Value == TOutputDevice::pcmfile ? kDevicePcmFile
-                                                                          : kDeviceWaveMapper;
+                                                                         : kDeviceWaveMapper;
 }
 
 void TMPEGPlayer::RequireLoaded() const

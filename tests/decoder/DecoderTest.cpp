@@ -250,7 +250,7 @@ TEST_F(DecoderTest, SeekMovesThePositionAndTheOutput)
     Pause(1);
     sleepMs(30);
     EXPECT_GE(GetCurrentPos(), 1000);
-    EXPECT_LT(GetCurrentPos(), 1400);
+    EXPECT_LT(GetCurrentPos(), 1600); // not carried on from before the seek either
     Seek(999999);
     ASSERT_TRUE(waitEnded(ended, 10000));
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);

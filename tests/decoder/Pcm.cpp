@@ -165,8 +165,8 @@ void MemoryStream::onRead(void *self, void *context, void *buffer, uint32_t want
     *got = uint32_t(n);
     *res = 1;
     if (s->m_bytesPerSecond > 0 && n > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(n) * 1000000 /
-                                                              s->m_bytesPerSecond));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(int64_t(n) * 1000000 / s->m_bytesPerSecond));
 }
 
 void MemoryStream::onSeek(void *self, void *context, int32_t offset, int32_t method, int32_t *res)

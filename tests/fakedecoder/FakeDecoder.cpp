@@ -70,10 +70,9 @@ void deinit(void)
     record("deinit");
 }
 
-void
-Open(const char *fileName, int32_t fromStream, mpd_open_cb openStream, mpd_close_cb closeStream,
-     mpd_restart_cb restartStream, mpd_read_cb readStream, mpd_seek_cb seekStream,
-     mpd_size_cb getStreamSize, void *context)
+void Open(const char *fileName, int32_t fromStream, mpd_open_cb openStream,
+          mpd_close_cb closeStream, mpd_restart_cb restartStream, mpd_read_cb readStream,
+          mpd_seek_cb seekStream, mpd_size_cb getStreamSize, void *context)
 {
     record("Open", std::string(fileName ? fileName : "null") + "," + num(fromStream) + "," +
                        ptr(reinterpret_cast<void *>(openStream)) + "," +
@@ -83,7 +82,7 @@ Open(const char *fileName, int32_t fromStream, mpd_open_cb openStream, mpd_close
                        ptr(reinterpret_cast<void *>(seekStream)) + "," +
                        ptr(reinterpret_cast<void *>(getStreamSize)) + "," + ptr(context));
     std::lock_guard lock(g_mutex);
-    g_state.stream = {openStream, closeStream, restartStream, readStream,
+    g_state.stream = {openStream, closeStream,   restartStream, readStream,
                       seekStream, getStreamSize, context};
 }
 
@@ -112,8 +111,7 @@ void SetOutputDevice(int32_t device, const char *fileName)
     record("SetOutputDevice", num(device) + "," + (fileName ? fileName : "null"));
 }
 
-int32_t Play(int32_t startPos, int32_t endPos,
-                                                    uint8_t *endedFlag)
+int32_t Play(int32_t startPos, int32_t endPos, uint8_t *endedFlag)
 {
     record("Play", num(startPos) + "," + num(endPos) + "," + ptr(endedFlag));
     std::lock_guard lock(g_mutex);

@@ -100,8 +100,7 @@ TEST_F(MPEGPlayerRealTest, AStreamReadThroughTheEventsGivesTheFileSamples)
         context = &file;
     };
     player.OnCloseStream = [&](void *context) { closes += context == &file; };
-    player.OnReadStream = [&](void *context, void *buffer, quint32 want, quint32 &read,
-                              bool &res) {
+    player.OnReadStream = [&](void *context, void *buffer, quint32 want, quint32 &read, bool &res) {
         std::lock_guard lock(guard);
         auto *f = static_cast<QFile *>(context);
         const qint64 n = f->read(static_cast<char *>(buffer), want);

@@ -1,6 +1,6 @@
 // TMPEGPlayer against the fake decoder library, loaded through the real QLibrary path.
-#include "FakeDecoderControl.h"
 #include "player/MPEGPlayer.h"
+#include "FakeDecoderControl.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -176,8 +176,7 @@ TEST_F(MPEGPlayerTest, FailedOpenRaisesTheLibraryCodeAndLeavesTheStreamClosed)
     EXPECT_EQ(player.PlayedXTimes(), 0);
     fake.reset();
     player.Play(); // not opened: opens first
-    EXPECT_EQ(fake.calls().first(),
-              "Open(/music/broken.mp3,0,null,null,null,null,null,null,null)");
+    EXPECT_EQ(fake.calls().first(), "Open(/music/broken.mp3,0,null,null,null,null,null,null,null)");
 }
 
 TEST_F(MPEGPlayerTest, FirstPlaySetsPriorityAndOutputThenPlaysAndTicksOnce)
@@ -190,10 +189,9 @@ TEST_F(MPEGPlayerTest, FirstPlaySetsPriorityAndOutputThenPlaysAndTicksOnce)
     std::vector<std::pair<int, int>> reports;
     player.OnPosUpdate = [&](qint32 pos, qint32 len) { reports.emplace_back(pos, len); };
     player.Play();
-    EXPECT_EQ(fake.calls(true), (QStringList{"SetPriority(1)", "LastError()",
-                                             "SetOutputDevice(0,)", "LastError()",
-                                             "Play(0,0,ptr)", "LastError()", "GetCurrentPos()",
-                                             "LastError()"}));
+    EXPECT_EQ(fake.calls(true),
+              (QStringList{"SetPriority(1)", "LastError()", "SetOutputDevice(0,)", "LastError()",
+                           "Play(0,0,ptr)", "LastError()", "GetCurrentPos()", "LastError()"}));
     EXPECT_EQ(player.PlayedXTimes(), 2);
     EXPECT_TRUE(player.PollTimer()->isActive());
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1234, 180000}}));
@@ -417,12 +415,10 @@ TEST_F(MPEGPlayerTest, LibraryErrorsRaiseTheirMessages)
 {
     load();
     openAndPlay();
-    const std::pair<int, const char *> codes[] = {{1, "Internal decoder error"},
-                                                  {2, "Incorrect mode"},
-                                                  {3, "Input stream error"},
-                                                  {4, "Input stream is non-seekable"},
-                                                  {5, "Output device failure"},
-                                                  {7, "MPEG library error 7"}};
+    const std::pair<int, const char *> codes[] = {
+        {1, "Internal decoder error"}, {2, "Incorrect mode"},
+        {3, "Input stream error"},     {4, "Input stream is non-seekable"},
+        {5, "Output device failure"},  {7, "MPEG library error 7"}};
     for (const auto &[code, message] : codes) {
         fake.failNext("Seek", code);
         const TMPEGError e = raised([&] { player.Seek(5000); });
