@@ -21,6 +21,9 @@ namespace {
 // Four Layer III frames of 16-bit stereo: about 100 ms at 44.1 kHz, small enough that pause,
 // seek and stop answer quickly, large enough to keep the calls per second low.
 constexpr size_t kBlockBytes = 4 * 1152 * 2 * 2;
+// libout123's own default order without its last entry, OpenAL: with no sound server its
+// software device opens, and closing it never returns. PipeWire answers as "pulse".
+constexpr const char *kDefaultDrivers = "pulse,alsa,oss,jack,portaudio,nas";
 // Latency asked of a live output; keeps pause and seek responsive.
 constexpr double kDeviceBufferSeconds = 0.2;
 
@@ -170,8 +173,7 @@ int Decoder::openOutput()
         device = m_outFile.c_str();
     } else {
         const char *env = std::getenv("VPLINQ_AUDIO_DRIVER");
-        if (env && *env)
-            driver = env;
+        driver = env && *env ? env : kDefaultDrivers;
     }
     if (out123_open(m_ao, driver, device) != OUT123_OK)
         return MPD_ERR_OUTPUT;

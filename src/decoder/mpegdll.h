@@ -148,8 +148,9 @@ MPD_API void SetPriority(int32_t priority);
 
 /* Chooses the output for the next Play or Restart.
  *   0: the default audio output: libout123's default driver order (PulseAudio/PipeWire, then
- *      ALSA and the rest), or the libout123 driver named by the environment variable
- *      VPLINQ_AUDIO_DRIVER (for example "dummy" or "alsa"). fileName is ignored.
+ *      ALSA, OSS, JACK, PortAudio, NAS; OpenAL is left out as it can hang when closed), or the
+ *      libout123 driver (or comma-separated list) named by the environment variable
+ *      VPLINQ_AUDIO_DRIVER, for example "dummy" or "alsa". fileName is ignored.
  *   2: a PCM file named by fileName (created or replaced when playing starts): a WAV file when the
  *      name ends in ".wav" (any letter case), else raw signed 16-bit little-endian interleaved
  *      samples. The file holds exactly the decoded samples (gapless, at the stream's own rate and
