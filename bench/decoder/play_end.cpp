@@ -46,12 +46,10 @@ int main(int argc, char **argv)
     // The bench links the same libmpegdll.so the player loaded, so this sees the player's state;
     // the library serialises its calls.
     std::thread watcher([&] {
-        int32_t last = MPD_MODE_NONE;
         while (watching) {
-            const int32_t mode = GetPlayerMode();
-            if (mode == MPD_MODE_ENDED && last != MPD_MODE_ENDED)
+            // endedAt is cleared before each start; the first "ended" seen after that counts.
+            if (endedAt == 0 && GetPlayerMode() == MPD_MODE_ENDED)
                 endedAt = Clock::now().time_since_epoch().count();
-            last = mode;
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });
@@ -61,9 +59,12 @@ int main(int argc, char **argv)
     player.OnPlayEnd = [&](TMPEGPlayer *) {
         const auto now = Clock::now().time_since_epoch().count();
         latencies.push_back(double(now - endedAt.load()) / 1e6);
-        if (++run < runs)
-            QTimer::singleShot(0, [&] { player.Play(); }); // plays it again (Restart)
-        else
+        if (++run < runs) {
+            QTimer::singleShot(0, [&] {
+                endedAt = 0;
+                player.Play(); // plays it again (Restart)
+            });
+        } else
             app.quit();
     };
     player.SetStreamName(QString::fromLocal8Bit(argv[1]));
