@@ -246,6 +246,9 @@ int Decoder::startThread()
         m_stopRequested = false;
         m_seekPending = false;
         m_lastFrames = 0;
+        // A live output is heard at the pace of the clock, whatever its buffer already holds.
+        m_liveClock = m_device == MPD_OUTPUT_DEFAULT;
+        restartClock(m_heardSample);
         m_threadRunning = true;
         m_mode = MPD_MODE_PLAYING;
     }
@@ -289,6 +292,7 @@ void Decoder::threadMain()
         std::lock_guard lock(m_mutex);
         m_threadRunning = false;
         m_lastFrames = 0;
+        m_liveClock = false; // from now on the position is what went out
         if (run == Run::Ended && !m_stopRequested) {
             m_mode = MPD_MODE_ENDED;
             ended = true;
@@ -318,11 +322,25 @@ Decoder::Run Decoder::playLoop()
                     m_heardSample = at >= 0 ? at : m_seekTarget;
                     m_seekPending = false;
                     dropOutput = true;
+                    m_clockOrigin = m_heardSample;
+                    m_clockStart = std::chrono::steady_clock::now();
                 }
                 if (!m_paused)
                     break;
                 m_lastFrames = 0; // nothing goes out while paused
                 if (!outputPaused) {
+                    m_clockOrigin = heardLocked();
+                    m_clockRunning = false;
+                    if (m_liveClock && m_seekable && m_clockOrigin < m_heardSample) {
+                        // What the device still held is dropped; resume from what was heard.
+                        const off_t at =
+                            mpg123_seek(m_mh, static_cast<off_t>(m_clockOrigin), SEEK_SET);
+                        if (at >= 0) {
+                            m_heardSample = at;
+                            m_clockOrigin = at;
+                        }
+                        dropOutput = true;
+                    }
                     lock.unlock();
                     if (dropOutput)
                         out123_drop(m_ao);
@@ -351,6 +369,8 @@ Decoder::Run Decoder::playLoop()
         if (outputPaused) {
             out123_continue(m_ao);
             outputPaused = false;
+            std::lock_guard lock(m_mutex);
+            restartClock(m_clockOrigin);
         }
         bool atEnd = false;
         if (done > 0) {
@@ -534,7 +554,7 @@ int Decoder::currentPos(int32_t &out)
     if (!m_mh || m_mode == MPD_MODE_NONE)
         return MPD_ERR_MODE;
     std::lock_guard lock(m_mutex);
-    const int64_t sample = m_seekPending ? m_seekTarget : m_heardSample.load();
+    const int64_t sample = m_seekPending ? m_seekTarget : heardLocked();
     out = samplesToMs(std::max<int64_t>(sample, 0));
     return MPD_ERR_NONE;
 }
@@ -578,6 +598,27 @@ int Decoder::peak(int32_t *left, int32_t *right)
     if (right)
         *right = channels == 2 ? peaks[1] : peaks[0];
     return MPD_ERR_NONE;
+}
+
+void Decoder::restartClock(int64_t fromSample)
+{
+    m_clockOrigin = fromSample;
+    m_clockStart = std::chrono::steady_clock::now();
+    m_clockRunning = true;
+}
+
+int64_t Decoder::heardLocked() const
+{
+    const int64_t handed = m_heardSample;
+    if (!m_liveClock)
+        return handed;
+    int64_t clock = m_clockOrigin;
+    if (m_clockRunning) {
+        const auto elapsed = std::chrono::steady_clock::now() - m_clockStart;
+        clock += std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * m_rate /
+                 1000000;
+    }
+    return std::min(handed, clock);
 }
 
 int64_t Decoder::msToSamples(int64_t ms) const

@@ -4,6 +4,7 @@
 #include "decoder/mpegdll.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,10 @@ private:
     void threadMain();
     Run playLoop();
     void applyPriority();
+    // Position as heard: what went to the output, and for a live output no further than the
+    // clock has run since playing (re)started there. Called with m_mutex held.
+    int64_t heardLocked() const;
+    void restartClock(int64_t fromSample);
     int64_t msToSamples(int64_t ms) const;
     int32_t samplesToMs(int64_t samples) const;
 
@@ -98,6 +103,12 @@ private:
 
     // Sample position at the output, written by the playback thread.
     std::atomic<int64_t> m_heardSample{0};
+    // libout123 does not tell what a live device still buffers; the clock since the last start,
+    // seek or resume bounds the position instead (guarded by m_mutex).
+    bool m_liveClock = false;
+    bool m_clockRunning = false;
+    int64_t m_clockOrigin = 0;
+    std::chrono::steady_clock::time_point m_clockStart;
     std::atomic<pid_t> m_threadId{0};
     std::atomic<int32_t> m_priority{MPD_PRIORITY_NORMAL};
 

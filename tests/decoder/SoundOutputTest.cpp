@@ -11,6 +11,7 @@
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -29,13 +30,19 @@ bool soundServerUp()
     return up && std::string(up) == "1";
 }
 
+#define REQUIRE_SOUND_SERVER()                                                                     \
+    do {                                                                                           \
+        if (!soundServerUp()) {                                                                    \
+            if (soundServerRequired())                                                             \
+                FAIL()                                                                             \
+                    << "no sound server (VPLINQ_SOUND_SERVER is not 1); scripts/test starts one";  \
+            GTEST_SKIP() << "no sound server; run through scripts/test";                           \
+        }                                                                                          \
+    } while (false)
+
 TEST(SoundOutput, AToneThroughTheDefaultOutputReachesTheSink)
 {
-    if (!soundServerUp()) {
-        if (soundServerRequired())
-            FAIL() << "no sound server (VPLINQ_SOUND_SERVER is not 1); scripts/test starts one";
-        GTEST_SKIP() << "no sound server; run through scripts/test";
-    }
+    REQUIRE_SOUND_SERVER();
     qunsetenv("VPLINQ_AUDIO_DRIVER"); // the default driver order, which finds the server
 
     const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
@@ -93,6 +100,42 @@ TEST(SoundOutput, AToneThroughTheDefaultOutputReachesTheSink)
             ++crossings;
     }
     EXPECT_NEAR(crossings / seconds, 1000.0, 20.0);
+}
+
+// On a live output the position follows what is heard, not what the device has been handed.
+TEST(SoundOutput, SeekAndPauseKeepThePositionAsHeard)
+{
+    REQUIRE_SOUND_SERVER();
+    qunsetenv("VPLINQ_AUDIO_DRIVER");
+    ASSERT_NE(init(), 0);
+    Open(QFile::encodeName(QStringLiteral(VPLINQ_FIXTURES "/decoder/sweep-vbr-3s.mp3")).constData(),
+         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+    uint8_t ended = 0;
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Seek(1500);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    EXPECT_NEAR(GetCurrentPos(), 1500, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int32_t afterSeek = GetCurrentPos();
+    EXPECT_GE(afterSeek, 1500);
+    EXPECT_LE(afterSeek, 1500 + 100 + 100); // at most the time gone by, plus slack
+    Pause(0);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const int32_t held = GetCurrentPos();
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(GetCurrentPos(), held);
+    EXPECT_NEAR(held, afterSeek, 200);
+    Pause(1);
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
+    EXPECT_TRUE(waitEnded(ended, 10000));
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
+    Close();
+    deinit();
 }
 
 } // namespace
