@@ -2,8 +2,7 @@
 
 #include <QCoreApplication>
 
-QtEventPump::QtEventPump(int intervalMs)
-    : m_intervalMs(intervalMs)
+QtEventPump::QtEventPump(int intervalMs) : m_intervalMs(intervalMs)
 {
     m_sinceLast.start();
 }
@@ -16,6 +15,7 @@ void QtEventPump::pump()
 
 void QtEventPump::flush()
 {
+    runBeforeEvents();
     QCoreApplication::processEvents();
     m_sinceLast.restart();
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Every question the system puts to the user goes through this interface: message boxes,
@@ -33,7 +34,8 @@ public:
     Q_DECLARE_FLAGS(Buttons, Button)
 
     // A file dialog. Filters are in Qt's form ("Playlist (*.m3u)"); filterIndex is 0-based.
-    struct FileRequest {
+    struct FileRequest
+    {
         enum class Mode { Open, OpenMany, Save };
         Mode mode = Mode::Open;
         QString title;
@@ -41,10 +43,14 @@ public:
         QString fileName;
         QStringList filters;
         int filterIndex = 0;
-        QString defaultSuffix;  // without the dot; appended to a name typed without one
+        QString defaultSuffix; // without the dot; appended to a name typed without one
+        // Save dialogs: the default suffix for a newly chosen file type (its 0-based index).
+        // Unset, the suffix follows the type's first pattern.
+        std::function<QString(int filterIndex)> suffixForType;
     };
-    struct FileAnswer {
-        QStringList files;  // one entry unless Mode::OpenMany
+    struct FileAnswer
+    {
+        QStringList files; // one entry unless Mode::OpenMany
         int filterIndex = 0;
     };
 
@@ -61,8 +67,14 @@ public:
     virtual std::optional<QColor> color(const QString &title, const QColor &initial) = 0;
 
     // Shorthands for the common boxes with one OK button.
-    void error(const QString &title, const QString &text) { message(Icon::Error, title, text, Ok, Ok); }
-    void warning(const QString &title, const QString &text) { message(Icon::Warning, title, text, Ok, Ok); }
+    void error(const QString &title, const QString &text)
+    {
+        message(Icon::Error, title, text, Ok, Ok);
+    }
+    void warning(const QString &title, const QString &text)
+    {
+        message(Icon::Warning, title, text, Ok, Ok);
+    }
     void information(const QString &title, const QString &text)
     {
         message(Icon::Information, title, text, Ok, Ok);

@@ -11,31 +11,38 @@
 namespace {
 
 constexpr std::pair<Prompts::Button, QMessageBox::StandardButton> kButtons[] = {
-    {Prompts::Ok, QMessageBox::Ok},           {Prompts::Cancel, QMessageBox::Cancel},
-    {Prompts::Yes, QMessageBox::Yes},         {Prompts::No, QMessageBox::No},
-    {Prompts::Abort, QMessageBox::Abort},     {Prompts::Retry, QMessageBox::Retry},
-    {Prompts::Ignore, QMessageBox::Ignore},   {Prompts::All, QMessageBox::YesAll},
-    {Prompts::YesToAll, QMessageBox::YesToAll}, {Prompts::NoToAll, QMessageBox::NoToAll},
+    {Prompts::Ok, QMessageBox::Ok},
+    {Prompts::Cancel, QMessageBox::Cancel},
+    {Prompts::Yes, QMessageBox::Yes},
+    {Prompts::No, QMessageBox::No},
+    {Prompts::Abort, QMessageBox::Abort},
+    {Prompts::Retry, QMessageBox::Retry},
+    {Prompts::Ignore, QMessageBox::Ignore},
+    {Prompts::All, QMessageBox::YesAll},
+    {Prompts::YesToAll, QMessageBox::YesToAll},
+    {Prompts::NoToAll, QMessageBox::NoToAll},
 };
 
 QMessageBox::Icon toQt(Prompts::Icon icon)
 {
     switch (icon) {
-    case Prompts::Icon::Information: return QMessageBox::Information;
-    case Prompts::Icon::Warning: return QMessageBox::Warning;
-    case Prompts::Icon::Error: return QMessageBox::Critical;
-    case Prompts::Icon::Question: return QMessageBox::Question;
-    case Prompts::Icon::None: break;
+    case Prompts::Icon::Information:
+        return QMessageBox::Information;
+    case Prompts::Icon::Warning:
+        return QMessageBox::Warning;
+    case Prompts::Icon::Error:
+        return QMessageBox::Critical;
+    case Prompts::Icon::Question:
+        return QMessageBox::Question;
+    case Prompts::Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
 
 } // namespace
 
-QtPrompts::QtPrompts(QWidget *parent)
-    : m_parent(parent)
-{
-}
+QtPrompts::QtPrompts(QWidget *parent) : m_parent(parent) {}
 
 Prompts::Button QtPrompts::message(Icon icon, const QString &title, const QString &text,
                                    Buttons buttons, Button defaultButton)
@@ -83,14 +90,22 @@ std::optional<Prompts::FileAnswer> QtPrompts::file(const FileRequest &request)
     }
     if (request.mode == FileRequest::Mode::Save) {
         // The default suffix follows the chosen file type, like the old save dialog did.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
-            const int star = filter.indexOf(QLatin1String("*."));
-            if (star >= 0) {
-                const QString ext = filter.mid(star + 2).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
-                if (!ext.contains(QLatin1Char('*')))
-                    dialog.setDefaultSuffix(ext);
-            }
-        });
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request](const QString &filter) {
+                             if (request.suffixForType) {
+                                 dialog.setDefaultSuffix(
+                                     request.suffixForType(request.filters.indexOf(filter)));
+                                 return;
+                             }
+                             const int star = filter.indexOf(QLatin1String("*."));
+                             if (star >= 0) {
+                                 const QString ext = filter.mid(star + 2)
+                                                         .section(QLatin1Char(')'), 0, 0)
+                                                         .section(QLatin1Char(' '), 0, 0);
+                                 if (!ext.contains(QLatin1Char('*')))
+                                     dialog.setDefaultSuffix(ext);
+                             }
+                         });
     }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -114,9 +129,8 @@ std::optional<QString> QtPrompts::text(const QString &title, const QString &labe
                                        const QString &initial, bool password)
 {
     bool ok = false;
-    const QString value = QInputDialog::getText(m_parent, title, label,
-                                                password ? QLineEdit::Password : QLineEdit::Normal,
-                                                initial, &ok);
+    const QString value = QInputDialog::getText(
+        m_parent, title, label, password ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return value;

@@ -37,8 +37,7 @@ ScriptedPrompts &ScriptedPrompts::answerColor(std::optional<QColor> color)
     return *this;
 }
 
-template <class T>
-T ScriptedPrompts::next(const char *what, T fallback)
+template <class T> T ScriptedPrompts::next(const char *what, T fallback)
 {
     if (m_script.empty()) {
         ADD_FAILURE() << "unscripted " << what << " question: \""

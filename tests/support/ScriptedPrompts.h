@@ -13,11 +13,12 @@ class ScriptedPrompts : public Prompts
 {
 public:
     enum class Kind { Message, File, Directory, Text, Font, Color };
-    struct Question {
+    struct Question
+    {
         Kind kind = Kind::Message;
         Icon icon = Icon::None;
         QString title;
-        QString text;  // message text, text-input label, directory start
+        QString text; // message text, text-input label, directory start
         Buttons buttons;
         Button defaultButton = NoButton;
         FileRequest file;
@@ -32,7 +33,7 @@ public:
     ScriptedPrompts &answer(Button button);
     ScriptedPrompts &answerFile(std::optional<FileAnswer> answer);
     ScriptedPrompts &answerFile(const QString &fileName, int filterIndex = 0);
-    ScriptedPrompts &answerText(std::optional<QString> text);  // also directories
+    ScriptedPrompts &answerText(std::optional<QString> text); // also directories
     ScriptedPrompts &answerFont(std::optional<QFont> font);
     ScriptedPrompts &answerColor(std::optional<QColor> color);
     // Every message box from now on is answered with this button instead of failing the test.
@@ -42,7 +43,11 @@ public:
     int count() const { return int(m_asked.size()); }
     const Question &last() const { return m_asked.back(); }
     bool scriptDone() const { return m_script.empty(); }
-    void clear() { m_asked.clear(); m_script.clear(); }
+    void clear()
+    {
+        m_asked.clear();
+        m_script.clear();
+    }
 
     Button message(Icon icon, const QString &title, const QString &text, Buttons buttons,
                    Button defaultButton = NoButton) override;
@@ -54,8 +59,7 @@ public:
     std::optional<QColor> color(const QString &title, const QColor &initial) override;
 
 private:
-    template <class T>
-    T next(const char *what, T fallback);
+    template <class T> T next(const char *what, T fallback);
 
     QList<Question> m_asked;
     std::deque<Answer> m_script;
@@ -72,6 +76,7 @@ public:
     void pump() override
     {
         ++calls;
+        runBeforeEvents();
         if (onPump)
             onPump(calls);
     }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QToolButton>
+
+// The thin toggle at a panel's edge that folds the panel away: down while the panel is
+// collapsed, up while it is restored. Its handler sets the state itself.
+class CollapseButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    CollapseButton(const QString &name, int width, int height, QWidget *parent);
+};

@@ -1,0 +1,183 @@
+#include "app/PlayerMainPanel.h"
+
+#include "app/CollapseButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *strip(const char *name, int height, QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFixedHeight(height);
+    return f;
+}
+
+QLabel *label(const char *name, const QString &text, const QString &hint, int pixelSize, bool bold,
+              QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setToolTip(hint);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(Qt::darkBlue));
+    l->setPalette(p);
+    return l;
+}
+
+QToolButton *transport(const char *name, const QString &caption, QStyle::StandardPixmap icon,
+                       QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFixedSize(44, 42);
+    b->setEnabled(false);
+    return b;
+}
+
+} // namespace
+
+PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("PlayerMainPanel"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+
+    SongPanel = strip("SongPanel", 21, this);
+    SongFlatButton = new CollapseButton(QStringLiteral("SongFlatButton"), 12, 20, SongPanel);
+    ButtonSong = new QToolButton(SongPanel);
+    ButtonSong->setObjectName(QStringLiteral("ButtonSong"));
+    ButtonSong->setAutoRaise(true);
+    ButtonSong->setEnabled(false);
+    ButtonSong->setFixedHeight(20);
+    {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(11);
+        f.setUnderline(true);
+        ButtonSong->setFont(f);
+        QPalette p = ButtonSong->palette();
+        p.setColor(QPalette::ButtonText, QColor(Qt::darkBlue));
+        ButtonSong->setPalette(p);
+    }
+    auto *songRow = new QHBoxLayout(SongPanel);
+    songRow->setContentsMargins(0, 0, 0, 0);
+    songRow->setSpacing(2);
+    songRow->addWidget(SongFlatButton, 0, Qt::AlignTop);
+    songRow->addWidget(ButtonSong, 1, Qt::AlignTop);
+
+    PeakPanel = strip("PeakPanel", 26, this);
+    PeakFlatButton = new CollapseButton(QStringLiteral("PeakFlatButton"), 12, 24, PeakPanel);
+    PeakPanel2 = new QFrame(PeakPanel);
+    PeakPanel2->setObjectName(QStringLiteral("PeakPanel2"));
+    PeakButtonClear = new QToolButton(PeakPanel2);
+    PeakButtonClear->setObjectName(QStringLiteral("PeakButtonClear"));
+    PeakButtonClear->setToolTip(QStringLiteral("reset peaks"));
+    PeakButtonClear->setAutoRaise(true);
+    auto *peakRow = new QHBoxLayout(PeakPanel);
+    peakRow->setContentsMargins(0, 0, 0, 0);
+    peakRow->setSpacing(2);
+    peakRow->addWidget(PeakFlatButton, 0, Qt::AlignTop);
+    peakRow->addWidget(PeakPanel2, 1);
+
+    PosPanel = strip("PosPanel", 32, this);
+    PosFlatButton = new CollapseButton(QStringLiteral("PosFlatButton"), 12, 32, PosPanel);
+    PosPanel2 = new QFrame(PosPanel);
+    PosPanel2->setObjectName(QStringLiteral("PosPanel2"));
+    PosPanel2->setGeometry(14, 0, 275, 32);
+    LabelNow = label("LabelNow", QStringLiteral("-"), QStringLiteral("now"), 11, false, PosPanel2);
+    LabelRem =
+        label("LabelRem", QStringLiteral("-"), QStringLiteral("remaining"), 11, false, PosPanel2);
+    LabelTotal =
+        label("LabelTotal", QStringLiteral("-"), QStringLiteral("total"), 11, false, PosPanel2);
+    LabelInfo = label("LabelInfo", QStringLiteral("-"), QString(), 8, true, PosPanel2);
+    LabelInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ScrollBar = new QScrollBar(Qt::Horizontal, PosPanel2);
+    ScrollBar->setObjectName(QStringLiteral("ScrollBar"));
+    ScrollBar->setFocusPolicy(Qt::NoFocus);
+    ScrollPosLabel = label("ScrollPosLabel", QStringLiteral("0%"), QString(), 8, true, PosPanel2);
+    LabelNow->setGeometry(2, 1, 60, 14);
+    LabelRem->setGeometry(64, 1, 60, 14);
+    LabelTotal->setGeometry(126, 1, 60, 14);
+    LabelInfo->setGeometry(190, 1, 77, 14);
+    ScrollBar->setGeometry(2, 18, 248, 10);
+    ScrollPosLabel->setGeometry(254, 16, 30, 14);
+
+    PlayerPanel = strip("PlayerPanel", 44, this);
+    PlayerFlutButton = new CollapseButton(QStringLiteral("PlayerFlutButton"), 12, 42, PlayerPanel);
+    PlayerPanel2 = new QFrame(PlayerPanel);
+    PlayerPanel2->setObjectName(QStringLiteral("PlayerPanel2"));
+    ButtonPlay =
+        transport("ButtonPlay", QStringLiteral("Play"), QStyle::SP_MediaPlay, PlayerPanel2);
+    ButtonPause =
+        transport("ButtonPause", QStringLiteral("Pause"), QStyle::SP_MediaPause, PlayerPanel2);
+    ButtonStop =
+        transport("ButtonStop", QStringLiteral("Stop"), QStyle::SP_MediaStop, PlayerPanel2);
+    ButtonBack =
+        transport("ButtonBack", QStringLiteral("Back"), QStyle::SP_MediaSkipBackward, PlayerPanel2);
+    ButtonNext =
+        transport("ButtonNext", QStringLiteral("Next"), QStyle::SP_MediaSkipForward, PlayerPanel2);
+    ButtonRandom = new QToolButton(PlayerPanel2);
+    ButtonRandom->setObjectName(QStringLiteral("ButtonRandom"));
+    ButtonRandom->setToolTip(QStringLiteral("random"));
+    ButtonRandom->setCheckable(true);
+    ButtonRandom->setAutoRaise(true);
+    ButtonRandom->setFixedSize(22, 21);
+    ButtonRandom->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    auto *transportRow = new QHBoxLayout(PlayerPanel2);
+    transportRow->setContentsMargins(0, 1, 0, 1);
+    transportRow->setSpacing(1);
+    for (QToolButton *b : {ButtonPlay, ButtonPause, ButtonStop, ButtonBack, ButtonNext})
+        transportRow->addWidget(b);
+    transportRow->addSpacing(6);
+    transportRow->addWidget(ButtonRandom, 0, Qt::AlignVCenter);
+    transportRow->addStretch(1);
+    auto *playerRow = new QHBoxLayout(PlayerPanel);
+    playerRow->setContentsMargins(0, 0, 0, 0);
+    playerRow->setSpacing(1);
+    playerRow->addWidget(PlayerFlutButton, 0, Qt::AlignTop);
+    playerRow->addWidget(PlayerPanel2, 1);
+
+    for (QFrame *s : {SongPanel, PeakPanel, PosPanel, PlayerPanel})
+        column->addWidget(s);
+    column->addStretch(0);
+    fitHeight();
+}
+
+void PlayerMainPanel::fitHeight()
+{
+    setFixedHeight(SongPanel->height() + PeakPanel->height() + PosPanel->height() +
+                   PlayerPanel->height() + 2);
+}
+
+void PlayerMainPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    layoutPosPanel();
+}
+
+void PlayerMainPanel::layoutPosPanel()
+{
+    // The position strip stretches with the panel; the labels and the scroll bar follow its width.
+    PosPanel2->setGeometry(PosFlatButton->width() + 2, 0,
+                           PosPanel->width() - PosFlatButton->width() - 2, PosPanel->height());
+    LabelInfo->move(PosPanel2->width() - LabelInfo->width() - 8, LabelInfo->y());
+    ScrollBar->resize(std::max(20, PosPanel2->width() - ScrollBar->x() - 32), ScrollBar->height());
+    ScrollPosLabel->move(ScrollBar->x() + ScrollBar->width() + 4, ScrollPosLabel->y());
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFrame>
+
+class CollapseButton;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QToolButton;
+
+// The player panel at the bottom of the play list: four strips from top to bottom, each with its
+// collapse button — the song button, the level bars, the position labels and scroll bar, and the
+// transport buttons.
+class PlayerMainPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit PlayerMainPanel(QWidget *parent = nullptr);
+
+    // Height of the four strips + 2, as after every collapse or restore.
+    void fitHeight();
+
+    QFrame *SongPanel;
+    CollapseButton *SongFlatButton;
+    QToolButton *ButtonSong;
+
+    QFrame *PeakPanel;
+    CollapseButton *PeakFlatButton;
+    QFrame *PeakPanel2;
+    QToolButton *PeakButtonClear;
+
+    QFrame *PosPanel;
+    CollapseButton *PosFlatButton;
+    QFrame *PosPanel2;
+    QLabel *LabelNow;
+    QLabel *LabelRem;
+    QLabel *LabelTotal;
+    QLabel *LabelInfo;
+    QScrollBar *ScrollBar;
+    QLabel *ScrollPosLabel;
+
+    QFrame *PlayerPanel;
+    CollapseButton *PlayerFlutButton;
+    QFrame *PlayerPanel2;
+    QToolButton *ButtonPlay;
+    QToolButton *ButtonPause;
+    QToolButton *ButtonStop;
+    QToolButton *ButtonBack;
+    QToolButton *ButtonNext;
+    QToolButton *ButtonRandom;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutPosPanel();
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Finds a file or folder named relative to the current folder, the program folder or the root
+// folder. A name beginning with "\" is the settings' form for "relative to the program folder or
+// its drive"; the drive root is "/" here. Names with backslashes that find nothing as they stand
+// are tried again with "/". "a|b" names two things: path gets a, rest gets b.
+class ResolvePath
+{
+public:
+    enum Kind { Nothing = 0, File = 1, Folder = 2, Alternatives = 3 };
+
+    // programFolder ends in "/".
+    static Kind resolve(QString &path, QString &rest, const QString &programFolder);
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "songs/SongEntry.h"
+
+#include <QAbstractTableModel>
+
+#include <span>
+#include <vector>
+
+// One song list: an ordered sequence of song entries, shown with the columns "Songname" and
+// "Filename". Every entry made here gets a fresh id; copies and moves make new entries, so the two
+// lists never share one. Rows are inserted in blocks where the caller has many (one
+// beginInsertRows per block keeps a shown view fast).
+class SongListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { SongNameColumn = 0, FileNameColumn = 1, ColumnCount = 2 };
+    static constexpr int SongNameWidth = 400;
+    static constexpr int FileNameWidth = 450;
+
+    struct NewEntry
+    {
+        QString songName;
+        QString fileName;
+    };
+
+    explicit SongListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDragActions() const override
+    {
+        return Qt::MoveAction | Qt::CopyAction;
+    }
+    Qt::DropActions supportedDropActions() const override
+    {
+        return Qt::MoveAction | Qt::CopyAction;
+    }
+
+    int count() const { return int(m_entries.size() + m_pending.size()); }
+    bool isEmpty() const { return m_entries.empty() && m_pending.empty(); }
+    const SongEntry &at(int row) const
+    {
+        const auto r = std::size_t(row);
+        return r < m_entries.size() ? m_entries[r] : m_pending[r - m_entries.size()];
+    }
+    const std::vector<SongEntry> &entries() const
+    {
+        const_cast<SongListModel *>(this)->flush();
+        return m_entries;
+    }
+    // Row of the entry with this id, or -1 when it is no longer in the list.
+    int rowOf(SongId id) const;
+
+    // Make new entries at row (count() appends); returns the id of the first one.
+    SongId insert(int row, const QString &songName, const QString &fileName);
+    SongId insert(int row, std::span<const NewEntry> entries);
+    SongId append(const QString &songName, const QString &fileName)
+    {
+        return insert(count(), songName, fileName);
+    }
+
+    // Appends at once for this class's users, but tells views in one block: at the next flush(),
+    // which runs before pending events are processed, before any other change and from the
+    // event loop at the latest. Views never see a row before it is committed.
+    SongId appendDeferred(const QString &songName, const QString &fileName);
+    void flush();
+
+    void removeAt(int row, int n = 1);
+    void removeIds(std::span<const SongId> ids);
+    void clear();
+
+    // Reorders the list by the permutation: the entry at order[i] moves to row i. Persistent
+    // indexes (and so selections) stay with their entries.
+    void reorder(const std::vector<int> &order);
+
+Q_SIGNALS:
+    // Any change of content: entries added, removed, moved. (Selection changes come from the
+    // selection model.)
+    void contentChanged();
+
+private:
+    SongId nextId() { return ++s_lastId; }
+
+    std::vector<SongEntry> m_entries; // what views know
+    std::vector<SongEntry> m_pending; // appended, not yet told to views
+    bool m_flushQueued = false;
+    static SongId s_lastId; // shared by every list, so ids are unique across both
+};

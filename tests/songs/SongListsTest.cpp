@@ -1,0 +1,382 @@
+#include "songs/SongLists.h"
+
+#include "ScriptedPrompts.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+class FakeTags : public SongTagReader
+{
+public:
+    std::optional<SongTag> readTag(const QString &fileName) override
+    {
+        ++reads;
+        auto it = tags.find(fileName);
+        if (it == tags.end())
+            return std::nullopt;
+        return it->second;
+    }
+    std::map<QString, SongTag> tags;
+    int reads = 0;
+};
+
+QStringList names(const SongListModel &m)
+{
+    QStringList out;
+    for (const SongEntry &e : m.entries())
+        out << e.songName;
+    return out;
+}
+
+class SongListsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        new QAbstractItemModelTester(&lists.available(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal, &lists);
+        new QAbstractItemModelTester(&lists.playList(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal, &lists);
+    }
+
+    QString touch(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    // Fills the available list with entries named "1".."n" (existing files).
+    void fillAvailable(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            lists.addSongEntry(SongLists::Target::Available, touch(QString::number(i) + ".mp3"), {},
+                               false);
+        lists.flush();
+    }
+    void fillPlayList(const QStringList &songNames)
+    {
+        // addSongEntry puts entries at the top of the play list, so go backwards.
+        for (auto it = songNames.crbegin(); it != songNames.crend(); ++it)
+            lists.addSongEntry(SongLists::Target::PlayList, touch(*it + ".mp3"), {}, false);
+    }
+    void selectAvailable(std::initializer_list<int> rows)
+    {
+        lists.availableSelection().clearSelection();
+        for (int r : rows)
+            lists.availableSelection().select(lists.available().index(r, 0),
+                                              QItemSelectionModel::Select |
+                                                  QItemSelectionModel::Rows);
+    }
+
+    QTemporaryDir dir;
+    SongLists lists;
+};
+
+TEST(SongName, FormedFromTagGivenNameOrFileName)
+{
+    struct Case
+    {
+        const char *file;
+        const char *given;
+        std::optional<SongTag> tag;
+        const char *expected;
+    } cases[] = {
+        {"/m/x.mp3", "", SongTag{"  Band ", "Song"}, "Band - Song"},
+        {"/m/x.mp3", "", SongTag{"Band", "  "}, "Band"},
+        {"/m/x.mp3", "", SongTag{"", "Song "}, "Song"},
+        {"/m/x.mp3", " Given ", SongTag{" ", ""}, " Given "}, // the given name is kept as is
+        {"/m/01 Intro.mp3", "", std::nullopt, "01 Intro"},
+        {"/m/b.c.mp3", "", std::nullopt, "b.c"},
+        {"/m/readme", "", std::nullopt, "readme"},
+        {"/m/.mp3", "", std::nullopt, ""},
+        {"/m.d/song", "", std::nullopt, "song"}, // a dot in a folder name is no extension
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SongLists::songNameFor(c.file, c.given, c.tag), QString::fromUtf8(c.expected))
+            << c.file;
+}
+
+TEST_F(SongListsTest, AddSongEntryMakesEntriesOnlyForRegularFiles)
+{
+    FakeTags tags;
+    CountingEventPump pump;
+    lists.setTagReader(&tags);
+    lists.setEventPump(&pump);
+
+    const QString song = touch("a.mp3");
+    tags.tags[song] = SongTag{"Band", "Song"};
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.mp3")).constData(), 0600), 0);
+
+    EXPECT_EQ(
+        lists.addSongEntry(SongLists::Target::Available, dir.filePath("missing.mp3"), {}, true),
+        NoSong);
+    EXPECT_EQ(
+        lists.addSongEntry(SongLists::Target::Available, dir.filePath("folder.mp3"), {}, true),
+        NoSong);
+    EXPECT_EQ(lists.addSongEntry(SongLists::Target::Available, dir.filePath("fifo.mp3"), {}, true),
+              NoSong);
+    EXPECT_EQ(pump.calls, 0);
+    EXPECT_EQ(tags.reads, 0);
+
+    const SongId first = lists.addSongEntry(SongLists::Target::Available, song, "given", true);
+    const SongId second = lists.addSongEntry(SongLists::Target::Available, song, "given", false);
+    EXPECT_NE(first, second); // the same file twice gives two entries
+    EXPECT_EQ(names(lists.available()), (QStringList{"Band - Song", "given"}));
+    EXPECT_EQ(lists.available().at(0).fileName, song);
+    EXPECT_EQ(tags.reads, 1);
+    EXPECT_EQ(pump.calls, 2);
+}
+
+TEST_F(SongListsTest, PlayListEntriesGoToTheTop)
+{
+    lists.addSongEntry(SongLists::Target::PlayList, touch("first.mp3"), {}, false);
+    lists.addSongEntry(SongLists::Target::PlayList, touch("second.mp3"), {}, false);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"second", "first"}));
+}
+
+TEST_F(SongListsTest, EntryRemovedByANestedCommandIsReportedGone)
+{
+    CountingEventPump pump;
+    lists.setEventPump(&pump);
+    pump.onPump = [this](int) { lists.available().clear(); }; // a command run inside the pump
+    const SongId id = lists.addSongEntry(SongLists::Target::Available, touch("a.mp3"), {}, false);
+    EXPECT_NE(id, NoSong);
+    EXPECT_EQ(lists.available().rowOf(id), -1);
+}
+
+TEST_F(SongListsTest, SortIsAscendingCaseSensitiveStableAndKeepsSelection)
+{
+    const QStringList files{"/z/b.mp3", "/y/B.mp3", "/x/a.mp3", "/w/a.mp3", "/v/A.mp3"};
+    for (const QString &f : files)
+        lists.available().append(f.section('/', -1).section('.', 0, 0), f);
+    selectAvailable({1}); // "B"
+
+    lists.sortAvailable(SongListModel::SongNameColumn);
+    // Locale order puts a before A before b before B, not the code-point order A B a b; the two
+    // "a" entries keep the order they had.
+    const QStringList expectedNames{"a", "a", "A", "b", "B"};
+    EXPECT_EQ(names(lists.available()), expectedNames);
+    EXPECT_EQ(lists.available().at(0).fileName, "/x/a.mp3");
+    EXPECT_EQ(lists.available().at(1).fileName, "/w/a.mp3");
+    EXPECT_EQ(lists.selectedAvailableRows(), QList<int>{4});
+
+    lists.sortAvailable(SongListModel::SongNameColumn); // a second click sorts ascending again
+    EXPECT_EQ(names(lists.available()), expectedNames);
+
+    lists.sortAvailable(SongListModel::FileNameColumn);
+    QStringList byFile;
+    for (const SongEntry &e : lists.available().entries())
+        byFile << e.fileName;
+    EXPECT_EQ(byFile, (QStringList{"/v/A.mp3", "/w/a.mp3", "/x/a.mp3", "/y/B.mp3", "/z/b.mp3"}));
+    EXPECT_EQ(lists.selectedAvailableRows(), QList<int>{3});
+}
+
+TEST_F(SongListsTest, ReorderingTheAvailableListMovesTheSelectionAsABlock)
+{
+    struct Case
+    {
+        int target; // 0-based row, -1 below the last entry
+        QStringList order;
+    } cases[] = {
+        {0, {"2", "4", "1", "3", "5"}},
+        {4, {"1", "3", "2", "4", "5"}},
+        {-1, {"1", "3", "5", "2", "4"}},
+        {3, {"1", "3", "2", "4", "5"}},
+    };
+    for (const Case &c : cases) {
+        lists.available().clear();
+        fillAvailable(5);
+        selectAvailable({1, 3});
+        lists.dropOnAvailable(&lists.available(), c.target);
+        EXPECT_EQ(names(lists.available()), c.order) << "drop on " << c.target;
+        QList<int> selectedNames;
+        for (int r : lists.selectedAvailableRows())
+            selectedNames << lists.available().at(r).songName.toInt();
+        EXPECT_EQ(selectedNames, (QList<int>{2, 4})) << "drop on " << c.target;
+    }
+}
+
+TEST_F(SongListsTest, MovingTheCurrentSongInThePlayListKeepsItCurrent)
+{
+    fillPlayList({"a", "b", "c"});
+    lists.selectInPlayList(0);
+    lists.setCurrentSong(lists.playList().at(0).id);
+
+    EXPECT_EQ(lists.dropOnPlayList(&lists.playList(), -1), 2);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(lists.currentSongRow(), 2);
+    EXPECT_EQ(lists.selectedPlayListRow(), 2);
+
+    lists.dropOnPlayList(&lists.playList(), 2); // onto itself: no change
+    EXPECT_EQ(names(lists.playList()), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(lists.currentSongRow(), 2);
+
+    lists.dropOnPlayList(&lists.playList(), 0);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(lists.currentSongRow(), 0);
+}
+
+TEST_F(SongListsTest, CopyingToThePlayListKeepsOrderBeforeTheTarget)
+{
+    fillAvailable(4);
+    fillPlayList({"x", "y"});
+    selectAvailable({0, 2});
+
+    EXPECT_EQ(lists.dropOnPlayList(&lists.available(), 1), 1);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"x", "1", "3", "y"}));
+    EXPECT_EQ(lists.selectedPlayListRow(), 1);
+    EXPECT_EQ(names(lists.available()), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(lists.selectedAvailableRows(), (QList<int>{0, 2}));
+
+    lists.dropOnPlayList(&lists.available(), -1);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"x", "1", "3", "y", "1", "3"}));
+    EXPECT_NE(lists.playList().at(1).id, lists.playList().at(4).id);
+}
+
+TEST_F(SongListsTest, CopyingWithoutSelectionOnlySelectsTheTarget)
+{
+    fillAvailable(2);
+    lists.dropOnPlayList(&lists.available(), -1);
+    EXPECT_TRUE(lists.playList().isEmpty());
+
+    fillPlayList({"x", "y"});
+    EXPECT_EQ(lists.dropOnPlayList(&lists.available(), 1), 1);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"x", "y"}));
+    EXPECT_EQ(lists.selectedPlayListRow(), 1);
+}
+
+TEST_F(SongListsTest, ProtectedCopyChangesNeitherList)
+{
+    QStringList asked;
+    lists.setProtectionCheck([&asked](const QString &key) {
+        asked << key;
+        return false;
+    });
+    fillAvailable(2);
+    selectAvailable({0});
+    lists.dropOnPlayList(&lists.available(), -1);
+    EXPECT_EQ(asked, QStringList{"AddSel"});
+    EXPECT_TRUE(lists.playList().isEmpty());
+    EXPECT_EQ(lists.selectedAvailableRows(), QList<int>{0});
+}
+
+TEST_F(SongListsTest, DropFromPlayListOnAvailableRemovesTheSelectedEntry)
+{
+    int stops = 0;
+    lists.setStopPlayer([&stops] { ++stops; });
+    fillAvailable(3);
+    fillPlayList({"a", "b", "c"});
+    lists.selectInPlayList(2);
+    lists.setCurrentSong(lists.playList().at(2).id);
+
+    EXPECT_EQ(lists.dropOnAvailable(&lists.playList(), 1), 1);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"a", "b"}));
+    EXPECT_EQ(lists.selectedPlayListRow(), 1); // the previous entry, as none follows
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(lists.currentSong(), NoSong);
+    EXPECT_EQ(names(lists.available()), (QStringList{"1", "2", "3"}));
+
+    lists.selectInPlayList(0);
+    lists.dropOnAvailable(&lists.playList(), -1);
+    EXPECT_EQ(names(lists.playList()), (QStringList{"b"}));
+    EXPECT_EQ(lists.selectedPlayListRow(), 0); // the following entry
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(SongListsTest, ListChangeRuleSetsThePlayerButtons)
+{
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{false, false, false}));
+    fillAvailable(1);
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{false, false, true}));
+    lists.history() << "a"
+                    << "b";
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{false, true, true}));
+    lists.history().clear();
+
+    fillPlayList({"a"});
+    lists.selectInPlayList(0);
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{true, false, true})); // the only entry: Next on
+    fillPlayList({"z"}); // now "z", "a"; "a" stays selected
+    EXPECT_EQ(lists.selectedPlayListRow(), 1);
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{true, true, false}));
+    lists.selectInPlayList(0);
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{true, false, true}));
+    lists.history() << "a";
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{true, false, true}));
+    lists.history() << "b";
+    EXPECT_EQ(lists.playerButtons(), (PlayerButtons{true, true, true}));
+}
+
+TEST_F(SongListsTest, AppendedEntriesReachViewsInOneBlockBeforeEventsRun)
+{
+    int changes = 0;
+    QObject::connect(&lists, &SongLists::listChanged, [&changes] { ++changes; });
+    QList<int> inserted;
+    QObject::connect(
+        &lists.available(), &QAbstractItemModel::rowsInserted,
+        [&inserted](const QModelIndex &, int first, int last) { inserted << first << last; });
+    CountingEventPump pump;
+    lists.setEventPump(&pump);
+    int rowsSeenInsidePump = -1;
+    pump.onPump = [&](int call) {
+        if (call == 3)
+            rowsSeenInsidePump = lists.available().rowCount();
+    };
+    for (int i = 0; i < 3; ++i)
+        lists.addSongEntry(SongLists::Target::Available, touch(QString::number(i) + ".mp3"), {},
+                           false);
+    // Each pump commits what came before it, so a nested command sees a consistent model.
+    EXPECT_EQ(rowsSeenInsidePump, 3);
+    EXPECT_EQ(inserted, (QList<int>{0, 0, 1, 1, 2, 2}));
+    EXPECT_EQ(changes, 3);
+
+    // Without a pump, the rows are committed from the event loop at the latest.
+    SongLists quiet;
+    quiet.addSongEntry(SongLists::Target::Available, touch("q.mp3"), {}, false);
+    quiet.addSongEntry(SongLists::Target::Available, touch("r.mp3"), {}, false);
+    EXPECT_EQ(quiet.available().count(), 2);
+    EXPECT_EQ(quiet.available().rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quiet.available().rowCount(), 2);
+
+    selectAvailable({1});
+    EXPECT_EQ(changes, 4);
+}
+
+} // namespace
+
+#include "songs/ProgressGauge.h"
+
+namespace {
+
+TEST(ProgressGauge, PercentRoundsHalvesToEven)
+{
+    struct Case
+    {
+        long long done, total;
+        int percent;
+    } cases[] = {
+        {0, 0, 0},   {0, 7, 0},  {7, 7, 100},          {1, 8, 12}, // 12.5 -> 12
+        {3, 8, 38},                                                // 37.5 -> 38
+        {1, 200, 0},                                               // 0.5 -> 0
+        {3, 200, 2},                                               // 1.5 -> 2
+        {1, 3, 33},  {2, 3, 67}, {99999, 100000, 100},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ProgressGauge::percentOf(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
+} // namespace
