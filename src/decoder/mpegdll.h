@@ -124,9 +124,10 @@ MPD_API void Open(const char *fileName, int32_t fromStream, mpd_open_cb openStre
                   mpd_close_cb closeStream, mpd_restart_cb restartStream, mpd_read_cb readStream,
                   mpd_seek_cb seekStream, mpd_size_cb getStreamSize, void *context);
 
-/* continueFlag 0 pauses (mode 4), 1 resumes (mode 3). The output keeps its place while paused.
- * Fails with MPD_ERR_MODE unless playing or paused; pausing a paused stream (or resuming a
- * playing one) does nothing. */
+/* continueFlag 0 pauses (mode 4), 1 resumes (mode 3). Playing goes on from where it paused: a
+ * PCM file loses no sample; on the audio output, what the device still held is dropped and
+ * playing resumes from the position last heard (seekable streams). Fails with MPD_ERR_MODE unless
+ * playing or paused; pausing a paused stream (or resuming a playing one) does nothing. */
 MPD_API void Pause(int32_t continueFlag);
 
 /* Plays the open stream again from StartPos (as given to the last Play) to EndPos, reopening the
@@ -186,7 +187,9 @@ MPD_API int32_t GetLayer(void);
 MPD_API int32_t GetPlayerMode(void);
 
 /* Position in milliseconds as heard: what went to the output minus what the output still buffers,
- * as far as libout123 tells. A pending seek reports its target. 0 when no stream is open
+ * as far as libout123 tells; on the audio output also no further than the clock has run since the
+ * last start, seek or resume (libout123 cannot see into the sound server's buffer). For a PCM
+ * file it is what has been written. A pending seek reports its target. 0 when no stream is open
  * (MPD_ERR_MODE). */
 MPD_API int32_t GetCurrentPos(void);
 
@@ -209,9 +212,10 @@ MPD_API int32_t LastError(void);
 /* --- Optional export, outside the nineteen: callers look it up and live without it. --- */
 
 /* Peaks of the samples last handed to the output, per channel, in the signed 16-bit range
- * (0..32768): the largest absolute sample of the last block played (about 26 ms). A mono stream
- * gives the same value for both. 0 and 0 when nothing is playing (also while paused). Either
- * pointer may be null. Returns 0, or nonzero when no stream is open. */
+ * (0..32768): the largest absolute sample of the last block handed over (at most 4608 samples
+ * per channel, about 100 ms at 44.1 kHz). A mono stream gives the same value for both. 0 and 0
+ * when nothing is playing (also while paused). Either pointer may be null. Returns 0, or nonzero
+ * when no stream is open. */
 MPD_API int32_t GetOutputPeak(int32_t *left, int32_t *right);
 
 #ifdef __cplusplus
