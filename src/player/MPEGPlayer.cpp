@@ -181,6 +181,10 @@ void TMPEGPlayer::LoadDecoder()
             } catch (const TMPEGError &error) {
                 FTimer->stop();
                 emit TimerTickFailed(error.Message(), error.ErrorCode());
+            } catch (const std::exception &error) {
+                // From an event handler: the event loop cannot carry it either.
+                FTimer->stop();
+                emit TimerTickFailed(QString::fromLocal8Bit(error.what()), 0);
             }
         });
     }

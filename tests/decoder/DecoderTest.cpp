@@ -2,6 +2,7 @@
 #include "Pcm.h"
 #include "decoder/mpegdll.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -441,6 +442,52 @@ TEST_F(DecoderTest, CallsInTheWrongModeFailWithCode2AndSuccessClearsIt)
     SetPriority(MPD_PRIORITY_LOWEST); // while playing
     EXPECT_EQ(LastError(), MPD_ERR_NONE);
     qunsetenv("VPLINQ_AUDIO_DRIVER");
+    Close();
+}
+
+// nice value and scheduling policy of every thread of this process, from /proc.
+std::vector<std::pair<int, int>> threadScheduling()
+{
+    std::vector<std::pair<int, int>> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the command name in parentheses: state is field 3, nice 19, policy 41.
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 38)
+            out.emplace_back(f[16].toInt(), f[38].toInt());
+    }
+    return out;
+}
+
+TEST_F(DecoderTest, PriorityReachesThePlaybackThread)
+{
+    constexpr int kSchedIdle = 5;
+    constexpr int kAnyNice = 100;
+    const int baseNice = threadScheduling().front().first;
+    const auto hasThread = [kAnyNice](int nice, int policy) {
+        for (const auto &[n, p] : threadScheduling()) {
+            if ((nice == kAnyNice || n == nice) && p == policy)
+                return true;
+        }
+        return false;
+    };
+    MemoryStream stream(bytesOf(fixture("tone-1k-2s.mp3")), false, 16000);
+    stream.open();
+    SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("priority.raw")).constData());
+    SetPriority(MPD_PRIORITY_LOWEST);
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    sleepMs(50);
+    EXPECT_TRUE(hasThread(std::min(baseNice + 10, 19), 0)) << "no thread at nice +10";
+    SetPriority(MPD_PRIORITY_IDLE);
+    EXPECT_EQ(LastError(), MPD_ERR_NONE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasThread(kAnyNice, kSchedIdle); }, 1000));
+    SetPriority(MPD_PRIORITY_BELOW_NORMAL);
+    EXPECT_FALSE(hasThread(kAnyNice, kSchedIdle));
+    EXPECT_TRUE(hasThread(std::min(baseNice + 5, 19), 0));
     Close();
 }
 
