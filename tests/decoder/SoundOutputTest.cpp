@@ -1,0 +1,141 @@
+// The real library playing to the default output of a private sound server, recorded from the
+// null sink's monitor with libpulse.
+#include "Pcm.h"
+#include "decoder/mpegdll.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool soundServerRequired()
+{
+    const char *ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+bool soundServerUp()
+{
+    const char *up = std::getenv("VPLINQ_SOUND_SERVER");
+    return up && std::string(up) == "1";
+}
+
+#define REQUIRE_SOUND_SERVER()                                                                     \
+    do {                                                                                           \
+        if (!soundServerUp()) {                                                                    \
+            if (soundServerRequired())                                                             \
+                FAIL()                                                                             \
+                    << "no sound server (VPLINQ_SOUND_SERVER is not 1); scripts/test starts one";  \
+            GTEST_SKIP() << "no sound server; run through scripts/test";                           \
+        }                                                                                          \
+    } while (false)
+
+TEST(SoundOutput, AToneThroughTheDefaultOutputReachesTheSink)
+{
+    REQUIRE_SOUND_SERVER();
+    qunsetenv("VPLINQ_AUDIO_DRIVER"); // the default driver order, which finds the server
+
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    int error = 0;
+    pa_simple *rec = pa_simple_new(nullptr, "vplinq-test", PA_STREAM_RECORD, "null.monitor",
+                                   "monitor", &spec, nullptr, nullptr, &error);
+    ASSERT_NE(rec, nullptr) << pa_strerror(error);
+
+    std::atomic<bool> stop{false};
+    std::vector<int16_t> recorded;
+    std::thread recorder([&] {
+        std::vector<int16_t> block(4410 * 2); // 100 ms
+        while (!stop) {
+            if (pa_simple_read(rec, block.data(), block.size() * 2, nullptr) < 0)
+                break;
+            recorded.insert(recorded.end(), block.begin(), block.end());
+        }
+    });
+
+    ASSERT_NE(init(), 0);
+    Open(QFile::encodeName(QStringLiteral(VPLINQ_FIXTURES "/decoder/tone-1k-2s.mp3")).constData(),
+         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+    uint8_t ended = 0;
+    const int32_t played = Play(0, 0, &ended);
+    const int32_t playError = LastError();
+    const bool finished = played == 0 && waitEnded(ended, 10000);
+    Close();
+    deinit();
+    stop = true;
+    recorder.join();
+    pa_simple_free(rec);
+    ASSERT_EQ(played, 0) << "error " << playError;
+    ASSERT_TRUE(finished);
+
+    // Peak and frequency of the left channel where the tone is.
+    int peak = 0;
+    for (size_t i = 0; i < recorded.size(); i += 2)
+        peak = std::max(peak, std::abs(int(recorded[i])));
+    EXPECT_GT(peak, 16384);
+    size_t first = recorded.size(), last = 0;
+    for (size_t i = 0; i < recorded.size(); i += 2) {
+        if (std::abs(int(recorded[i])) > peak / 2) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    ASSERT_LT(first, last);
+    const double seconds = double(last - first) / 2 / 44100;
+    ASSERT_GT(seconds, 1.5) << "the recording lacks most of the tone";
+    int crossings = 0;
+    for (size_t i = first + 2; i <= last; i += 2) {
+        if (recorded[i - 2] < 0 && recorded[i] >= 0)
+            ++crossings;
+    }
+    EXPECT_NEAR(crossings / seconds, 1000.0, 20.0);
+}
+
+// On a live output the position follows what is heard, not what the device has been handed.
+TEST(SoundOutput, SeekAndPauseKeepThePositionAsHeard)
+{
+    REQUIRE_SOUND_SERVER();
+    qunsetenv("VPLINQ_AUDIO_DRIVER");
+    ASSERT_NE(init(), 0);
+    Open(QFile::encodeName(QStringLiteral(VPLINQ_FIXTURES "/decoder/sweep-vbr-3s.mp3")).constData(),
+         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+    uint8_t ended = 0;
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Seek(1500);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    EXPECT_NEAR(GetCurrentPos(), 1500, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int32_t afterSeek = GetCurrentPos();
+    EXPECT_GE(afterSeek, 1500);
+    EXPECT_LE(afterSeek, 1500 + 100 + 100); // at most the time gone by, plus slack
+    Pause(0);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const int32_t held = GetCurrentPos();
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(GetCurrentPos(), held);
+    EXPECT_NEAR(held, afterSeek, 200);
+    Pause(1);
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
+    EXPECT_TRUE(waitEnded(ended, 10000));
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
+    Close();
+    deinit();
+}
+
+} // namespace
