@@ -8,6 +8,8 @@
 #include "app/SingleInstance.h"
 #include "app/TextFile.h"
 #include "mpeg/MPEGAudio.h"
+#include "player/MPEGError.h"
+#include "player/MPEGPlayer.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/PlaylistCommands.h"
 #include "songs/SongListView.h"
@@ -99,6 +101,13 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     });
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vorlix-Plinq"));
+    MPEGPlayer = new TMPEGPlayer(this);
+    MPEGPlayer->setObjectName(QStringLiteral("MPEGPlayer"));
+    MPEGPlayer->SetUseTimer(true);
+    MPEGPlayer->SetTimerFreq(1000);
+    connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this, [this](const QString &message, int) {
+        m_prompts->error(QStringLiteral("Vorlix-Plinq"), message);
+    });
     buildPanels();
     ProgressGauge &gauge = *this;
     m_playlistCommands = std::make_unique<PlaylistCommands>(
@@ -441,6 +450,9 @@ void TMainForm::OnCreate()
 void TMainForm::applySettings()
 {
     const Settings &s = m_settings;
+    if (s.priority) // 0..6; without the key the player keeps its own (above normal)
+        MPEGPlayer->SetPlayerPriority(TPlayPriority(*s.priority));
+    MPEGPlayer->SetTimerFreq(s.scrollAndPosTime);
     PlayerMainPanel_->ButtonRandom->setChecked(s.layout.randomOrDefault());
     m_protection->setPassword(s.password);
     m_protection->setProtectedSet(s.protectedActions);
@@ -619,6 +631,7 @@ void TMainForm::firstActivation()
 {
     repaint();
     m_lists.history().clear();
+    loadDecoder();
     m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
     m_tagReader = std::make_unique<AnalyserTagReader>(*m_analyser);
     m_lists.setTagReader(m_tagReader.get());
@@ -629,6 +642,17 @@ void TMainForm::firstActivation()
     }
     readStartPlaylist();
     QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::loadDecoder()
+{
+    // Without the library the program goes on; the player stays unusable for the run.
+    MPEGPlayer->SetPathToDLL(m_programFolder);
+    try {
+        MPEGPlayer->LoadDecoder();
+    } catch (const TMPEGError &e) {
+        m_prompts->error(QStringLiteral("Vorlix-Plinq"), e.Message());
+    }
 }
 
 void TMainForm::readStartPlaylist()
@@ -739,6 +763,15 @@ bool TMainForm::OnClose()
     if (m_tray) {
         m_tray->hide();
         delete m_tray;
+    }
+    if (MPEGPlayer->IsLoaded()) {
+        try {
+            const qint32 mode = MPEGPlayer->GetPlayerMode();
+            if (mode == 3 || mode == 4)
+                MPEGPlayer->Stop();
+        } catch (const TMPEGError &) {
+            // Closing goes on whatever the player says.
+        }
     }
     // A close from inside a running analysis (its events are pumped) leaves the analyser to the
     // destructor, which runs once that analysis has unwound.

@@ -27,6 +27,7 @@ class SingleInstance;
 class SongListView;
 class SongTagReader;
 class TMPEGAudio;
+class TMPEGPlayer;
 
 // The main window: two song lists side by side, the command row above, the player panel under the
 // play list, the memo at the bottom. It owns everything that lives for the whole run and forwards
@@ -125,6 +126,7 @@ public:
     QFrame *SearchPanelRight;
     QLineEdit *SearchEditRight;
     PlayerMainPanel *PlayerMainPanel_;
+    TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -146,6 +148,7 @@ private:
     void runStoredCollapses();
     void firstActivation();
     void readStartPlaylist();
+    void loadDecoder();
     void writeLayoutKeys();
     void addTrayIcon();
     void ButtonPanel_OnResize();

@@ -4,6 +4,7 @@
 #include "app/IniFile.h"
 #include "app/PlayerMainPanel.h"
 #include "app/Protection.h"
+#include "player/MPEGPlayer.h"
 #include "songs/SongListView.h"
 
 #include "ScriptedPrompts.h"
@@ -35,6 +36,9 @@ protected:
         ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(QDir().mkpath(programDir()));
         ASSERT_TRUE(QDir().mkpath(cwdDir()));
+        // The decoder library lives beside the program, as it does after a build.
+        ASSERT_TRUE(QFile::link(QStringLiteral(VPLINQ_BIN_DIR "/libmpegdll.so"),
+                                programDir() + "libmpegdll.so"));
     }
 
     QString programDir() const { return root.filePath("prog") + "/"; }
@@ -350,6 +354,27 @@ TEST_F(MainFormTest, UnwritableSettingsAreReportedOnceAndTheWindowStillCloses)
 } // namespace
 
 namespace {
+
+TEST_F(MainFormTest, FirstActivationLoadsTheDecoderLibrary)
+{
+    auto form = makeForm();
+    EXPECT_TRUE(form->MPEGPlayer->IsLoaded());
+    EXPECT_EQ(form->MPEGPlayer->PathToDLL(), programDir());
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(MainFormTest, WithoutTheDecoderLibraryTheProgramGoesOn)
+{
+    ASSERT_TRUE(QFile::remove(programDir() + "libmpegdll.so"));
+    prompts.answer(Prompts::Ok);
+    auto form = makeForm();
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+    EXPECT_EQ(prompts.last().text, "Can't load MPEG library");
+    EXPECT_FALSE(form->MPEGPlayer->IsLoaded());
+    EXPECT_NE(form->analyser(), nullptr); // adding songs still reads tags
+    EXPECT_TRUE(form->close());
+}
 
 TEST_F(MainFormTest, SongsAreNamedFromTheirTagsThroughTheSharedAnalyser)
 {
