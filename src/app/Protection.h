@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class Prompts;
+
+// Password protection of the main window's commands. Every guarded command calls check() with
+// its action before it does anything and stops when it returns false. Protection is off at every
+// start and never stored; the password and the protected-action set come from the settings.
+class Protection
+{
+public:
+    // In the order of the settings file's [Pw] keys.
+    enum class Action {
+        Exit,
+        OpenPlaylistfile,
+        SavePlaylistfile,
+        AddDir,
+        ViewID3Tag,
+        EditID3Tag,
+        AddSel,
+        AddAll,
+        RemoveSel,
+        RemoveAll,
+        Play,
+        Pause,
+        Stop,
+        Back,
+        Next,
+    };
+    static constexpr int ActionCount = 15;
+    using ActionSet = std::array<bool, ActionCount>; // indexed by int(Action)
+
+    // The settings key of an action ("Exit", "Open Playlistfile", ...).
+    static QString key(Action action);
+    // The action of a key, found without regard to case.
+    static std::optional<Action> actionForKey(const QString &key);
+    static bool protectedByDefault(Action action);
+    static ActionSet defaultSet();
+
+    // prompts shows the not-allowed message; it must outlive this object.
+    explicit Protection(Prompts &prompts);
+
+    bool isActive() const { return m_active; }
+    void setActive(bool active) { m_active = active; }
+
+    bool isProtected(Action action) const { return m_set[int(action)]; }
+    void setProtected(Action action, bool on) { m_set[int(action)] = on; }
+    const ActionSet &protectedSet() const { return m_set; }
+    void setProtectedSet(const ActionSet &set) { m_set = set; }
+
+    // True when the command may go on. While protection is active and the action is protected,
+    // shows the not-allowed message and returns false.
+    bool check(Action action);
+    // The settings dialog is refused whenever protection is active, whatever the set holds.
+    bool checkOptions();
+    // Error box, title "Not allowed...", text "Need first to deactivate the pw-protection.".
+    void showNotAllowed();
+
+    // The password in its stored form (hash, legacy plain, or empty for none).
+    void setPassword(const QString &stored) { m_password = stored; }
+    const QString &password() const { return m_password; }
+    bool hasPassword() const { return !m_password.isEmpty(); }
+    // Whether the text as typed (blanks and case count) is the password.
+    bool matches(const QString &entered) const;
+
+private:
+    Prompts &m_prompts;
+    ActionSet m_set = defaultSet();
+    QString m_password;
+    bool m_active = false;
+};
