@@ -1,0 +1,587 @@
+#include "decoder/Decoder.h"
+
+#include "decoder/ThreadPriority.h"
+
+#include <mpg123.h>
+#include <out123.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace mpegdll {
+
+namespace {
+
+// Four Layer III frames of 16-bit stereo: about 100 ms at 44.1 kHz, small enough that pause,
+// seek and stop answer quickly, large enough to keep the calls per second low.
+constexpr size_t kBlockBytes = 4 * 1152 * 2 * 2;
+// Latency asked of a live output; keeps pause and seek responsive.
+constexpr double kDeviceBufferSeconds = 0.2;
+
+bool endsWithWav(const std::string &name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".wav";
+}
+
+void storeEnded(uint8_t *flag, uint8_t value)
+{
+    if (flag)
+        __atomic_store_n(flag, value, __ATOMIC_RELEASE);
+}
+
+} // namespace
+
+Decoder::~Decoder()
+{
+    deinit();
+}
+
+int Decoder::init()
+{
+    if (m_mh)
+        return MPD_ERR_NONE;
+    int err = MPG123_OK;
+    m_mh = mpg123_new(nullptr, &err);
+    if (!m_mh)
+        return MPD_ERR_INTERNAL;
+    mpg123_param(m_mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // 16-bit signed at the stream's own rate and channel count: what a plain libmpg123
+    // decode gives, so a PCM file matches it sample for sample.
+    mpg123_format_none(m_mh);
+    if (mpg123_format2(m_mh, 0, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK) {
+        mpg123_delete(m_mh);
+        m_mh = nullptr;
+        return MPD_ERR_INTERNAL;
+    }
+    m_ao = out123_new();
+    if (!m_ao) {
+        mpg123_delete(m_mh);
+        m_mh = nullptr;
+        return MPD_ERR_INTERNAL;
+    }
+    out123_param2(m_ao, OUT123_ADD_FLAGS, OUT123_QUIET, 0.0, nullptr);
+    out123_param2(m_ao, OUT123_DEVICEBUFFER, 0, kDeviceBufferSeconds, nullptr);
+    out123_param2(m_ao, OUT123_NAME, 0, 0.0, "VPlinq");
+    ThreadPriority::rememberBase();
+    return MPD_ERR_NONE;
+}
+
+void Decoder::deinit()
+{
+    if (!m_mh)
+        return;
+    close();
+    out123_del(m_ao);
+    m_ao = nullptr;
+    mpg123_delete(m_mh);
+    m_mh = nullptr;
+}
+
+int Decoder::openFile(const char *fileName)
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    close();
+    if (!fileName || !*fileName)
+        return MPD_ERR_INPUT;
+    {
+        std::lock_guard lock(m_mutex);
+        mpg123_replace_reader(m_mh, nullptr, nullptr); // back to plain file reading
+        if (mpg123_open(m_mh, fileName) != MPG123_OK)
+            return MPD_ERR_INPUT;
+    }
+    m_seekable = true;
+    return finishOpen();
+}
+
+int Decoder::openStream(const StreamCallbacks &callbacks, void *context)
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    close();
+    if (!callbacks.complete())
+        return MPD_ERR_INPUT;
+    m_stream = std::make_unique<CallbackStream>(callbacks, context);
+    m_seekable = m_stream->seekable();
+    bool attached;
+    {
+        std::lock_guard lock(m_mutex);
+        attached = m_stream->attach(m_mh);
+    }
+    if (!attached) {
+        m_stream.reset();
+        return MPD_ERR_INPUT;
+    }
+    return finishOpen();
+}
+
+int Decoder::finishOpen()
+{
+    std::lock_guard lock(m_mutex);
+    // The full scan makes the length exact; it only walks frame headers.
+    if (m_seekable)
+        mpg123_scan(m_mh);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(m_mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        channels <= 0) {
+        mpg123_close(m_mh);
+        m_stream.reset();
+        return MPD_ERR_INPUT;
+    }
+    m_rate = rate;
+    m_channels = channels;
+    m_encoding = encoding;
+    const off_t samples = mpg123_length(m_mh);
+    m_lengthSamples = samples > 0 ? samples : 0;
+    m_heardSample = 0;
+    m_started = false;
+    m_endedFlag = nullptr;
+    m_mode = MPD_MODE_OPENED;
+    return MPD_ERR_NONE;
+}
+
+int Decoder::openOutput()
+{
+    const char *driver = nullptr;
+    const char *device = nullptr;
+    if (m_device == MPD_OUTPUT_PCMFILE) {
+        if (m_outFile.empty())
+            return MPD_ERR_OUTPUT;
+        // libout123's own file writers: "wav" writes the RIFF header, "raw" the bare samples
+        // (native order, which is little-endian here).
+        driver = endsWithWav(m_outFile) ? "wav" : "raw";
+        device = m_outFile.c_str();
+    } else {
+        const char *env = std::getenv("VPLINQ_AUDIO_DRIVER");
+        if (env && *env)
+            driver = env;
+    }
+    if (out123_open(m_ao, driver, device) != OUT123_OK)
+        return MPD_ERR_OUTPUT;
+    if (out123_start(m_ao, m_rate, m_channels, m_encoding) != OUT123_OK) {
+        out123_close(m_ao);
+        return MPD_ERR_OUTPUT;
+    }
+    return MPD_ERR_NONE;
+}
+
+int Decoder::play(int32_t startMs, int32_t endMs, uint8_t *endedFlag)
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    const int32_t mode = m_mode;
+    if (mode == MPD_MODE_NONE || mode == MPD_MODE_PLAYING || mode == MPD_MODE_PAUSED)
+        return MPD_ERR_MODE;
+    stopThread();
+    const int64_t startSample = msToSamples(std::max<int32_t>(startMs, 0));
+    if (startSample > 0 && !m_seekable)
+        return MPD_ERR_NONSEEKABLE;
+    m_endedFlag = endedFlag;
+    storeEnded(m_endedFlag, 0);
+    m_startSample = startSample;
+    m_endSample = endMs > 0 && endMs > startMs ? msToSamples(endMs) : 0;
+    const int err = startThread();
+    if (err == MPD_ERR_NONE)
+        m_started = true;
+    return err;
+}
+
+int Decoder::restart()
+{
+    if (!m_mh || m_mode == MPD_MODE_NONE || !m_started)
+        return MPD_ERR_MODE;
+    stopThread();
+    if (!m_seekable) {
+        if (!m_stream || !m_stream->rewind())
+            return MPD_ERR_NONSEEKABLE;
+        std::lock_guard lock(m_mutex);
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (!m_stream->attach(m_mh) ||
+            mpg123_getformat(m_mh, &rate, &channels, &encoding) != MPG123_OK)
+            return MPD_ERR_INPUT;
+    }
+    storeEnded(m_endedFlag, 0);
+    return startThread();
+}
+
+int Decoder::startThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_seekable) {
+            const off_t at = mpg123_seek(m_mh, static_cast<off_t>(m_startSample), SEEK_SET);
+            if (at < 0)
+                return MPD_ERR_INPUT;
+            m_heardSample = at;
+        } else {
+            m_heardSample = 0;
+        }
+    }
+    const int err = openOutput();
+    if (err != MPD_ERR_NONE)
+        return err;
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = false;
+        m_stopRequested = false;
+        m_seekPending = false;
+        m_threadRunning = true;
+        m_mode = MPD_MODE_PLAYING;
+    }
+    try {
+        m_thread = std::thread(&Decoder::threadMain, this);
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        m_threadRunning = false;
+        m_mode = MPD_MODE_STOPPED;
+        out123_close(m_ao);
+        return MPD_ERR_INTERNAL;
+    }
+    return MPD_ERR_NONE;
+}
+
+void Decoder::stopThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            return;
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    m_threadId = 0;
+}
+
+void Decoder::threadMain()
+{
+    m_threadId = static_cast<pid_t>(::syscall(SYS_gettid));
+    applyPriority();
+    const Run run = playLoop();
+    if (run == Run::Stopped)
+        out123_drop(m_ao);
+    else
+        out123_drain(m_ao); // the end is reported once it has been heard
+    out123_close(m_ao);
+    m_peakLeft = 0;
+    m_peakRight = 0;
+    bool ended = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_threadRunning = false;
+        if (run == Run::Ended && !m_stopRequested) {
+            m_mode = MPD_MODE_ENDED;
+            ended = true;
+        }
+    }
+    if (ended)
+        storeEnded(m_endedFlag, 1);
+}
+
+Decoder::Run Decoder::playLoop()
+{
+    std::vector<unsigned char> block(kBlockBytes);
+    const int frameBytes = m_channels * 2;
+    bool outputPaused = false;
+    for (;;) {
+        bool dropOutput = false;
+        int64_t blockStart = 0;
+        size_t done = 0;
+        int rc = MPG123_OK;
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                if (m_stopRequested)
+                    return Run::Stopped;
+                if (m_seekPending) {
+                    const off_t at = mpg123_seek(m_mh, static_cast<off_t>(m_seekTarget), SEEK_SET);
+                    m_heardSample = at >= 0 ? at : m_seekTarget;
+                    m_seekPending = false;
+                    dropOutput = true;
+                }
+                if (!m_paused)
+                    break;
+                if (!outputPaused) {
+                    lock.unlock();
+                    if (dropOutput)
+                        out123_drop(m_ao);
+                    dropOutput = false;
+                    out123_pause(m_ao);
+                    m_peakLeft = 0;
+                    m_peakRight = 0;
+                    outputPaused = true;
+                    lock.lock();
+                    continue;
+                }
+                m_wake.wait(lock);
+            }
+            blockStart = mpg123_tell(m_mh);
+            rc = mpg123_read(m_mh, block.data(), block.size(), &done);
+            if (rc == MPG123_NEW_FORMAT) {
+                long rate = 0;
+                int channels = 0, encoding = 0;
+                mpg123_getformat(m_mh, &rate, &channels, &encoding);
+                if (rate != m_rate || channels != m_channels) {
+                    // A stream whose format changes midway: the output cannot follow it.
+                    return Run::Ended;
+                }
+            }
+        }
+        if (dropOutput)
+            out123_drop(m_ao);
+        if (outputPaused) {
+            out123_continue(m_ao);
+            outputPaused = false;
+        }
+        bool atEnd = false;
+        if (done > 0) {
+            size_t frames = done / frameBytes;
+            if (m_endSample > 0 && blockStart + static_cast<int64_t>(frames) >= m_endSample) {
+                frames = m_endSample > blockStart ? static_cast<size_t>(m_endSample - blockStart)
+                                                  : 0;
+                done = frames * frameBytes;
+                atEnd = true;
+            }
+            const auto *samples = reinterpret_cast<const int16_t *>(block.data());
+            int32_t peak[2] = {0, 0};
+            for (size_t i = 0; i < frames * m_channels; ++i) {
+                const int32_t v = samples[i] < 0 ? -int32_t(samples[i]) : samples[i];
+                int32_t &p = peak[m_channels > 1 ? i % 2 : 0];
+                if (v > p)
+                    p = v;
+            }
+            m_peakLeft = peak[0];
+            m_peakRight = m_channels > 1 ? peak[1] : peak[0];
+            const size_t played = done ? out123_play(m_ao, block.data(), done) : 0;
+            const int64_t queued = static_cast<int64_t>(out123_buffered(m_ao)) / frameBytes;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_seekPending)
+                    m_heardSample = blockStart + static_cast<int64_t>(played / frameBytes) - queued;
+            }
+            if (played < done)
+                return Run::Ended; // the output failed; the song is over for the listener
+        }
+        if (atEnd || rc == MPG123_DONE)
+            return Run::Ended;
+        if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
+            return Run::Ended; // truncated or unreadable input: play what there was
+    }
+}
+
+int Decoder::pause(bool pause)
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    {
+        std::lock_guard lock(m_mutex);
+        const int32_t mode = m_mode;
+        if (mode != MPD_MODE_PLAYING && mode != MPD_MODE_PAUSED)
+            return MPD_ERR_MODE;
+        m_paused = pause;
+        m_mode = pause ? MPD_MODE_PAUSED : MPD_MODE_PLAYING;
+    }
+    m_wake.notify_all();
+    return MPD_ERR_NONE;
+}
+
+int Decoder::stop()
+{
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    const int32_t mode = m_mode;
+    if (mode == MPD_MODE_PLAYING || mode == MPD_MODE_PAUSED) {
+        stopThread();
+        m_mode = MPD_MODE_STOPPED;
+    }
+    return MPD_ERR_NONE;
+}
+
+int Decoder::close()
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    stopThread();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_mode != MPD_MODE_NONE)
+            mpg123_close(m_mh);
+        m_mode = MPD_MODE_NONE;
+    }
+    m_stream.reset();
+    m_endedFlag = nullptr;
+    m_started = false;
+    m_rate = 0;
+    m_channels = 0;
+    m_lengthSamples = 0;
+    m_heardSample = 0;
+    m_peakLeft = 0;
+    m_peakRight = 0;
+    return MPD_ERR_NONE;
+}
+
+int Decoder::seek(int32_t ms)
+{
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    if (!m_seekable)
+        return MPD_ERR_NONSEEKABLE;
+    int64_t target = msToSamples(std::max<int32_t>(ms, 0));
+    if (m_lengthSamples > 0)
+        target = std::min(target, m_lengthSamples);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_threadRunning) {
+            m_seekTarget = target;
+            m_seekPending = true;
+        } else {
+            const off_t at = mpg123_seek(m_mh, static_cast<off_t>(target), SEEK_SET);
+            if (at < 0)
+                return MPD_ERR_INPUT;
+            m_heardSample = at;
+        }
+    }
+    m_wake.notify_all();
+    return MPD_ERR_NONE;
+}
+
+int Decoder::setOutputDevice(int32_t device, const char *fileName)
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    if (device != MPD_OUTPUT_DEFAULT && device != MPD_OUTPUT_PCMFILE)
+        return MPD_ERR_OUTPUT;
+    m_device = device;
+    m_outFile = fileName ? fileName : "";
+    return MPD_ERR_NONE;
+}
+
+int Decoder::setPriority(int32_t priority)
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    m_priority = priority;
+    applyPriority();
+    return MPD_ERR_NONE;
+}
+
+void Decoder::applyPriority()
+{
+    const pid_t tid = m_threadId;
+    if (tid != 0)
+        ThreadPriority::apply(tid, m_priority);
+}
+
+int Decoder::resetMode()
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    std::lock_guard lock(m_mutex);
+    if (m_mode == MPD_MODE_STOPPED || m_mode == MPD_MODE_ENDED)
+        m_mode = MPD_MODE_OPENED;
+    return MPD_ERR_NONE;
+}
+
+int Decoder::frequency(int32_t &out)
+{
+    out = 0;
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    out = static_cast<int32_t>(m_rate);
+    return MPD_ERR_NONE;
+}
+
+int Decoder::bitrate(int32_t &out)
+{
+    out = 0;
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    mpg123_frameinfo2 info{};
+    std::lock_guard lock(m_mutex);
+    if (mpg123_info2(m_mh, &info) != MPG123_OK)
+        return MPD_ERR_INTERNAL;
+    out = info.bitrate * 1000;
+    return MPD_ERR_NONE;
+}
+
+int Decoder::layer(int32_t &out)
+{
+    out = 0;
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    mpg123_frameinfo2 info{};
+    std::lock_guard lock(m_mutex);
+    if (mpg123_info2(m_mh, &info) != MPG123_OK)
+        return MPD_ERR_INTERNAL;
+    out = info.layer;
+    return MPD_ERR_NONE;
+}
+
+int Decoder::currentPos(int32_t &out)
+{
+    out = 0;
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    std::lock_guard lock(m_mutex);
+    const int64_t sample = m_seekPending ? m_seekTarget : m_heardSample.load();
+    out = samplesToMs(std::max<int64_t>(sample, 0));
+    return MPD_ERR_NONE;
+}
+
+int Decoder::length(int32_t &out)
+{
+    out = 0;
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    if (!m_seekable) {
+        // The estimate gets better as more of the stream has been read.
+        std::lock_guard lock(m_mutex);
+        const off_t samples = mpg123_length(m_mh);
+        if (samples > 0)
+            m_lengthSamples = samples;
+    }
+    out = samplesToMs(m_lengthSamples);
+    return MPD_ERR_NONE;
+}
+
+int Decoder::peak(int32_t *left, int32_t *right)
+{
+    if (left)
+        *left = 0;
+    if (right)
+        *right = 0;
+    if (!m_mh || m_mode == MPD_MODE_NONE)
+        return MPD_ERR_MODE;
+    if (left)
+        *left = m_peakLeft;
+    if (right)
+        *right = m_peakRight;
+    return MPD_ERR_NONE;
+}
+
+int64_t Decoder::msToSamples(int64_t ms) const
+{
+    return m_rate > 0 ? ms * m_rate / 1000 : 0;
+}
+
+int32_t Decoder::samplesToMs(int64_t samples) const
+{
+    if (m_rate <= 0)
+        return 0;
+    const int64_t ms = samples * 1000 / m_rate;
+    return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
+}
+
+} // namespace mpegdll
