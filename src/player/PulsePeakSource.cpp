@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -196,10 +197,28 @@ void PulsePeakSource::close()
     m_last = Peaks{};
 }
 
+bool PulsePeakSource::isConnected() const
+{
+    return m_stream && pa_context_get_state(m_context) == PA_CONTEXT_READY &&
+           pa_stream_get_state(m_stream) == PA_STREAM_READY;
+}
+
+void PulsePeakSource::forgetPeaks()
+{
+    if (!isConnected())
+        return;
+    // Take in and drop what arrived while nobody read.
+    for (int i = 0; i < 64 && pa_mainloop_iterate(m_loop, 0, nullptr) > 0; ++i) {
+    }
+    m_fresh = false;
+    m_pending[0] = m_pending[1] = 0;
+    m_last = Peaks{0, 0, m_channels};
+    m_sinceData.start();
+}
+
 std::optional<PeakSource::Peaks> PulsePeakSource::read()
 {
-    if (!m_stream || pa_context_get_state(m_context) != PA_CONTEXT_READY ||
-        pa_stream_get_state(m_stream) != PA_STREAM_READY)
+    if (!isConnected())
         return std::nullopt;
     // Take in whatever the server has sent since the last read, without waiting.
     for (int i = 0; i < 64; ++i) {

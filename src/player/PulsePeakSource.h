@@ -30,6 +30,10 @@ public:
 
     OpenResult open();
     void close();
+    // Whether the connection and the record stream still work.
+    bool isConnected() const;
+    // Forgets the peaks held so far (after a pause in reading).
+    void forgetPeaks();
     std::optional<Peaks> read() override;
 
     // The monitor source in use, for messages and tests.

@@ -28,25 +28,35 @@ int TVumeter::level(int peak)
 void TVumeter::OpenMixer()
 {
     CloseMixer();
-    auto pulse = std::make_unique<PulsePeakSource>();
-    switch (pulse->open()) {
+    if (m_server && m_server->isConnected()) {
+        m_server->forgetPeaks();
+        m_peaks = m_server.get();
+        m_source = Source::SoundServer;
+        return;
+    }
+    m_server = std::make_unique<PulsePeakSource>();
+    switch (m_server->open()) {
     case PulsePeakSource::OpenResult::Opened:
-        m_peaks = std::move(pulse);
+        m_peaks = m_server.get();
         m_source = Source::SoundServer;
         return;
     case PulsePeakSource::OpenResult::Failed:
         // The server is there but the stream is not: no message, the bars stay at 0.
+        m_server.reset();
         m_source = Source::SoundServer;
         return;
     case PulsePeakSource::OpenResult::NoMonitor:
+        m_server.reset();
         showMessage(m_prompts, QStringLiteral("Unable to get mixer ID"));
         return;
     case PulsePeakSource::OpenResult::NoServer:
+        m_server.reset();
         break;
     }
     auto decoder = std::make_unique<DecoderPeakSource>();
     if (!m_decoderLibrary.isEmpty() && decoder->open(m_decoderLibrary)) {
-        m_peaks = std::move(decoder);
+        m_decoder = std::move(decoder);
+        m_peaks = m_decoder.get();
         m_source = Source::Decoder;
         return;
     }
@@ -55,7 +65,8 @@ void TVumeter::OpenMixer()
 
 void TVumeter::CloseMixer()
 {
-    m_peaks.reset();
+    m_peaks = nullptr;
+    m_decoder.reset();
     m_source = Source::None;
 }
 

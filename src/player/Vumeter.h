@@ -7,11 +7,17 @@
 
 class PeakSource;
 class Prompts;
+class PulsePeakSource;
 
 // The level meter: reads the current output peak of the left and right channel and keeps each
 // as a level from 0 to 182 (|peak| div 180, peaks in the signed 16-bit range). The peaks come
 // from the sound server's monitor of the default output; when no sound server can be reached,
 // from the decoder library's own output.
+//
+// The sound server connection, once made, is kept until the meter is destroyed: closing only
+// stops reading. A monitor stream that is always there keeps the server's latency low, so the
+// bars follow a song from its first moment instead of after the server's buffer (seconds); the
+// stream does not keep an idle output from suspending.
 class TVumeter : public QObject
 {
     Q_OBJECT
@@ -51,7 +57,9 @@ public:
 private:
     Prompts &m_prompts;
     QString m_decoderLibrary;
-    std::unique_ptr<PeakSource> m_peaks; // null when opening failed after the server answered
+    std::unique_ptr<PulsePeakSource> m_server; // kept once connected
+    std::unique_ptr<PeakSource> m_decoder;
+    PeakSource *m_peaks = nullptr; // the source read; null when closed or opening failed
     Source m_source = Source::None;
     int m_left = 0;
     int m_right = 0;

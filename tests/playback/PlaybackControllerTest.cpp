@@ -20,8 +20,12 @@ TEST(PlaybackText, TimeTextShowsMinutesAndSecondsWithTwoDigitsEach)
         qint64 ms;
         const char *text;
     } cases[] = {
-        {0, "00:00"},           {999, "00:00"},         {59'999, "00:59"},
-        {60'000, "01:00"},      {187'000, "03:07"},     {(62 * 60 + 5) * 1000, "62:05"},
+        {0, "00:00"},
+        {999, "00:00"},
+        {59'999, "00:59"},
+        {60'000, "01:00"},
+        {187'000, "03:07"},
+        {(62 * 60 + 5) * 1000, "62:05"},
         {125 * 60'000, "125:00"},
     };
     for (const auto &c : cases)
@@ -35,9 +39,18 @@ TEST(PlaybackText, PercentRoundsHalvesToEven)
         qint64 pos, max;
         const char *text;
     } cases[] = {
-        {0, 0, "0%"},     {5, 0, "0%"},      {0, 1000, "0%"},   {1000, 1000, "100%"},
-        {1, 200, "0%"},   {3, 200, "2%"},    {5, 200, "2%"},    {7, 200, "4%"},
-        {1, 3, "33%"},    {2, 3, "67%"},     {999, 1000, "100%"}, {994, 1000, "99%"},
+        {0, 0, "0%"},
+        {5, 0, "0%"},
+        {0, 1000, "0%"},
+        {1000, 1000, "100%"},
+        {1, 200, "0%"},
+        {3, 200, "2%"},
+        {5, 200, "2%"},
+        {7, 200, "4%"},
+        {1, 3, "33%"},
+        {2, 3, "67%"},
+        {999, 1000, "100%"},
+        {994, 1000, "99%"},
         {3'000'000, 4'000'000, "75%"},
     };
     for (const auto &c : cases)
@@ -94,8 +107,7 @@ TEST(PlaybackPlay, WhilePlayingStopsClosesAndStartsTheSelectedEntryFromItsStart)
     r.playRow(1);
     const QStringList calls = r.fake.calls();
     ASSERT_GE(calls.size(), 4);
-    EXPECT_EQ(calls.mid(0, 3),
-              (QStringList{"GetPlayerMode()", "Stop()", "Close()"}));
+    EXPECT_EQ(calls.mid(0, 3), (QStringList{"GetPlayerMode()", "Stop()", "Close()"}));
     EXPECT_TRUE(calls.contains(QStringLiteral("Play(0,0,ptr)"))) << "a fresh start, no Restart";
     EXPECT_EQ(r.currentName(), QStringLiteral("B"));
     EXPECT_EQ(r.historyNames(), QStringLiteral("AB"));
@@ -172,9 +184,9 @@ TEST(PlaybackPlay, AFailingOpenEndsThePlayCommandQuietly)
 
 TEST(PlaybackProtection, AProtectedCommandShowsTheMessageAndChangesNothing)
 {
-    for (const auto action : {Protection::Action::Play, Protection::Action::Stop,
-                              Protection::Action::Next, Protection::Action::Back,
-                              Protection::Action::Pause}) {
+    for (const auto action :
+         {Protection::Action::Play, Protection::Action::Stop, Protection::Action::Next,
+          Protection::Action::Back, Protection::Action::Pause}) {
         PlaybackRig r;
         r.playList("AB");
         r.playRow(0);
@@ -185,11 +197,21 @@ TEST(PlaybackProtection, AProtectedCommandShowsTheMessageAndChangesNothing)
         r.prompts.answer(Prompts::Ok);
         r.fake.reset();
         switch (action) {
-        case Protection::Action::Play: r.controller->play(); break;
-        case Protection::Action::Stop: r.controller->stop(); break;
-        case Protection::Action::Next: r.controller->next(); break;
-        case Protection::Action::Back: r.controller->back(); break;
-        default: r.controller->pause(); break;
+        case Protection::Action::Play:
+            r.controller->play();
+            break;
+        case Protection::Action::Stop:
+            r.controller->stop();
+            break;
+        case Protection::Action::Next:
+            r.controller->next();
+            break;
+        case Protection::Action::Back:
+            r.controller->back();
+            break;
+        default:
+            r.controller->pause();
+            break;
         }
         ASSERT_EQ(r.prompts.count(), 1) << int(action);
         EXPECT_EQ(r.prompts.last().title, QStringLiteral("Not allowed..."));
@@ -263,7 +285,7 @@ TEST(PlaybackBack, FromTheFirstEntryGoesBackThroughTheHistory)
     r.available("A");
     r.playList("B");
     r.lists.history().append(r.lists.available().at(0).fileName); // A played before
-    r.playRow(0);                                                   // B plays
+    r.playRow(0);                                                 // B plays
     ASSERT_EQ(r.historyNames(), QStringLiteral("AB"));
     r.controller->back();
     EXPECT_EQ(r.playListNames(), QStringLiteral("A")) << "B removed after Back";
@@ -556,8 +578,11 @@ TEST(PlaybackPosition, ReleasingTheThumbSeeksOnlyWhilePlayingOrPaused)
     {
         qint32 mode;
         bool seeks;
-    } cases[] = {{MPD_MODE_PLAYING, true}, {MPD_MODE_PAUSED, true}, {MPD_MODE_OPENED, false},
-                 {MPD_MODE_STOPPED, false}, {MPD_MODE_ENDED, false}};
+    } cases[] = {{MPD_MODE_PLAYING, true},
+                 {MPD_MODE_PAUSED, true},
+                 {MPD_MODE_OPENED, false},
+                 {MPD_MODE_STOPPED, false},
+                 {MPD_MODE_ENDED, false}};
     for (const auto &c : cases) {
         PlaybackRig r;
         r.fake.setLength(100'000);

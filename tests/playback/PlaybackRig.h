@@ -32,7 +32,9 @@ struct PlaybackRig
         controller->setProgramFolder(dir.path() + QLatin1Char('/'));
         // The meter has its own tests; here it stays closed.
         controller->peakPanelCollapsed();
-        player.OnPosUpdate = [this](qint32 pos, qint32 len) { controller->positionUpdate(pos, len); };
+        player.OnPosUpdate = [this](qint32 pos, qint32 len) {
+            controller->positionUpdate(pos, len);
+        };
         player.OnPlayEnd = [this](TMPEGPlayer *) { controller->playEnd(); };
         lists.setProtectionCheck([this](const QString &key) {
             const auto action = Protection::actionForKey(key);
