@@ -180,7 +180,13 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     ButtonRandom->setCheckable(true);
     ButtonRandom->setAutoRaise(true);
     ButtonRandom->setFixedSize(22, 21);
-    ButtonRandom->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    {
+        // Two pictures: shuffled while down, straight on while up.
+        QIcon icon;
+        icon.addPixmap(style()->standardPixmap(QStyle::SP_BrowserReload), QIcon::Normal, QIcon::On);
+        icon.addPixmap(style()->standardPixmap(QStyle::SP_ArrowRight), QIcon::Normal, QIcon::Off);
+        ButtonRandom->setIcon(icon);
+    }
     auto *transportRow = new QHBoxLayout(PlayerPanel2);
     transportRow->setContentsMargins(0, 1, 0, 1);
     transportRow->setSpacing(1);

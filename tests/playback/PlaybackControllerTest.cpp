@@ -101,7 +101,6 @@ TEST(PlaybackPlay, WhilePlayingStopsClosesAndStartsTheSelectedEntryFromItsStart)
     PlaybackRig r;
     r.playList("AB");
     r.playRow(0);
-    r.fake.setMode(MPD_MODE_PLAYING);
     r.fake.reset();
     r.fake.setMode(MPD_MODE_PLAYING);
     r.playRow(1);
