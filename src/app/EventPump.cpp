@@ -15,6 +15,7 @@ void QtEventPump::pump()
 
 void QtEventPump::flush()
 {
+    runBeforeEvents();
     QCoreApplication::processEvents();
     m_sinceLast.restart();
 }

@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+#include <vector>
+
 // Long loops call pump() where pending window events should run, and stop early when isEnding()
 // tells that the program is closing. Commands may run nested inside pump(); callers must not rely
 // on their own state being unchanged across the call.
@@ -11,6 +14,20 @@ public:
     virtual ~EventPump() = default;
     virtual void pump() = 0;
     virtual bool isEnding() const = 0;
+
+    // Runs just before pending events are processed (a model commits rows it collected, so views
+    // see them).
+    void addBeforeEvents(std::function<void()> hook) { m_beforeEvents.push_back(std::move(hook)); }
+
+protected:
+    void runBeforeEvents()
+    {
+        for (const auto &hook : m_beforeEvents)
+            hook();
+    }
+
+private:
+    std::vector<std::function<void()>> m_beforeEvents;
 };
 
 // Runs QCoreApplication::processEvents() at most every interval, so a loop over 100,000 entries

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "app/Windows1252.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -10,48 +12,6 @@
 namespace {
 
 constexpr qsizetype kMaxText = 1023;
-
-// 0x80..0x9F of Windows-1252; the five unassigned bytes keep their C1 code points, so every byte
-// decodes and encodes back to itself.
-constexpr std::array<char16_t, 32> kCp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeCp1252(const QByteArray &bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.append(QChar(b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b)));
-    }
-    return out;
-}
-
-std::optional<QByteArray> encodeCp1252(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        bool found = false;
-        for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
-            if (kCp1252High[i] == u) {
-                out.append(char(0x80 + i));
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return std::nullopt;
-    }
-    return out;
-}
 
 bool isValidUtf8(const QByteArray &bytes)
 {
@@ -135,8 +95,8 @@ void IniFile::parse(const QByteArray &all)
         } else if (lineBytes.isEmpty()) {
             break; // nothing after the last line end
         }
-        QString text =
-            m_encoding == Encoding::Utf8 ? QString::fromUtf8(lineBytes) : decodeCp1252(lineBytes);
+        QString text = m_encoding == Encoding::Utf8 ? QString::fromUtf8(lineBytes)
+                                                    : Windows1252::decode(lineBytes);
         m_lines.push_back(makeLine(std::move(lineBytes), std::move(eol), std::move(text)));
         start = i + 1;
     }
@@ -298,7 +258,7 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 QByteArray IniFile::encode(const QString &text)
 {
     if (m_encoding == Encoding::Windows1252) {
-        if (auto bytes = encodeCp1252(text))
+        if (auto bytes = Windows1252::encodeExact(text))
             return *bytes;
         // The file must hold a character Windows-1252 lacks: make all of it UTF-8, so the file
         // still decodes as one encoding.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Every question the system puts to the user goes through this interface: message boxes,
@@ -43,6 +44,9 @@ public:
         QStringList filters;
         int filterIndex = 0;
         QString defaultSuffix; // without the dot; appended to a name typed without one
+        // Save dialogs: the default suffix for a newly chosen file type (its 0-based index).
+        // Unset, the suffix follows the type's first pattern.
+        std::function<QString(int filterIndex)> suffixForType;
     };
     struct FileAnswer
     {

@@ -91,7 +91,12 @@ std::optional<Prompts::FileAnswer> QtPrompts::file(const FileRequest &request)
     if (request.mode == FileRequest::Mode::Save) {
         // The default suffix follows the chosen file type, like the old save dialog did.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog](const QString &filter) {
+                         [&dialog, &request](const QString &filter) {
+                             if (request.suffixForType) {
+                                 dialog.setDefaultSuffix(
+                                     request.suffixForType(request.filters.indexOf(filter)));
+                                 return;
+                             }
                              const int star = filter.indexOf(QLatin1String("*."));
                              if (star >= 0) {
                                  const QString ext = filter.mid(star + 2)

@@ -157,7 +157,7 @@ void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
             },
             [&](F::ActionField f) {
                 s.protectedActions[int(f.action)] =
-                    ini.readBool(section, key, Protection::protectedByDefault(f.action));
+                    ini.readBool(section, key, defaultInteger(k) != 0);
             },
             [&](F::CollapseField f) { s.layout.collapsed[f.index] = ini.readBool(section, key); },
             [&](F::RandomField) { s.layout.random = ini.readBool(section, key); },
@@ -355,11 +355,20 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
 
     // A plain password from an older file is hashed here; an edited one replaces it.
     QString password;
-    if (values.editedPassword) {
-        const QString typed = values.editedPassword->trimmed();
-        password = typed.isEmpty() ? QString() : PasswordHash::hash(typed);
-    } else {
-        password = PasswordHash::storedForm(values.storedPassword.trimmed());
+    try {
+        if (values.editedPassword) {
+            const QString typed = values.editedPassword->trimmed();
+            password = typed.isEmpty() ? QString() : PasswordHash::hash(typed);
+        } else {
+            password = PasswordHash::storedForm(values.storedPassword.trimmed());
+        }
+    } catch (const std::runtime_error &) {
+        // Hashing needs memory; without it the old file and the old password stay.
+        file.cancelWriting();
+        prompts.error(QStringLiteral("Error"), QStringLiteral("Can't save settings."));
+        result.outcome = Outcome::SaveFailed;
+        result.storedPassword = values.storedPassword;
+        return result;
     }
     result.storedPassword = password;
 

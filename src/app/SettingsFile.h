@@ -186,17 +186,21 @@ public:
     // and cannot be written, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...).
     static QString locate(const QString &currentDir, const QString &programDir,
                           const QString &configHome);
-    static QString locate(); // with the process's folders and environment
+    // With the current folder, the program's folder and $XDG_CONFIG_HOME; needs the
+    // QCoreApplication. Called once at start-up: the choice holds for the run.
+    static QString locate();
 
     // Reads every key in table order. A missing or unreadable file gives Settings{}. defaultFont
     // is the font the three font texts start from.
     static Settings read(const QString &fileName, const FontValue &defaultFont = FontValue{});
     static Settings read(const IniFile &ini, const FontValue &defaultFont = FontValue{});
 
-    // The exit write: when the file exists, writes each layout key whose stored value is absent
-    // or differs (and "AutoopenPlaylist" when saving it is on and lastPlaylist is a file),
-    // updates stored, leaves every other line as it is. Touches nothing when nothing changed.
-    // Throws IniFileError naming the file; stored is only updated when the write succeeded.
+    // The exit write, for start-up window states 0 to 2 only (the caller checks the state):
+    // when the file exists, writes each layout key whose stored value is absent or differs (and
+    // "AutoopenPlaylist" when saving it is on and lastPlaylist is a file), updates stored, and
+    // leaves every other line as it is. Touches nothing when nothing changed. All keys go in one
+    // save, so a file that cannot be written gives one IniFileError (naming the file) and stored
+    // stays as it was; the caller reports it and goes on with the other exit steps.
     static void writeExitKeys(const QString &fileName, const ExitLayout &now, StoredLayout &stored);
 
     enum class Outcome {
@@ -212,7 +216,9 @@ public:
         bool applies() const { return outcome == Outcome::Saved || outcome == Outcome::SaveFailed; }
     };
     // The settings dialog's Save: writes the whole file anew (four sections, nothing else kept)
-    // through QSaveFile, asking first when there is no file.
+    // through QSaveFile, asking first when there is no file (and creating its folder). A failed
+    // write keeps the old file whole. On applies() the caller applies the values, gives
+    // storedPassword to Protection, marks its StoredLayout absent and closes the dialog.
     static RewriteResult rewrite(const QString &fileName, const DialogValues &values,
                                  Prompts &prompts);
     // The file's bytes for the values, as rewrite() writes them (password already in stored form).

@@ -11,8 +11,5 @@ namespace TextFile {
 
 QString decode(const QByteArray &bytes);
 QStringList splitLines(const QString &text);
-QString decodeWindows1252(const QByteArray &bytes);
-// Characters without a Windows-1252 byte become "?".
-QByteArray encodeWindows1252(const QString &text);
 
 } // namespace TextFile

@@ -9,7 +9,7 @@ SongListModel::SongListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 int SongListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : int(m_entries.size());
 }
 
 int SongListModel::columnCount(const QModelIndex &parent) const
@@ -19,10 +19,10 @@ int SongListModel::columnCount(const QModelIndex &parent) const
 
 QVariant SongListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
+    if (!index.isValid() || index.row() >= int(m_entries.size()))
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const SongEntry &e = at(index.row());
+        const SongEntry &e = m_entries[std::size_t(index.row())];
         return index.column() == SongNameColumn ? e.songName : e.fileName;
     }
     return {};
@@ -55,13 +55,16 @@ int SongListModel::rowOf(SongId id) const
     if (id == NoSong)
         return -1;
     // The entry just made sits at one end in nearly every call (appended, or put at the top).
-    if (!m_entries.empty() && m_entries.back().id == id)
+    if (!isEmpty() && at(count() - 1).id == id)
         return count() - 1;
-    if (!m_entries.empty() && m_entries.front().id == id)
+    if (!isEmpty() && at(0).id == id)
         return 0;
-    auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                           [id](const SongEntry &e) { return e.id == id; });
-    return it == m_entries.end() ? -1 : int(it - m_entries.begin());
+    const auto matches = [id](const SongEntry &e) { return e.id == id; };
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), matches);
+    if (it != m_entries.end())
+        return int(it - m_entries.begin());
+    auto pending = std::find_if(m_pending.begin(), m_pending.end(), matches);
+    return pending == m_pending.end() ? -1 : int(m_entries.size() + (pending - m_pending.begin()));
 }
 
 SongId SongListModel::insert(int row, const QString &songName, const QString &fileName)
@@ -70,8 +73,33 @@ SongId SongListModel::insert(int row, const QString &songName, const QString &fi
     return insert(row, std::span<const NewEntry>(&one, 1));
 }
 
+SongId SongListModel::appendDeferred(const QString &songName, const QString &fileName)
+{
+    m_pending.push_back(SongEntry{nextId(), songName, fileName});
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &SongListModel::flush, Qt::QueuedConnection);
+    }
+    return m_pending.back().id;
+}
+
+void SongListModel::flush()
+{
+    m_flushQueued = false;
+    if (m_pending.empty())
+        return;
+    const int first = int(m_entries.size());
+    beginInsertRows({}, first, first + int(m_pending.size()) - 1);
+    m_entries.insert(m_entries.end(), std::make_move_iterator(m_pending.begin()),
+                     std::make_move_iterator(m_pending.end()));
+    m_pending.clear();
+    endInsertRows();
+    Q_EMIT contentChanged();
+}
+
 SongId SongListModel::insert(int row, std::span<const NewEntry> entries)
 {
+    flush();
     if (entries.empty())
         return NoSong;
     row = std::clamp(row, 0, count());
@@ -90,6 +118,7 @@ SongId SongListModel::insert(int row, std::span<const NewEntry> entries)
 
 void SongListModel::removeAt(int row, int n)
 {
+    flush();
     if (row < 0 || n <= 0 || row + n > count())
         return;
     beginRemoveRows({}, row, row + n - 1);
@@ -100,6 +129,7 @@ void SongListModel::removeAt(int row, int n)
 
 void SongListModel::removeIds(std::span<const SongId> ids)
 {
+    flush();
     if (ids.empty())
         return;
     const std::unordered_set<SongId> doomed(ids.begin(), ids.end());
@@ -126,6 +156,7 @@ void SongListModel::removeIds(std::span<const SongId> ids)
 
 void SongListModel::clear()
 {
+    m_pending.clear();
     if (m_entries.empty())
         return;
     beginResetModel();
@@ -136,6 +167,7 @@ void SongListModel::clear()
 
 void SongListModel::reorder(const std::vector<int> &order)
 {
+    flush();
     Q_ASSERT(order.size() == m_entries.size());
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<SongEntry> sorted;

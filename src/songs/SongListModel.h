@@ -43,10 +43,18 @@ public:
         return Qt::MoveAction | Qt::CopyAction;
     }
 
-    int count() const { return int(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
-    const SongEntry &at(int row) const { return m_entries[std::size_t(row)]; }
-    const std::vector<SongEntry> &entries() const { return m_entries; }
+    int count() const { return int(m_entries.size() + m_pending.size()); }
+    bool isEmpty() const { return m_entries.empty() && m_pending.empty(); }
+    const SongEntry &at(int row) const
+    {
+        const auto r = std::size_t(row);
+        return r < m_entries.size() ? m_entries[r] : m_pending[r - m_entries.size()];
+    }
+    const std::vector<SongEntry> &entries() const
+    {
+        const_cast<SongListModel *>(this)->flush();
+        return m_entries;
+    }
     // Row of the entry with this id, or -1 when it is no longer in the list.
     int rowOf(SongId id) const;
 
@@ -57,6 +65,12 @@ public:
     {
         return insert(count(), songName, fileName);
     }
+
+    // Appends at once for this class's users, but tells views in one block: at the next flush(),
+    // which runs before pending events are processed, before any other change and from the
+    // event loop at the latest. Views never see a row before it is committed.
+    SongId appendDeferred(const QString &songName, const QString &fileName);
+    void flush();
 
     void removeAt(int row, int n = 1);
     void removeIds(std::span<const SongId> ids);
@@ -74,6 +88,8 @@ Q_SIGNALS:
 private:
     SongId nextId() { return ++s_lastId; }
 
-    std::vector<SongEntry> m_entries;
+    std::vector<SongEntry> m_entries; // what views know
+    std::vector<SongEntry> m_pending; // appended, not yet told to views
+    bool m_flushQueued = false;
     static SongId s_lastId; // shared by every list, so ids are unique across both
 };

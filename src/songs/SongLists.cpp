@@ -33,6 +33,19 @@ SongLists::SongLists(QObject *parent)
         connect(sel, &QItemSelectionModel::selectionChanged, this, &SongLists::listChanged);
 }
 
+void SongLists::setEventPump(EventPump *pump)
+{
+    m_pump = pump;
+    if (m_pump)
+        m_pump->addBeforeEvents([this] { flush(); });
+}
+
+void SongLists::flush()
+{
+    m_available.flush();
+    m_playList.flush();
+}
+
 QString SongLists::songNameFor(const QString &fileName, const QString &givenName,
                                const std::optional<SongTag> &tag)
 {
@@ -63,7 +76,7 @@ SongId SongLists::addSongEntry(Target target, const QString &fileName, const QSt
     if (readTag && m_tagReader)
         tag = m_tagReader->readTag(fileName);
     const QString name = songNameFor(fileName, givenName, tag);
-    const SongId id = target == Target::Available ? m_available.append(name, fileName)
+    const SongId id = target == Target::Available ? m_available.appendDeferred(name, fileName)
                                                   : m_playList.insert(0, name, fileName);
     if (m_pump)
         m_pump->pump();
@@ -78,12 +91,14 @@ SongId SongLists::selectedInPlayList() const
 
 int SongLists::selectedPlayListRow() const
 {
+    const_cast<SongLists *>(this)->flush();
     const QModelIndexList rows = m_playListSelection.selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void SongLists::selectInPlayList(int row)
 {
+    flush();
     if (row < 0 || row >= m_playList.count()) {
         m_playListSelection.clearSelection();
         return;
@@ -95,6 +110,7 @@ void SongLists::selectInPlayList(int row)
 
 QList<int> SongLists::selectedAvailableRows() const
 {
+    const_cast<SongLists *>(this)->flush();
     QList<int> rows;
     for (const QItemSelectionRange &range : m_availableSelection.selection())
         for (int r = range.top(); r <= range.bottom(); ++r)

@@ -55,7 +55,8 @@ public:
 
     // Collaborators; any may be unset (no tags read, no pumping, nothing protected).
     void setTagReader(SongTagReader *reader) { m_tagReader = reader; }
-    void setEventPump(EventPump *pump) { m_pump = pump; }
+    SongTagReader *tagReader() const { return m_tagReader; }
+    void setEventPump(EventPump *pump);
     // Asked before a protected action runs, with the action's settings key ("AddSel", ...);
     // false refuses it (the callee has told the user).
     void setProtectionCheck(std::function<bool(const QString &key)> check)
@@ -106,6 +107,9 @@ public:
 
     // The list-change rule.
     PlayerButtons playerButtons() const;
+
+    // Commits rows appended in a block, so views and selections see them.
+    void flush();
 
 Q_SIGNALS:
     // Either list or its selection changed: the list-change rule must run.

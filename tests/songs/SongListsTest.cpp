@@ -3,6 +3,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,6 +63,7 @@ protected:
         for (int i = 1; i <= n; ++i)
             lists.addSongEntry(SongLists::Target::Available, touch(QString::number(i) + ".mp3"), {},
                                false);
+        lists.flush();
     }
     void fillPlayList(const QStringList &songNames)
     {
@@ -318,14 +320,40 @@ TEST_F(SongListsTest, ListChangeRuleSetsThePlayerButtons)
     EXPECT_EQ(lists.playerButtons(), (PlayerButtons{true, true, true}));
 }
 
-TEST_F(SongListsTest, EveryChangeRaisesTheListChangeSignal)
+TEST_F(SongListsTest, AppendedEntriesReachViewsInOneBlockBeforeEventsRun)
 {
     int changes = 0;
     QObject::connect(&lists, &SongLists::listChanged, [&changes] { ++changes; });
-    fillAvailable(2);
-    EXPECT_EQ(changes, 2);
+    QList<int> inserted;
+    QObject::connect(
+        &lists.available(), &QAbstractItemModel::rowsInserted,
+        [&inserted](const QModelIndex &, int first, int last) { inserted << first << last; });
+    CountingEventPump pump;
+    lists.setEventPump(&pump);
+    int rowsSeenInsidePump = -1;
+    pump.onPump = [&](int call) {
+        if (call == 3)
+            rowsSeenInsidePump = lists.available().rowCount();
+    };
+    for (int i = 0; i < 3; ++i)
+        lists.addSongEntry(SongLists::Target::Available, touch(QString::number(i) + ".mp3"), {},
+                           false);
+    // Each pump commits what came before it, so a nested command sees a consistent model.
+    EXPECT_EQ(rowsSeenInsidePump, 3);
+    EXPECT_EQ(inserted, (QList<int>{0, 0, 1, 1, 2, 2}));
+    EXPECT_EQ(changes, 3);
+
+    // Without a pump, the rows are committed from the event loop at the latest.
+    SongLists quiet;
+    quiet.addSongEntry(SongLists::Target::Available, touch("q.mp3"), {}, false);
+    quiet.addSongEntry(SongLists::Target::Available, touch("r.mp3"), {}, false);
+    EXPECT_EQ(quiet.available().count(), 2);
+    EXPECT_EQ(quiet.available().rowCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quiet.available().rowCount(), 2);
+
     selectAvailable({1});
-    EXPECT_GE(changes, 3);
+    EXPECT_EQ(changes, 4);
 }
 
 } // namespace

@@ -76,6 +76,7 @@ public:
     void pump() override
     {
         ++calls;
+        runBeforeEvents();
         if (onPump)
             onPump(calls);
     }

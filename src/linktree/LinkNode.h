@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+
+// Both are stored as one byte; the ordinals are part of the tree file.
+enum class TKind : std::uint8_t { FolderType = 0, LinkType = 1 };
+enum class TLocationType : std::uint8_t { LOCAL = 0, TOBROWSER = 1, TOFRAME = 2 };
+
+// The link data of one tree node. A default record is an empty folder.
+struct TLinkNode
+{
+    QString Name;
+    qint32 Value = 0;
+    TKind Kind = TKind::FolderType;
+    QString Url;
+    TLocationType Location = TLocationType::LOCAL;
+
+    bool operator==(const TLinkNode &) const = default;
+};

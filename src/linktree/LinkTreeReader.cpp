@@ -1,0 +1,292 @@
+#include "LinkTreeReader.h"
+
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace {
+
+// A cursor over one line with the few tokens the tree file is made of.
+class TLineScanner
+{
+public:
+    explicit TLineScanner(QStringView line) : FLine(line) {}
+
+    void SkipSpace()
+    {
+        while (FPos < FLine.size() && (FLine[FPos] == u' ' || FLine[FPos] == u'\t'))
+            ++FPos;
+    }
+
+    // The word or punctuation, after optional blanks.
+    bool Take(QStringView token)
+    {
+        SkipSpace();
+        if (!FLine.sliced(FPos).startsWith(token))
+            return false;
+        FPos += token.size();
+        return true;
+    }
+
+    // A run of decimal digits that fits an int; a number directly followed by a letter is none.
+    std::optional<int> Number(bool skipSpace = true)
+    {
+        if (skipSpace)
+            SkipSpace();
+        const qsizetype start = FPos;
+        while (FPos < FLine.size() && FLine[FPos] >= u'0' && FLine[FPos] <= u'9')
+            ++FPos;
+        if (FPos == start || IsIdentifierChar())
+            return std::nullopt;
+        bool ok = false;
+        const int value = FLine.sliced(start, FPos - start).toInt(&ok);
+        return ok ? std::optional<int>(value) : std::nullopt;
+    }
+
+    // "foldersTree" (level 0) or "aux" with a level.
+    std::optional<int> Reference()
+    {
+        SkipSpace();
+        if (Take(u"foldersTree"))
+            return IsIdentifierChar() ? std::nullopt : std::optional<int>(0);
+        if (Take(u"aux"))
+            return Number(false);
+        return std::nullopt;
+    }
+
+    // A double-quoted JavaScript string literal, unescaped.
+    std::optional<QString> String()
+    {
+        SkipSpace();
+        if (FPos >= FLine.size() || FLine[FPos] != u'"')
+            return std::nullopt;
+        ++FPos;
+        QString out;
+        while (FPos < FLine.size()) {
+            const QChar c = FLine[FPos++];
+            if (c == u'"')
+                return out;
+            if (c != u'\\' || FPos >= FLine.size()) {
+                out += c;
+                continue;
+            }
+            const QChar e = FLine[FPos++];
+            switch (e.unicode()) {
+            case u'n':
+                out += u'\n';
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u't':
+                out += u'\t';
+                break;
+            case u'\\':
+            case u'"':
+            case u'\'':
+            case u'/':
+                out += e;
+                break;
+            case u'u':
+                if (const auto unit = Hex4()) {
+                    out += QChar(*unit);
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                // Files written by hand before escaping existed may hold plain backslashes
+                // (Windows paths); keep them as they stand.
+                out += u'\\';
+                out += e;
+            }
+        }
+        return std::nullopt; // no closing quote
+    }
+
+    bool AtEnd()
+    {
+        SkipSpace();
+        if (FPos < FLine.size() && FLine[FPos] == u';')
+            ++FPos;
+        SkipSpace();
+        return FPos == FLine.size();
+    }
+
+private:
+    bool IsIdentifierChar() const
+    {
+        if (FPos >= FLine.size())
+            return false;
+        const QChar c = FLine[FPos];
+        return c.isLetterOrNumber() || c == u'_' || c == u'$';
+    }
+
+    std::optional<char16_t> Hex4()
+    {
+        if (FPos + 4 > FLine.size())
+            return std::nullopt;
+        char16_t value = 0;
+        for (qsizetype i = FPos; i < FPos + 4; ++i) {
+            const char16_t c = FLine[i].unicode();
+            int digit = -1;
+            if (c >= u'0' && c <= u'9')
+                digit = c - u'0';
+            else if (c >= u'a' && c <= u'f')
+                digit = c - u'a' + 10;
+            else if (c >= u'A' && c <= u'F')
+                digit = c - u'A' + 10;
+            if (digit < 0)
+                return std::nullopt;
+            value = char16_t(value * 16 + digit);
+        }
+        FPos += 4;
+        return value;
+    }
+
+    QStringView FLine;
+    qsizetype FPos = 0;
+};
+
+std::optional<TLinkTreeReader::TEntry> ParseRoot(QStringView line)
+{
+    TLineScanner s(line);
+    TLinkTreeReader::TEntry entry;
+    entry.Form = TLinkTreeReader::TEntry::TForm::Root;
+    if (!s.Take(u"foldersTree") || !s.Take(u"=") || !s.Take(u"gFld") || !s.Take(u"("))
+        return std::nullopt;
+    const auto name = s.String();
+    if (!name || !s.Take(u","))
+        return std::nullopt;
+    const auto url = s.String();
+    if (!url || !s.Take(u")") || !s.AtEnd())
+        return std::nullopt;
+    entry.Name = *name;
+    entry.Url = *url;
+    return entry;
+}
+
+std::optional<TLinkTreeReader::TEntry> ParseFolder(QStringView line)
+{
+    TLineScanner s(line);
+    TLinkTreeReader::TEntry entry;
+    entry.Form = TLinkTreeReader::TEntry::TForm::Folder;
+    if (!s.Take(u"aux"))
+        return std::nullopt;
+    const auto level = s.Number(false);
+    if (!level || !s.Take(u"=") || !s.Take(u"insFld") || !s.Take(u"("))
+        return std::nullopt;
+    const auto parent = s.Reference();
+    if (!parent || !s.Take(u",") || !s.Take(u"gFld") || !s.Take(u"("))
+        return std::nullopt;
+    const auto name = s.String();
+    if (!name || !s.Take(u","))
+        return std::nullopt;
+    const auto url = s.String();
+    if (!url || !s.Take(u")") || !s.Take(u")") || !s.AtEnd())
+        return std::nullopt;
+    entry.Level = *level;
+    entry.ParentLevel = *parent;
+    entry.Name = *name;
+    entry.Url = *url;
+    return entry;
+}
+
+std::optional<TLinkTreeReader::TEntry> ParseLink(QStringView line)
+{
+    TLineScanner s(line);
+    TLinkTreeReader::TEntry entry;
+    entry.Form = TLinkTreeReader::TEntry::TForm::Link;
+    if (!s.Take(u"insDoc") || !s.Take(u"("))
+        return std::nullopt;
+    const auto parent = s.Reference();
+    if (!parent || !s.Take(u",") || !s.Take(u"gLnk") || !s.Take(u"("))
+        return std::nullopt;
+    const auto location = s.Number();
+    if (!location || *location > int(TLocationType::TOFRAME) || !s.Take(u","))
+        return std::nullopt;
+    const auto name = s.String();
+    if (!name || !s.Take(u","))
+        return std::nullopt;
+    const auto url = s.String();
+    if (!url || !s.Take(u")") || !s.Take(u")") || !s.AtEnd())
+        return std::nullopt;
+    entry.Level = *parent;
+    entry.Location = TLocationType(*location);
+    entry.Name = *name;
+    entry.Url = *url;
+    return entry;
+}
+
+bool IsBlank(QStringView line)
+{
+    for (const QChar c : line)
+        if (c != u' ' && c != u'\t')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TLinkTreeReader::Read(const QByteArray &bytes)
+{
+    FEntries.clear();
+    FError.clear();
+    FErrorLine = 0;
+
+    const QString text = Decode(bytes);
+    QStringView rest(text);
+    int lineNumber = 0;
+    bool haveRoot = false;
+    while (!rest.isEmpty()) {
+        // CR LF, LF and CR all end a line.
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != u'\r' && rest[end] != u'\n')
+            ++end;
+        const QStringView line = rest.first(end);
+        qsizetype next = end;
+        if (next < rest.size())
+            next += (rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n') ? 2 : 1;
+        rest = rest.sliced(next);
+        ++lineNumber;
+
+        if (IsBlank(line))
+            continue;
+        if (!haveRoot) {
+            const auto root = ParseRoot(line);
+            if (!root)
+                return Fail(lineNumber, QStringLiteral("Invalid file format"));
+            FEntries.append(*root);
+            haveRoot = true;
+            continue;
+        }
+        if (auto folder = ParseFolder(line))
+            FEntries.append(std::move(*folder));
+        else if (auto link = ParseLink(line))
+            FEntries.append(std::move(*link));
+        else
+            return Fail(lineNumber, QStringLiteral("Line %1 is not a tree entry").arg(lineNumber));
+    }
+    return true;
+}
+
+QString TLinkTreeReader::Decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    QStringDecoder cp1252("windows-1252");
+    if (cp1252.isValid())
+        return cp1252(body);
+    return QString::fromLatin1(body);
+}
+
+bool TLinkTreeReader::Fail(int line, const QString &error)
+{
+    FErrorLine = line;
+    FError = error;
+    return false;
+}

@@ -1,0 +1,533 @@
+#include "Linkarbor.h"
+
+#include "LinkTreeReader.h"
+#include "LinkTreeWriter.h"
+#include "LinkarborItem.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QHash>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <utility>
+
+const QString TLinkarbor::DeleteFolderQuestion =
+    QStringLiteral("Are you sure you want to delete this folder? ");
+const QString TLinkarbor::DragMimeType = QStringLiteral("application/x-linkarbor-link");
+
+namespace {
+
+bool IsLink(QTreeWidgetItem *node)
+{
+    const TLinkNode *data = TLinkarbor::LinkData(node);
+    return data && data->Kind == TKind::LinkType;
+}
+
+// What the tree knows of a node, also for one without link data.
+TLinkNode DataOf(QTreeWidgetItem *node)
+{
+    if (const TLinkNode *data = TLinkarbor::LinkData(node))
+        return *data;
+    TLinkNode data;
+    data.Name = node->text(0);
+    return data;
+}
+
+bool AskWithMessageBox(QWidget *parent, const QString &text)
+{
+    return QMessageBox::question(parent, QStringLiteral("Confirm"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+} // namespace
+
+void TLinkarbor::TNodeRef::Set(QTreeWidgetItem *node)
+{
+    Item = node && node->type() == TLinkarborItem::ItemType ? static_cast<TLinkarborItem *>(node)
+                                                            : nullptr;
+    Data = Item ? Item->WeakLinkData() : std::weak_ptr<TLinkNode>();
+}
+
+TLinkarbor::TLinkarbor(QWidget *parent) : QTreeWidget(parent), FConfirm(AskWithMessageBox)
+{
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Drags are started and settled here, not by the item view's own machinery.
+    setDragEnabled(false);
+    setDropIndicatorShown(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
+
+TLinkarbor::~TLinkarbor() = default;
+
+TLinkarborItem *TLinkarbor::AddNode(const TLinkNode &data, QTreeWidgetItem *parent)
+{
+    if (!parent)
+        parent = Selected();
+    // Links hold no children: an entry aimed at a link goes after the link's last sibling.
+    QTreeWidgetItem *host = IsLink(parent) ? parent->parent() : parent;
+    auto *item = new TLinkarborItem(data);
+    if (data.Kind == TKind::FolderType)
+        item->SetImageIndexes(0, 1);
+    else
+        item->SetImageIndexes(2, 3);
+    if (host)
+        host->addChild(item);
+    else
+        addTopLevelItem(item);
+    ApplyImages(item);
+    SetSelected(item);
+    return item;
+}
+
+QTreeWidgetItem *TLinkarbor::AddFolder(const QString &name, const QString &url, qint32 value,
+                                       TLocationType location, QTreeWidgetItem *parent)
+{
+    return AddNode(TLinkNode{name, value, TKind::FolderType, url, location}, parent);
+}
+
+QTreeWidgetItem *TLinkarbor::AddBookMark(const QString &url, const QString &name, qint32 value,
+                                         TLocationType location, QTreeWidgetItem *parent)
+{
+    return AddNode(TLinkNode{name.isEmpty() ? url : name, value, TKind::LinkType, url, location},
+                   parent);
+}
+
+void TLinkarbor::ClearNode(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    // Iterative, so a deep tree cannot exhaust the stack.
+    QList<QTreeWidgetItem *> pending{node};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeLast();
+        if (item->type() == TLinkarborItem::ItemType)
+            static_cast<TLinkarborItem *>(item)->ReleaseLinkData();
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.append(item->child(i));
+    }
+}
+
+void TLinkarbor::ClearTree()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        ClearNode(topLevelItem(i));
+    clear();
+    FDragPending = false;
+}
+
+bool TLinkarbor::ReadJavaScript(const QString &fileName)
+{
+    ClearTree();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FError = file.errorString();
+        return false;
+    }
+    return ReadJavaScript(file);
+}
+
+bool TLinkarbor::ReadJavaScript(QIODevice &device)
+{
+    ClearTree();
+    FError.clear();
+    if (!device.isReadable()) {
+        FError = QStringLiteral("The tree file is not open for reading");
+        return false;
+    }
+    const QByteArray bytes = device.readAll();
+    if (auto *file = qobject_cast<QFileDevice *>(&device);
+        file && file->error() != QFileDevice::NoError) {
+        FError = file->errorString();
+        return false;
+    }
+
+    TLinkTreeReader reader;
+    const bool ok = reader.Read(bytes);
+    using TForm = TLinkTreeReader::TEntry::TForm;
+    QHash<int, QTreeWidgetItem *> folders;
+    QTreeWidgetItem *root = nullptr;
+    for (const auto &entry : reader.Entries()) {
+        switch (entry.Form) {
+        case TForm::Root:
+            root = AddFolder(entry.Name, entry.Url, 0, TLocationType::TOFRAME, nullptr);
+            folders.insert(0, root);
+            break;
+        case TForm::Folder:
+            // An undefined parent variable puts the folder under the root.
+            folders.insert(entry.Level, AddFolder(entry.Name, entry.Url, 0, TLocationType::TOFRAME,
+                                                  folders.value(entry.ParentLevel, root)));
+            break;
+        case TForm::Link:
+            // An undefined parent falls back to the node read last.
+            AddBookMark(entry.Url, entry.Name, 0, entry.Location,
+                        folders.value(entry.Level, nullptr));
+            break;
+        }
+    }
+    expandAll();
+    if (!ok)
+        FError = reader.ErrorString();
+    return ok;
+}
+
+bool TLinkarbor::WriteJavaScript(const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        FError = file.errorString();
+        return false;
+    }
+    if (!WriteJavaScript(file))
+        return false;
+    if (!file.commit()) {
+        FError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TLinkarbor::WriteJavaScript(QIODevice &device)
+{
+    FError.clear();
+    TLinkTreeWriter writer;
+    // (node, level), depth first; children are pushed in reverse to come out in tree order.
+    QList<std::pair<QTreeWidgetItem *, int>> pending;
+    auto pushChildren = [&pending](QTreeWidgetItem *node, int level) {
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            pending.append({node->child(i), level});
+    };
+    const int topCount = topLevelItemCount();
+    if (topCount == 1 && !IsLink(topLevelItem(0))) {
+        const TLinkNode root = DataOf(topLevelItem(0));
+        writer.AddRoot(root.Name, root.Url);
+        pushChildren(topLevelItem(0), 1);
+    } else if (topCount > 0) {
+        // The file needs one root folder: an unnamed one holds the top-level nodes, so none of
+        // them is lost.
+        writer.AddRoot(QString(), QString());
+        for (int i = topCount - 1; i >= 0; --i)
+            pending.append({topLevelItem(i), 1});
+    }
+    while (!pending.isEmpty()) {
+        const auto [node, level] = pending.takeLast();
+        const TLinkNode data = DataOf(node);
+        if (data.Kind == TKind::LinkType) {
+            writer.AddLink(level, data.Location, data.Name, data.Url);
+        } else {
+            writer.AddFolder(level, data.Name, data.Url);
+            pushChildren(node, level + 1);
+        }
+    }
+    if (device.write(writer.Text()) != writer.Text().size()) {
+        FError = device.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TLinkarbor::ModifyItem(QTreeWidgetItem *node, const QString &url, const QString &name,
+                            qint32 value, TLocationType location)
+{
+    TLinkNode *data = LinkData(node);
+    if (!data)
+        return;
+    FUndoNode.Set(node);
+    FSaved = *data;
+    data->Name = name;
+    data->Value = value;
+    data->Url = url;
+    data->Location = location;
+    node->setText(0, name);
+}
+
+void TLinkarbor::UndoLast()
+{
+    TLinkarborItem *node = FUndoNode.Get();
+    if (!node)
+        return;
+    TLinkNode *data = node->LinkData();
+    // The saved record may come from a deleted node of the other kind; a folder must not turn
+    // into a link (or back) and lose its children or images.
+    const TKind kind = data->Kind;
+    *data = FSaved;
+    data->Kind = kind;
+    node->setText(0, FSaved.Name);
+    viewport()->update();
+}
+
+bool TLinkarbor::NodeDelete(QTreeWidgetItem *node)
+{
+    if (!node)
+        node = Selected();
+    if (!node)
+        return false;
+    FSaved = DataOf(node);
+    if (node == topLevelItem(0))
+        return false;
+    if (FSaved.Kind != TKind::LinkType) {
+        TNodeRef ref;
+        ref.Set(node);
+        if (!FConfirm || !FConfirm(this, DeleteFolderQuestion))
+            return false;
+        // The question runs an event loop; the node may be gone by now.
+        if (ref.Item && !ref.Get())
+            return false;
+    }
+    ClearNode(node);
+    delete node;
+    return true;
+}
+
+void TLinkarbor::DoPaste()
+{
+    if (FSaved.Kind != TKind::LinkType)
+        return;
+    AddBookMark(FSaved.Url, FSaved.Name, FSaved.Value, FSaved.Location, Selected());
+}
+
+void TLinkarbor::TreeViewMouseDown(QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x,
+                                   int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    QTreeWidgetItem *node = itemAt(x, y);
+    FDragNode.Set(node);
+    // Only links move; the drag itself starts once the pointer has moved far enough.
+    FDragPending = IsLink(node);
+    FPressPos = QPoint(x, y);
+}
+
+void TLinkarbor::TreeViewDragOver(QObject *, QObject *source, int, int, bool &accept)
+{
+    // Only drags within this tree are settled here.
+    accept = source == this;
+}
+
+void TLinkarbor::TreeViewDragDrop(QObject *, QObject *source, int x, int y)
+{
+    if (source != this)
+        return;
+    QTreeWidgetItem *target = itemAt(x, y);
+    if (!target || !IsOnItem(target, QPoint(x, y)))
+        return;
+    QTreeWidgetItem *node = FDragNode.Get();
+    if (!node || node == target || !IsLink(node))
+        return;
+    for (QTreeWidgetItem *up = target->parent(); up; up = up->parent())
+        if (up == node)
+            return;
+    MoveNode(node, target);
+}
+
+void TLinkarbor::MoveNode(QTreeWidgetItem *node, QTreeWidgetItem *target)
+{
+    const bool wasSelected = Selected() == node;
+    if (QTreeWidgetItem *parent = node->parent())
+        parent->removeChild(node);
+    else
+        takeTopLevelItem(indexOfTopLevelItem(node));
+
+    if (!IsLink(target)) {
+        target->addChild(node);
+        target->setExpanded(true);
+    } else if (QTreeWidgetItem *parent = target->parent()) {
+        parent->insertChild(parent->indexOfChild(target), node);
+    } else {
+        insertTopLevelItem(indexOfTopLevelItem(target), node);
+    }
+    if (wasSelected)
+        SetSelected(node);
+}
+
+TLinkNode *TLinkarbor::LinkData(QTreeWidgetItem *node)
+{
+    if (!node || node->type() != TLinkarborItem::ItemType)
+        return nullptr;
+    return static_cast<TLinkarborItem *>(node)->LinkData();
+}
+
+int TLinkarbor::ImageIndex(QTreeWidgetItem *node)
+{
+    if (!node || node->type() != TLinkarborItem::ItemType)
+        return -1;
+    return static_cast<TLinkarborItem *>(node)->ImageIndex();
+}
+
+int TLinkarbor::SelectedImageIndex(QTreeWidgetItem *node)
+{
+    if (!node || node->type() != TLinkarborItem::ItemType)
+        return -1;
+    return static_cast<TLinkarborItem *>(node)->SelectedImageIndex();
+}
+
+QTreeWidgetItem *TLinkarbor::Selected() const
+{
+    const QList<QTreeWidgetItem *> items = selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void TLinkarbor::SetSelected(QTreeWidgetItem *node)
+{
+    if (node) {
+        setCurrentItem(node);
+    } else {
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
+}
+
+QTreeWidgetItem *TLinkarbor::UndoNode() const
+{
+    return FUndoNode.Get();
+}
+
+QTreeWidgetItem *TLinkarbor::DragNode() const
+{
+    return FDragNode.Get();
+}
+
+void TLinkarbor::SetImages(const QList<QIcon> &images)
+{
+    FImages = images;
+    QList<QTreeWidgetItem *> pending;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        pending.append(topLevelItem(i));
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeLast();
+        if (item->type() == TLinkarborItem::ItemType)
+            ApplyImages(static_cast<TLinkarborItem *>(item));
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.append(item->child(i));
+    }
+}
+
+QIcon TLinkarbor::Image(int index) const
+{
+    if (index >= 0 && index < FImages.size() && !FImages.at(index).isNull())
+        return FImages.at(index);
+    switch (index) {
+    case 0:
+        return style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
+    case 1:
+        return style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
+    default:
+        return style()->standardIcon(QStyle::SP_FileLinkIcon, nullptr, this);
+    }
+}
+
+void TLinkarbor::ApplyImages(TLinkarborItem *item)
+{
+    // The view draws an icon's Selected mode for a selected row: that carries the selected
+    // image index.
+    const QIcon normal = Image(item->ImageIndex());
+    const QIcon selected = Image(item->SelectedImageIndex());
+    const int extent = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const QSize size = iconSize().isValid() ? iconSize() : QSize(extent, extent);
+    QIcon icon;
+    icon.addPixmap(normal.pixmap(size), QIcon::Normal);
+    icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+    item->setIcon(0, icon);
+}
+
+bool TLinkarbor::IsOnItem(QTreeWidgetItem *item, const QPoint &pos) const
+{
+    // Only the icon and the label count; the rest of the row is empty space.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualItemRect(item);
+    option.text = item->text(0);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.icon = item->icon(0);
+    if (!option.icon.isNull())
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    const QRect icon =
+        option.icon.isNull()
+            ? QRect()
+            : style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+    QRect label = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    label.setWidth(qMin(label.width(), fontMetrics().horizontalAdvance(option.text) + 2 * margin));
+    return icon.contains(pos) || label.contains(pos);
+}
+
+void TLinkarbor::StartDrag()
+{
+    FDragPending = false;
+    auto *mime = new QMimeData;
+    mime->setData(DragMimeType, QByteArray());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+void TLinkarbor::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidget::mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    TreeViewMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
+}
+
+void TLinkarbor::mouseMoveEvent(QMouseEvent *event)
+{
+    if (FDragPending && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - FPressPos).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        StartDrag();
+        return;
+    }
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void TLinkarbor::mouseReleaseEvent(QMouseEvent *event)
+{
+    FDragPending = false;
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void TLinkarbor::dragEnterEvent(QDragEnterEvent *event)
+{
+    bool accept = false;
+    const QPoint pos = event->position().toPoint();
+    TreeViewDragOver(this, event->source(), pos.x(), pos.y(), accept);
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TLinkarbor::dragMoveEvent(QDragMoveEvent *event)
+{
+    bool accept = false;
+    const QPoint pos = event->position().toPoint();
+    TreeViewDragOver(this, event->source(), pos.x(), pos.y(), accept);
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TLinkarbor::dropEvent(QDropEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    TreeViewDragDrop(this, event->source(), pos.x(), pos.y());
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TLinkarbor::SetConfirmPrompt(TConfirmPrompt prompt)
+{
+    FConfirm = prompt ? std::move(prompt) : TConfirmPrompt(AskWithMessageBox);
+}

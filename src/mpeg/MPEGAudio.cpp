@@ -1,0 +1,820 @@
+#include "mpeg/MPEGAudio.h"
+
+#include "app/EventPump.h"
+#include "app/Prompts.h"
+#include "mpeg/Genres.h"
+#include "app/Windows1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A read past the end of the file or a failed read: the attempt ends with -1.
+struct ReadFailure
+{
+};
+// The pump reported that the program is ending.
+struct LoadAborted
+{
+};
+
+constexpr quint32 kSyncMask = 0xFFE00000u;
+
+constexpr int kSampleRates[4][4] = {
+    {0, 0, 0, 0},
+    {44100, 48000, 32000, 0},
+    {22050, 24000, 16000, 0},
+    {11025, 12000, 8000, 0},
+};
+
+// kbit/s by bit-rate index; ISO/IEC 11172-3 for MPEG 1, the lower sampling frequencies of
+// ISO/IEC 13818-3 for MPEG 2 and 2.5.
+constexpr int kBitRatesV1L1[16] = {0,   32,  64,  96,  128, 160, 192, 224,
+                                   256, 288, 320, 352, 384, 416, 448, 0};
+constexpr int kBitRatesV1L2[16] = {0,   32,  48,  56,  64,  80,  96,  112,
+                                   128, 160, 192, 224, 256, 320, 384, 0};
+constexpr int kBitRatesV1L3[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                   112, 128, 160, 192, 224, 256, 320, 0};
+constexpr int kBitRatesV2L1[16] = {0,   32,  48,  56,  64,  80,  96,  112,
+                                   128, 144, 160, 176, 192, 224, 256, 0};
+constexpr int kBitRatesV2L23[16] = {0,  8,  16, 24,  32,  40,  48,  56,
+                                    64, 80, 96, 112, 128, 144, 160, 0};
+
+int bitRateFor(int version, int layer, int index)
+{
+    if (version == 1) {
+        switch (layer) {
+        case 1:
+            return kBitRatesV1L1[index];
+        case 2:
+            return kBitRatesV1L2[index];
+        case 3:
+            return kBitRatesV1L3[index];
+        }
+        return 0;
+    }
+    if (version == 2 || version == 3) {
+        if (layer == 1)
+            return kBitRatesV2L1[index];
+        if (layer == 2 || layer == 3)
+            return kBitRatesV2L23[index];
+    }
+    return 0;
+}
+
+const char *const kVersionNames[] = {"Unknown", "1.0", "2.0", "2.5"};
+const char *const kLayerNames[] = {"Unknown", "I", "II", "III"};
+const char *const kModeNames[] = {"Stereo", "Joint-Stereo", "Dual-Channel", "Single-Channel"};
+
+// Cuts to a number of code points: each one is one byte in the tag.
+QString cutText(const QString &text, int capacity)
+{
+    qsizetype i = 0;
+    for (int count = 0; i < text.size() && count < capacity; ++count) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            i += 2;
+        else
+            ++i;
+    }
+    return text.left(i);
+}
+
+// A tag text field: cut at the first zero byte, then trailing blanks and zero bytes dropped.
+QString tagText(const uchar *bytes, int length)
+{
+    int end = 0;
+    while (end < length && bytes[end] != 0)
+        ++end;
+    while (end > 0 && bytes[end - 1] == ' ')
+        --end;
+    return Windows1252::decode(QByteArrayView(reinterpret_cast<const char *>(bytes), end));
+}
+
+quint32 bigEndian32(const uchar *p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+quint32 clampToDuration(qint64 seconds)
+{
+    return quint32(std::clamp<qint64>(seconds, 0, std::numeric_limits<quint32>::max()));
+}
+
+// Whole seconds of frames x samples per frame / rate, halves to even. Also bytes x 8 / bit rate:
+// rounding rather than cutting keeps a 2.9996-second file at 3 seconds.
+quint32 framesToSeconds(quint64 frames, int samplesPerFrame, int sampleRate)
+{
+    const quint64 samples = frames * quint64(samplesPerFrame);
+    const quint64 rate = quint64(sampleRate);
+    quint64 q = samples / rate;
+    const quint64 twiceRest = 2 * (samples % rate);
+    if (twiceRest > rate || (twiceRest == rate && (q & 1)))
+        ++q;
+    return clampToDuration(qint64(std::min<quint64>(q, std::numeric_limits<qint64>::max())));
+}
+
+// The mount-table search behind QStorageInfo is slow next to reading a file's header, so the
+// label is looked up once per file system.
+QString volumeLabelOf(dev_t device, const QString &path)
+{
+    static QMutex mutex;
+    static QHash<quint64, QString> labels;
+    QMutexLocker lock(&mutex);
+    const auto found = labels.constFind(quint64(device));
+    if (found != labels.constEnd())
+        return *found;
+    const QString label = cutText(QStorageInfo(path).name(), TMPEGAudio::VolumeLabelCapacity);
+    labels.insert(quint64(device), label);
+    return label;
+}
+
+bool statRegular(const QByteArray &path, struct stat &st)
+{
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int openFile(const QByteArray &path, int flags)
+{
+    int fd;
+    do {
+        // O_NONBLOCK: a FIFO swapped in after the check must not block the open.
+        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool preadAll(int fd, void *out, size_t length, qint64 offset)
+{
+    auto *dst = static_cast<char *>(out);
+    while (length > 0) {
+        const ssize_t n = ::pread(fd, dst, length, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        dst += n;
+        length -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const void *data, size_t length, qint64 offset)
+{
+    auto *src = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, src, length, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        src += n;
+        length -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports the errno of a failed close, else 0.
+    int close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+// Reads the file through a buffer: the search asks byte by byte, the file is read in blocks.
+class TMPEGAudio::Reader
+{
+public:
+    explicit Reader(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+
+    qint64 size() const { return m_size; }
+
+    void read(qint64 pos, uchar *out, int length)
+    {
+        ensure(pos, length);
+        std::memcpy(out, m_buffer.data() + (pos - m_start), size_t(length));
+    }
+
+    quint32 read32(qint64 pos)
+    {
+        ensure(pos, 4);
+        return bigEndian32(m_buffer.data() + (pos - m_start));
+    }
+
+    uchar byteAt(qint64 pos)
+    {
+        ensure(pos, 1);
+        return m_buffer[size_t(pos - m_start)];
+    }
+
+private:
+    void ensure(qint64 pos, int length)
+    {
+        if (pos < 0 || length < 0 || pos > m_size - length)
+            throw ReadFailure{};
+        if (pos >= m_start && pos + length <= m_start + m_filled)
+            return;
+        // Small first blocks keep the common case (a frame pair at the start) cheap; a long
+        // scan gets bigger ones.
+        if (m_filled > 0 && pos == m_start + m_filled)
+            m_block = std::min(m_block * 4, kMaxBlock);
+        const qint64 block = std::min(m_size - pos, std::max<qint64>(length, m_block));
+        m_buffer.resize(size_t(block));
+        if (!preadAll(m_fd, m_buffer.data(), size_t(block), pos)) {
+            m_filled = 0;
+            throw ReadFailure{};
+        }
+        m_start = pos;
+        m_filled = block;
+    }
+
+    static constexpr qint64 kMaxBlock = 64 * 1024;
+    int m_fd;
+    qint64 m_size;
+    std::vector<uchar> m_buffer;
+    qint64 m_start = 0;
+    qint64 m_filled = 0;
+    qint64 m_block = 4096;
+};
+
+namespace {
+
+// Sets a flag for the length of a scope, so a nested call can see that a load is running.
+class LoadingGuard
+{
+public:
+    explicit LoadingGuard(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~LoadingGuard() { m_flag = false; }
+    LoadingGuard(const LoadingGuard &) = delete;
+    LoadingGuard &operator=(const LoadingGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+TMPEGAudio::TMPEGAudio(Prompts *prompts, EventPump *pump) : FPrompts(prompts), FPump(pump) {}
+
+void TMPEGAudio::SetFileName(const QString &name)
+{
+    if (FLoading)
+        return;
+    FFileName = name;
+    FLastResult = LoadData();
+}
+
+void TMPEGAudio::ResetData()
+{
+    if (FLoading)
+        return;
+    ResetFields();
+}
+
+void TMPEGAudio::ResetFields()
+{
+    FHeader = QStringLiteral("BAD");
+    FTitle = FArtist = FAlbum = FComment = QStringLiteral("[notag]");
+    FYear = QStringLiteral("    ");
+    FGenre = 255;
+    FTrack = 0;
+    FDuration = 0;
+    FFileLength = 0;
+    FVersion = 0;
+    FLayer = 0;
+    FSampleRate = 0;
+    FBitRate = 0;
+    FMode = 0;
+    FCopyright = FOriginal = FErrorProt = FPadding = false;
+    FFrameLength = 0;
+    FFileName.clear();
+    FFileDate = 0;
+    FVolumeLabel.clear();
+}
+
+void TMPEGAudio::ResetKeepingFile()
+{
+    const QString name = FFileName;
+    const qint64 date = FFileDate;
+    const QString label = FVolumeLabel;
+    const qint64 length = FFileLength;
+    ResetFields();
+    FFileName = name;
+    FFileDate = date;
+    FVolumeLabel = label;
+    FFileLength = length;
+}
+
+qint32 TMPEGAudio::LoadData()
+{
+    if (FLoading)
+        return -1;
+    LoadingGuard guard(FLoading);
+    FAborted = false;
+
+    const QString given = FFileName;
+    ResetFields();
+    if (!given.isEmpty())
+        FFileName = QFileInfo(given).absoluteFilePath();
+
+    for (;;) {
+        const qint32 result = Attempt(given);
+        FAttemptResult = result;
+        if (result == 0 || FAborted)
+            return result;
+        switch (AskReadError()) {
+        case ReadErrorAnswer::Retry:
+            continue;
+        case ReadErrorAnswer::Ignore:
+            return ResultIgnore;
+        case ReadErrorAnswer::Cancel:
+            return ResultCancel;
+        }
+    }
+}
+
+qint32 TMPEGAudio::Attempt(const QString &given)
+{
+    // A retry starts from clean fields, so nothing of the failed attempt (a "[not found: ]"
+    // title, say) outlives it.
+    const QString name = FFileName;
+    ResetFields();
+    FFileName = name;
+
+    const QByteArray path = QFile::encodeName(FFileName);
+    struct stat st;
+    if (!statRegular(path, st)) {
+        FTitle =
+            cutText(QStringLiteral("[not found: ") + QFileInfo(given).fileName() + QLatin1Char(']'),
+                    TextCapacity);
+        return -1;
+    }
+
+    FFirstFramePos = 0;
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
+        return errno;
+    FileDescriptor file(fd);
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode))
+        return -1;
+
+    if (st.st_size <= 5)
+        return 0;
+
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    FFileDate = mtime != 0 ? mtime : 1;
+    FVolumeLabel = volumeLabelOf(st.st_dev, FFileName);
+    FFileLength = st.st_size;
+
+    Reader reader(fd, st.st_size);
+    try {
+        return Search(reader, AudioStart(reader));
+    } catch (const ReadFailure &) {
+        return -1;
+    } catch (const LoadAborted &) {
+        FAborted = true;
+        return -1;
+    }
+}
+
+qint64 TMPEGAudio::AudioStart(Reader &reader)
+{
+    // An ID3v2 tag at the start is skipped by its declared size, as decoders do: a picture in
+    // it can hold byte runs that look like a frame pair.
+    if (reader.size() < 10)
+        return 0;
+    uchar h[10];
+    reader.read(0, h, 10);
+    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF ||
+        ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+        return 0;
+    const qint64 size = qint64(h[6]) << 21 | qint64(h[7]) << 14 | qint64(h[8]) << 7 | h[9];
+    const qint64 total = 10 + size + ((h[5] & 0x10) ? 10 : 0);
+    return total <= reader.size() ? total : 0;
+}
+
+qint32 TMPEGAudio::Search(Reader &reader, qint64 pos)
+{
+    const qint64 length = FFileLength;
+    for (;;) {
+        quint32 word = reader.read32(pos);
+        pos += 4;
+        // Words without the sync pattern are skipped without a full decode; every path after
+        // the scan either accepts a decoded header or resets the fields.
+        bool found = (word & kSyncMask) == kSyncMask && Decode(word);
+        while (!found && pos < length) {
+            word = word << 8 | reader.byteAt(pos);
+            ++pos;
+            if (FPump && pos % 300 == 0) {
+                FPump->pump();
+                if (FPump->isEnding())
+                    throw LoadAborted{};
+            }
+            found = (word & kSyncMask) == kSyncMask && Decode(word);
+        }
+
+        FFirstFramePos = pos - 4;
+        if (found) {
+            const qint64 rest = length - FFirstFramePos - FFrameLength + (FErrorProt ? 0 : 2);
+            if (rest > 0) {
+                const quint32 second = reader.read32(FFirstFramePos + FFrameLength);
+                if (Decode(second)) {
+                    CheckVariableBitRate(reader);
+                    if (length > TagSize)
+                        ReadTag(reader);
+                    if (FBitRate > 0) {
+                        // Audio bytes only: an ID3v2 tag before and an ID3v1 tag after the
+                        // frames take no playing time.
+                        const qint64 audio = length - FFirstFramePos - (HasTag() ? TagSize : 0);
+                        FDuration = framesToSeconds(quint64(std::max<qint64>(audio, 0)), 8,
+                                                    FBitRate * 1000);
+                    }
+                    return 0;
+                }
+                ResetKeepingFile();
+                pos = FFirstFramePos + 1;
+                if (pos >= length)
+                    return -1;
+                continue;
+            }
+        }
+        ResetKeepingFile();
+        FFirstFramePos = length + 1;
+        if (pos >= length)
+            return -1;
+    }
+}
+
+bool TMPEGAudio::DecodeHeader(quint32 word)
+{
+    if (FLoading)
+        return false;
+    return Decode(word);
+}
+
+bool TMPEGAudio::Decode(quint32 word)
+{
+    FVersion = 0;
+    FLayer = 0;
+    FSampleRate = 0;
+    FBitRate = 0;
+    FMode = 0;
+    FCopyright = FOriginal = FErrorProt = FPadding = false;
+    FFrameLength = 0;
+
+    if ((word & kSyncMask) != kSyncMask)
+        return false;
+    static constexpr quint8 kVersions[4] = {3, 0, 2, 1};
+    FVersion = kVersions[(word >> 19) & 3];
+    if (FVersion == 0)
+        return IsValid();
+    FLayer = quint8(4 - ((word >> 17) & 3));
+    if (FLayer == 4)
+        FLayer = 0;
+    FSampleRate = kSampleRates[FVersion][(word >> 10) & 3];
+    FErrorProt = ((word >> 16) & 1) == 0;
+    FCopyright = (word >> 3) & 1;
+    FOriginal = (word >> 2) & 1;
+    FMode = quint8((word >> 6) & 3);
+    FPadding = (word >> 9) & 1;
+    FBitRate = bitRateFor(FVersion, FLayer, int((word >> 12) & 15));
+
+    FDuration = FBitRate == 0 ? 0 : clampToDuration(FFileLength * 8 / (qint64(FBitRate) * 1000));
+
+    const qint64 padding = FPadding ? 1 : 0;
+    if (FSampleRate <= 0) {
+        FFrameLength = 0;
+    } else if (FLayer == 1) {
+        FFrameLength = quint32((12000 * qint64(FBitRate) / FSampleRate + padding) * 4);
+    } else if (FLayer == 3 && FVersion != 1) {
+        // MPEG 2 and 2.5 Layer III frames hold 576 samples, half those of MPEG 1.
+        FFrameLength = quint32(72000 * qint64(FBitRate) / FSampleRate + padding);
+    } else {
+        FFrameLength = quint32(144000 * qint64(FBitRate) / FSampleRate + padding);
+    }
+    return IsValid();
+}
+
+int TMPEGAudio::SamplesPerFrame() const
+{
+    if (FLayer == 1)
+        return 384;
+    if (FLayer == 3 && FVersion != 1)
+        return 576;
+    return 1152;
+}
+
+void TMPEGAudio::CheckVariableBitRate(Reader &reader)
+{
+    const qint64 offset = FVersion == 1 ? (FMode != 3 ? 36 : 21) : (FMode != 3 ? 21 : 13);
+    qint64 xing = FFirstFramePos + offset;
+    uchar id[4];
+    reader.read(xing, id, 4);
+    bool isXing = std::memcmp(id, "Xing", 4) == 0;
+    // Encoders put the header after the CRC when the frame has one.
+    if (!isXing && FErrorProt && xing + 2 + 4 <= reader.size()) {
+        reader.read(xing + 2, id, 4);
+        isXing = std::memcmp(id, "Xing", 4) == 0;
+        if (isXing)
+            xing += 2;
+    }
+
+    quint32 frames = 0;
+    if (isXing) {
+        FBitRate = -1;
+        uchar info[116];
+        reader.read(xing + 4, info, sizeof info);
+        const quint32 flags = bigEndian32(info);
+        if (flags & 1)
+            frames = bigEndian32(info + 4);
+    } else {
+        // The "VBRI" header sits 32 bytes after the frame header; the frame count is at 14.
+        const qint64 vbri = FFirstFramePos + 4 + 32;
+        if (vbri + 18 > reader.size())
+            return;
+        uchar info[18];
+        reader.read(vbri, info, sizeof info);
+        if (std::memcmp(info, "VBRI", 4) != 0)
+            return;
+        FBitRate = -1;
+        frames = bigEndian32(info + 14);
+    }
+    if (frames == 0)
+        throw ReadFailure{};
+    FDuration = framesToSeconds(frames, SamplesPerFrame(), FSampleRate);
+    FFrameLength =
+        quint32(std::min<qint64>(FFileLength / frames, std::numeric_limits<quint32>::max()));
+}
+
+void TMPEGAudio::ReadTag(Reader &reader)
+{
+    uchar tag[TagSize];
+    reader.read(FFileLength - TagSize, tag, TagSize);
+    if (std::memcmp(tag, "TAG", 3) != 0) {
+        FTitle = cutText(QFileInfo(FFileName).fileName(), TextCapacity);
+        return;
+    }
+    FHeader = tagText(tag, 3);
+    FTitle = tagText(tag + 3, 30);
+    FArtist = tagText(tag + 33, 30);
+    FAlbum = tagText(tag + 63, 30);
+    FYear = Windows1252::decode(QByteArrayView(reinterpret_cast<const char *>(tag + 93), 4));
+    FComment = tagText(tag + 97, 30);
+    FTrack = tag[126];
+    FGenre = tag[127];
+}
+
+bool TMPEGAudio::IsValid() const
+{
+    return FFileLength > 5 && FVersion > 0 && FLayer > 0 && FFileDate != 0 && FBitRate >= -1 &&
+           FBitRate != 0 && FSampleRate > 0;
+}
+
+TMPEGAudio::ReadErrorAnswer TMPEGAudio::AskReadError()
+{
+    if (FOnReadError)
+        return FOnReadError(*this);
+    if (!FPrompts)
+        return ReadErrorAnswer::Ignore;
+    const QString text = (QStringLiteral("Error openning file: ") + FFileName).left(255);
+    switch (FPrompts->message(Prompts::Icon::Error, QStringLiteral("Error"), text,
+                              Prompts::Cancel | Prompts::Retry | Prompts::Ignore,
+                              Prompts::Cancel)) {
+    case Prompts::Retry:
+        return ReadErrorAnswer::Retry;
+    case Prompts::Ignore:
+        return ReadErrorAnswer::Ignore;
+    default:
+        return ReadErrorAnswer::Cancel;
+    }
+}
+
+void TMPEGAudio::SetUnknownArtist(const QString &text)
+{
+    FUnknownArtist = cutText(text, TextCapacity);
+}
+
+void TMPEGAudio::SetUnknownTitle(const QString &text)
+{
+    FUnknownTitle = cutText(text, TextCapacity);
+}
+
+QString TMPEGAudio::ValidText(const QString &yes, const QString &no) const
+{
+    return IsValid() ? yes : no;
+}
+
+QString TMPEGAudio::CopyrightText(const QString &yes, const QString &no) const
+{
+    return FCopyright ? yes : no;
+}
+
+QString TMPEGAudio::OriginalText(const QString &yes, const QString &no) const
+{
+    return FOriginal ? yes : no;
+}
+
+QString TMPEGAudio::ErrorProtText(const QString &yes, const QString &no) const
+{
+    return FErrorProt ? yes : no;
+}
+
+QString TMPEGAudio::VersionText() const
+{
+    return QString::fromLatin1(kVersionNames[FVersion & 3]);
+}
+
+QString TMPEGAudio::LayerText() const
+{
+    return QString::fromLatin1(kLayerNames[FLayer & 3]);
+}
+
+QString TMPEGAudio::ModeText() const
+{
+    return QString::fromLatin1(kModeNames[FMode & 3]);
+}
+
+QString TMPEGAudio::GenreText() const
+{
+    return Genres::name(FGenre);
+}
+
+QString TMPEGAudio::TimeParts::toString() const
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+TMPEGAudio::TimeParts TMPEGAudio::DurationTime() const
+{
+    return {FDuration / 3600, int((FDuration % 3600) / 60), int(FDuration % 60)};
+}
+
+QDateTime TMPEGAudio::FileDateTime() const
+{
+    if (FFileDate == 0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(FFileDate);
+}
+
+QString TMPEGAudio::GetArtist() const
+{
+    return (HasTag() || FUnknownArtist.isEmpty()) ? FArtist : FUnknownArtist;
+}
+
+QString TMPEGAudio::GetTitle() const
+{
+    return (HasTag() || FUnknownTitle.isEmpty()) ? FTitle : FUnknownTitle;
+}
+
+void TMPEGAudio::SetArtist(const QString &text)
+{
+    FArtist = cutText(text, TextCapacity);
+}
+
+void TMPEGAudio::SetTitle(const QString &text)
+{
+    FTitle = cutText(text, TextCapacity);
+}
+
+void TMPEGAudio::SetAlbum(const QString &text)
+{
+    FAlbum = cutText(text, TextCapacity);
+}
+
+void TMPEGAudio::SetComment(const QString &text)
+{
+    FComment = cutText(text, TextCapacity);
+}
+
+void TMPEGAudio::SetYear(const QString &text)
+{
+    FYear = cutText(text, YearCapacity);
+}
+
+qint32 TMPEGAudio::WriteTag()
+{
+    if (FLoading)
+        return -1;
+    const QByteArray path = QFile::encodeName(FFileName);
+    struct stat st;
+    if (!statRegular(path, st))
+        return -1;
+
+    char tag[TagSize] = {};
+    const auto put = [&tag](int offset, const QString &text, int capacity) {
+        const QByteArray bytes = Windows1252::encode(text).left(capacity);
+        std::memcpy(tag + offset, bytes.constData(), size_t(bytes.size()));
+    };
+    std::memcpy(tag, "TAG", 3);
+    put(3, FTitle, TextCapacity);
+    put(33, FArtist, TextCapacity);
+    put(63, FAlbum, TextCapacity);
+    put(93, FYear, YearCapacity);
+    put(97, FComment, TextCapacity);
+    tag[127] = char(FGenre);
+    tag[126] = char(FTrack);
+
+    qint32 result = 0;
+    const int fd = openFile(path, O_RDWR);
+    if (fd < 0) {
+        result = errno;
+    } else {
+        FileDescriptor file(fd);
+        char last[3];
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            result = -1;
+        } else {
+            const qint64 length = st.st_size;
+            const bool replace = length > TagSize && preadAll(fd, last, 3, length - TagSize) &&
+                                 std::memcmp(last, "TAG", 3) == 0;
+            const qint64 at = replace ? length - TagSize : length;
+            if (!pwriteAll(fd, tag, TagSize, at)) {
+                result = errno;
+                // A half-appended tag would be taken for audio; cut it off again.
+                if (!replace && ::ftruncate(fd, off_t(length)) != 0)
+                    result = errno;
+            }
+        }
+        const int closeError = file.close();
+        if (result == 0)
+            result = closeError;
+    }
+    LoadData();
+    return result;
+}
+
+qint32 TMPEGAudio::RemoveTag()
+{
+    if (FLoading)
+        return -1;
+    const QByteArray path = QFile::encodeName(FFileName);
+    struct stat st;
+    if (!statRegular(path, st))
+        return -1;
+
+    const int fd = openFile(path, O_RDWR);
+    if (fd < 0) {
+        const qint32 error = errno;
+        LoadData();
+        return error;
+    }
+    qint32 result = 0;
+    {
+        FileDescriptor file(fd);
+        char last[3];
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            result = -1;
+        } else if (st.st_size > TagSize && preadAll(fd, last, 3, st.st_size - TagSize) &&
+                   std::memcmp(last, "TAG", 3) == 0) {
+            if (::ftruncate(fd, st.st_size - TagSize) != 0)
+                result = errno;
+        }
+        const int closeError = file.close();
+        if (result == 0)
+            result = closeError;
+    }
+    LoadData();
+    return result;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "songs/DirectoryWalker.h"
+#include "songs/PlaylistReader.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class EventPump;
+class ProgressGauge;
+class Prompts;
+class Protection;
+class QWidget;
+class SongLists;
+struct Settings;
+
+// The main window's Open, Add, Add dir and Save commands on the available songs list. The main
+// window owns one and forwards its handlers to it; it also reads the start-up playlist through
+// ReadPlaylist. Everything it is given must outlive it; the settings are read at each command, so
+// changes made by the settings dialog apply at once.
+class PlaylistCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    PlaylistCommands(SongLists &lists, Prompts &prompts, Protection &protection,
+                     ProgressGauge &gauge, const Settings &settings, QString &lastPlaylist,
+                     QWidget *window = nullptr);
+
+    // Ends in "/"; the file dialogs start here when there is no last playlist.
+    void setProgramFolder(const QString &folder);
+    void setEventPump(EventPump *pump);
+
+    // Reads a playlist into the available songs list (appending unless clearFirst).
+    PlaylistReader::Result ReadPlaylist(const QString &fileName, bool clearFirst);
+
+    void ButtonOpen_OnClick();
+    void ButtonAdd_OnClick();
+    void ButtonAddDir_OnClick();
+    void ButtonSave_OnClick();
+    // The save dialog's default extension for the file type at filterIndex (0-based).
+    static QString SaveDialog_OnTypeChange(int filterIndex);
+
+    static const QStringList &openFilters();
+    static const QStringList &addFilters();
+    static const QStringList &saveFilters();
+    static bool isSongExtension(const QString &ext); // ".mp3", in any case
+
+Q_SIGNALS:
+    // The available songs list should show this row (an entry Add just made).
+    void scrollAvailableTo(int row);
+
+private:
+    // The folder and name a file dialog starts with: the last playlist's when it exists.
+    void startAt(QString &directory, QString &fileName, bool keepExtension) const;
+    void showIoError(const QString &fileName, const QString &error);
+
+    SongLists &m_lists;
+    Prompts &m_prompts;
+    Protection &m_protection;
+    ProgressGauge &m_gauge;
+    const Settings &m_settings;
+    QString &m_lastPlaylist;
+    QPointer<QWidget> m_window;
+    QString m_programFolder;
+    EventPump *m_pump = nullptr;
+    PlaylistReader m_reader;
+    DirectoryWalker m_walker;
+};

@@ -1,0 +1,295 @@
+#include "songs/PlaylistReader.h"
+
+#include "app/EventPump.h"
+#include "app/Prompts.h"
+#include "app/TextFile.h"
+#include "songs/BusyCursor.h"
+#include "songs/ProgressGauge.h"
+#include "songs/SongLists.h"
+#include "songs/TagPrefetcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kExtM3u = QStringLiteral("#EXTM3U");
+const QString kPlaylist = QStringLiteral("[playlist]");
+const QString kExtInf = QStringLiteral("#EXTINF:");
+const QString kFile = QStringLiteral("FILE");
+const QString kTitle = QStringLiteral("TITLE");
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+// The value of a PLS key line: the text after the first "=", trimmed, with one more leading "="
+// removed.
+QString plsValue(const QString &line, qsizetype eq)
+{
+    QString value = PlaylistReader::trimBlanks(line.mid(eq + 1));
+    if (value.startsWith(QLatin1Char('=')))
+        value = PlaylistReader::trimBlanks(value.mid(1));
+    return value;
+}
+
+enum class Opened { Ok, NotRegular, Failed };
+
+// Opens without blocking on a FIFO and checks the type on the open descriptor, so nothing can
+// swap a FIFO in between a check and the open.
+Opened openRegular(const QString &fileName, QFile &file)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Opened::NotRegular : Opened::Failed;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Opened::NotRegular;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Opened::Failed;
+    }
+    return Opened::Ok;
+}
+
+} // namespace
+
+PlaylistReader::PlaylistReader(SongLists &lists, Prompts &prompts, QString &lastPlaylist)
+    : m_lists(lists), m_prompts(prompts), m_lastPlaylist(lastPlaylist)
+{
+}
+
+QString PlaylistReader::trimBlanks(const QString &line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && isBlank(line.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(line.at(end - 1)))
+        --end;
+    if (begin == 0 && end == line.size())
+        return line;
+    return line.mid(begin, end - begin);
+}
+
+bool PlaylistReader::isInteger(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < text.size() && text[i] == u'$') {
+        hex = true;
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    const unsigned base = hex ? 16 : 10;
+    // Decimal values must fit a signed 32-bit integer; hexadecimal ones may use all 32 bits.
+    const unsigned long long limit =
+        hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    unsigned long long value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        unsigned digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            return false;
+        value = value * base + digit;
+        if (value > limit)
+            return false;
+    }
+    return true;
+}
+
+QString PlaylistReader::extinfTitle(const QString &text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return text;
+    if (!isInteger(QStringView(trimBlanks(text.left(comma)))))
+        return text;
+    return text.mid(comma + 1);
+}
+
+QString PlaylistReader::findSong(const QString &name, const QString &baseFolder) const
+{
+    const auto lookUp = [&baseFolder](const QString &candidate) -> QString {
+        // No file name holds a NUL; Qt would only warn about it.
+        if (candidate.isEmpty() || candidate.contains(QChar(0)))
+            return {};
+        const QFileInfo here(candidate);
+        if (here.isFile())
+            return QDir::cleanPath(here.absoluteFilePath());
+        const QFileInfo there(baseFolder + candidate);
+        if (there.isFile())
+            return QDir::cleanPath(there.absoluteFilePath());
+        return {};
+    };
+    QString found = lookUp(name);
+    if (found.isEmpty() && name.contains(QLatin1Char('\\'))) {
+        QString slashed = name;
+        slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        found = lookUp(slashed);
+    }
+    return found;
+}
+
+void PlaylistReader::setPercent(int percent)
+{
+    if (m_gauge && percent != m_percent)
+        m_gauge->setPercent(percent);
+    m_percent = percent;
+}
+
+PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, bool clearFirst)
+{
+    if (fileName.isEmpty() || fileName.contains(QChar(0)) || !QFileInfo(fileName).isFile())
+        return Result::NotFound;
+
+    QFile file;
+    switch (openRegular(fileName, file)) {
+    case Opened::NotRegular:
+        return Result::NotFound;
+    case Opened::Failed:
+        m_prompts.error(QStringLiteral("Open-Error"),
+                        QStringLiteral("Can't open the chosen Playlistfile..."));
+        return Result::OpenFailed;
+    case Opened::Ok:
+        break;
+    }
+
+    // Read it whole and count its lines for the gauge. A failure part way keeps what came before
+    // it: those lines are read, then the failure is reported.
+    QByteArray bytes;
+    QString readError;
+    for (;;) {
+        char chunk[1 << 16];
+        const qint64 n = file.read(chunk, sizeof chunk);
+        if (n < 0) {
+            readError = file.errorString();
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    file.close();
+    const QStringList lines = TextFile::splitLines(TextFile::decode(bytes));
+    bytes = QByteArray();
+    const qsizetype lineCount = lines.size();
+
+    BusyCursor busy;
+    if (clearFirst)
+        m_lists.available().clear();
+    ++m_depth;
+    m_percent = -1;
+    setPercent(0);
+    if (m_gauge)
+        m_gauge->showGauge();
+
+    const QFileInfo info(fileName);
+    m_lastPlaylist = QDir::cleanPath(info.absoluteFilePath());
+    QString baseFolder = QDir::cleanPath(info.absolutePath());
+    if (!baseFolder.endsWith(QLatin1Char('/')))
+        baseFolder += QLatin1Char('/');
+
+    // Tags of the songs ahead are read on worker threads when this file reads tags at all: PLS
+    // never does, extended M3U with titles only with "use ID3-Tag's" on.
+    bool readsTags = true;
+    for (const QString &raw : lines) {
+        const QString first = trimBlanks(raw);
+        if (first.isEmpty())
+            continue;
+        readsTags = first.compare(kPlaylist, Qt::CaseInsensitive) != 0 &&
+                    (m_useId3Tags || first.compare(kExtM3u, Qt::CaseInsensitive) != 0);
+        break;
+    }
+    TagPrefetcher prefetch(
+        m_lists, readsTags ? lineCount : 0,
+        [this, &lines, &baseFolder](qsizetype i) -> QString {
+            const QString line = trimBlanks(lines.at(i));
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                return {};
+            return findSong(line, baseFolder);
+        },
+        m_pump);
+
+    enum class Mode { None, ExtM3u, Pls } mode = Mode::None;
+    QString pendingTitle;
+    bool titleKnown = false;
+    QString pendingFile;
+    bool filePending = false;
+    bool stopped = false;
+
+    for (qsizetype lineNumber = 0; lineNumber < lineCount; ++lineNumber) {
+        if (m_pump && m_pump->isEnding()) {
+            stopped = true;
+            break;
+        }
+        setPercent(ProgressGauge::percentOf(lineNumber + 1, lineCount));
+        const QString line = trimBlanks(lines.at(lineNumber));
+
+        if (line.compare(kExtM3u, Qt::CaseInsensitive) == 0) {
+            mode = Mode::ExtM3u;
+        } else if (line.compare(kPlaylist, Qt::CaseInsensitive) == 0) {
+            mode = Mode::Pls;
+        } else if (mode == Mode::ExtM3u && line.startsWith(kExtInf, Qt::CaseInsensitive)) {
+            pendingTitle = extinfTitle(trimBlanks(line.mid(kExtInf.size())));
+            titleKnown = !pendingTitle.isEmpty();
+        } else if (const qsizetype eq = line.indexOf(QLatin1Char('='));
+                   eq >= 0 && mode == Mode::Pls && line.startsWith(kFile, Qt::CaseInsensitive)) {
+            pendingFile = plsValue(line, eq);
+            const QString found = findSong(pendingFile, baseFolder);
+            if (!found.isEmpty()) {
+                pendingFile = found;
+                filePending = true;
+            }
+        } else if (eq >= 0 && mode == Mode::Pls && line.startsWith(kTitle, Qt::CaseInsensitive)) {
+            if (filePending) {
+                m_lists.addSongEntry(SongLists::Target::Available, pendingFile, plsValue(line, eq),
+                                     false);
+                filePending = false;
+            }
+        } else if (const QString found = findSong(line, baseFolder); !found.isEmpty()) {
+            const bool readTag = !titleKnown || m_useId3Tags;
+            prefetch.setCurrent(lineNumber);
+            m_lists.addSongEntry(SongLists::Target::Available, found,
+                                 titleKnown ? pendingTitle : QString(), readTag);
+            titleKnown = false;
+        }
+
+        if (m_pump)
+            m_pump->pump();
+    }
+
+    if (--m_depth == 0 && m_gauge)
+        m_gauge->hideGauge();
+    if (!readError.isEmpty() && !stopped) {
+        m_prompts.error(QStringLiteral("Read-Error"),
+                        QStringLiteral("Error reading %1:\n%2")
+                            .arg(QDir::toNativeSeparators(m_lastPlaylist), readError));
+        return Result::ReadFailed;
+    }
+    return stopped ? Result::Stopped : Result::Done;
+}

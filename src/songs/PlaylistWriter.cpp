@@ -1,0 +1,260 @@
+#include "songs/PlaylistWriter.h"
+
+#include "mpeg/MPEGAudio.h"
+#include "songs/ProgressGauge.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace {
+
+// Lines are CR LF terminated; a line break inside a name would split it into lines of its own
+// (and so into headers or file names when read back), so it is written as a blank.
+QString oneLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString out = text;
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out;
+}
+
+const char *alignText(PlaylistWriter::HtmlOptions::Align align)
+{
+    switch (align) {
+    case PlaylistWriter::HtmlOptions::Align::Left:
+        return "left";
+    case PlaylistWriter::HtmlOptions::Align::Right:
+        return "right";
+    case PlaylistWriter::HtmlOptions::Align::Center:
+        break;
+    }
+    return "center";
+}
+
+const char *valignText(PlaylistWriter::HtmlOptions::VAlign align)
+{
+    switch (align) {
+    case PlaylistWriter::HtmlOptions::VAlign::Top:
+        return "top";
+    case PlaylistWriter::HtmlOptions::VAlign::Bottom:
+        return "bottom";
+    case PlaylistWriter::HtmlOptions::VAlign::Middle:
+        break;
+    }
+    return "middle";
+}
+
+// Collects the text and hands it to the file in large pieces.
+class LineSink
+{
+public:
+    explicit LineSink(QSaveFile &file) : m_file(file) { m_buffer.reserve(Chunk + 4096); }
+
+    void line(const QString &text)
+    {
+        m_buffer += text.toUtf8();
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= Chunk)
+            flush();
+    }
+    bool flush()
+    {
+        if (m_failed)
+            return false;
+        if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+            m_failed = true;
+        m_buffer.clear();
+        return !m_failed;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr qsizetype Chunk = 1 << 18;
+    QSaveFile &m_file;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+} // namespace
+
+PlaylistWriter::Format PlaylistWriter::formatFor(const QString &fileName)
+{
+    const QString base = fileName.section(QLatin1Char('/'), -1);
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : base.mid(dot).trimmed().toLower();
+    if (ext == QLatin1String(".m3u"))
+        return Format::M3U;
+    if (ext == QLatin1String(".pls"))
+        return Format::PLS;
+    if (ext == QLatin1String(".htm") || ext == QLatin1String(".html"))
+        return Format::HTML;
+    return Format::Text;
+}
+
+QString PlaylistWriter::ColorToHtml(const QColor &color)
+{
+    struct Named
+    {
+        QRgb rgb;
+        const char *name;
+    };
+    static constexpr Named kNames[] = {
+        {0x000000, "Black"},  {0x800000, "Maroon"},  {0x008000, "Green"}, {0x808000, "Olive"},
+        {0x000080, "Navy"},   {0x800080, "Purple"},  {0x008080, "Teal"},  {0x808080, "Gray"},
+        {0xC0C0C0, "Silver"}, {0xFF0000, "Red"},     {0x00FF00, "Lime"},  {0xFFFF00, "Yellow"},
+        {0x0000FF, "Blue"},   {0xFF00FF, "Fuchsia"}, {0x00FFFF, "Aqua"},  {0xFFFFFF, "White"},
+    };
+    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    for (const Named &n : kNames)
+        if (n.rgb == rgb)
+            return QLatin1String(n.name);
+    return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+QString PlaylistWriter::htmlEscaped(const QString &text)
+{
+    // QString::toHtmlEscaped covers exactly &, <, > and ".
+    return text.toHtmlEscaped();
+}
+
+PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
+                                             std::span<const SongEntry> entries)
+{
+    m_error.clear();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
+        return Result::OpenFailed;
+    }
+    if (m_gauge) {
+        m_gauge->setPercent(0);
+        m_gauge->showGauge();
+    }
+    LineSink out(file);
+    const HtmlOptions &h = m_html;
+    const QString title = htmlEscaped(oneLine(h.title));
+    const QString rowStart =
+        QStringLiteral("    <tr align=%1 valign=%2 bgcolor=\"")
+            .arg(QLatin1String(alignText(h.tableAlign)), QLatin1String(valignText(h.tableVAlign)));
+    const auto htmlRow = [&](const QColor &back, const QColor &text, const QString &cell) {
+        out.line(rowStart + ColorToHtml(back) + QStringLiteral("\"> <td>"));
+        out.line(QStringLiteral("      <font color=\"") + ColorToHtml(text) +
+                 QStringLiteral("\">"));
+        out.line(QStringLiteral("        ") + cell);
+        out.line(QStringLiteral("      </font>"));
+        out.line(QStringLiteral("    </td> </tr>"));
+    };
+
+    switch (m_format) {
+    case Format::M3U:
+        out.line(QStringLiteral("#EXTM3U"));
+        break;
+    case Format::PLS:
+        out.line(QStringLiteral("[playlist]"));
+        break;
+    case Format::HTML: {
+        out.line(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">"));
+        out.line(QStringLiteral("<html>"));
+        out.line(QStringLiteral("<head>"));
+        out.line(QStringLiteral("<title>") + title + QStringLiteral("</title>"));
+        out.line(QStringLiteral("</head>"));
+        out.line(QStringLiteral("<body text=\"%1\" bgcolor=\"%2\">")
+                     .arg(ColorToHtml(h.mainText), ColorToHtml(h.mainBackground)));
+        if (h.showCaption) {
+            const int k = qBound(1, h.captionSize, 5);
+            out.line(
+                QStringLiteral("<div align=%1>").arg(QLatin1String(alignText(h.captionAlign))));
+            out.line(QStringLiteral("  <h%1>%2</h%1>").arg(k).arg(title));
+            out.line(QStringLiteral("</div>"));
+        }
+        out.line(QStringLiteral("<div align=center>"));
+        out.line(QStringLiteral("  <table border=%1 cellpadding=%2 cellspacing=%3 width=\"%4%\">")
+                     .arg(h.border)
+                     .arg(h.cellpadding)
+                     .arg(h.cellspacing)
+                     .arg(h.width));
+        if (h.showHeader)
+            htmlRow(h.headerBackground, h.headerText, title);
+        break;
+    }
+    case Format::Text:
+        break;
+    }
+
+    std::unique_ptr<TMPEGAudio> analyser;
+    if (m_format == Format::M3U && m_playTimes)
+        analyser = std::make_unique<TMPEGAudio>(m_prompts, m_pump);
+
+    const qsizetype n = qsizetype(entries.size());
+    int shown = 0;
+    for (qsizetype i = 0; i < n && !out.failed(); ++i) {
+        const SongEntry &e = entries[std::size_t(i)];
+        if (!QFileInfo(e.fileName).isFile())
+            continue;
+        const int percent = ProgressGauge::percentOf(i, n - 1);
+        if (m_gauge && percent != shown)
+            m_gauge->setPercent(percent);
+        shown = percent;
+        const QString name = oneLine(e.songName);
+        const QString file = oneLine(e.fileName);
+        switch (m_format) {
+        case Format::M3U: {
+            QString seconds = QStringLiteral("0");
+            if (analyser) {
+                analyser->SetFileName(e.fileName);
+                // A file it cannot load has asked its question by now; its time counts as 0.
+                const quint32 time =
+                    analyser->LastResult() == 0 && analyser->IsValid() ? analyser->Duration() : 0;
+                seconds = QStringLiteral("%1").arg(time, 3, 10, QLatin1Char('0'));
+            }
+            out.line(QStringLiteral("#EXTINF:") + seconds + QLatin1Char(',') + name);
+            out.line(file);
+            break;
+        }
+        case Format::PLS:
+            out.line(QStringLiteral("File%1=").arg(i + 1) + file);
+            out.line(QStringLiteral("Title%1=").arg(i + 1) + name);
+            break;
+        case Format::HTML:
+            htmlRow(h.tableBackground, h.tableText, htmlEscaped(name));
+            break;
+        case Format::Text:
+            out.line(name);
+            break;
+        }
+    }
+    analyser.reset();
+
+    switch (m_format) {
+    case Format::PLS:
+        out.line(QStringLiteral("NumberOfEntries=%1").arg(n));
+        out.line(QStringLiteral("Version=2"));
+        break;
+    case Format::HTML:
+        out.line(QStringLiteral("  </table>"));
+        out.line(QStringLiteral("</div>"));
+        out.line(QStringLiteral("</body>"));
+        out.line(QStringLiteral("</html>"));
+        break;
+    case Format::M3U:
+    case Format::Text:
+        break;
+    }
+    if (m_gauge)
+        m_gauge->hideGauge();
+
+    if (!out.flush() || !file.flush()) {
+        m_error = file.errorString();
+        file.cancelWriting();
+        return Result::WriteFailed;
+    }
+    if (!file.commit()) {
+        m_error = file.errorString();
+        return Result::CommitFailed;
+    }
+    return Result::Written;
+}

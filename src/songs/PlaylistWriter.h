@@ -1,0 +1,87 @@
+#pragma once
+
+#include "songs/SongEntry.h"
+
+#include <QColor>
+#include <QString>
+
+#include <span>
+
+class EventPump;
+class ProgressGauge;
+class Prompts;
+
+// Writes the available songs list as an extended M3U or PLS playlist, an HTML document or a text
+// list of song names. Only entries whose file exists as a regular file at the time of writing are
+// written; PLS keys still number them by list position. Files are UTF-8 with CR LF line ends and
+// go through QSaveFile, so a failed write leaves the previous file as it was.
+class PlaylistWriter
+{
+public:
+    enum class Format { M3U, PLS, Text, HTML };
+    enum class Result {
+        Written,
+        OpenFailed,   // the file could not be created ("Write-Error")
+        WriteFailed,  // writing failed part way (errorString() names it); old file kept
+        CommitFailed, // the file could not be put in place ("Save-Error"); old file kept
+    };
+
+    struct HtmlOptions
+    {
+        enum class Align { Left, Center, Right };
+        enum class VAlign { Top, Middle, Bottom };
+
+        QString title = QStringLiteral("Playlist");
+        bool showCaption = true;
+        int captionSize = 1; // 1..5 for "H1".."H5"
+        Align captionAlign = Align::Center;
+        QColor mainText = Qt::white;
+        QColor mainBackground = QColor(0, 0, 128); // navy
+        QColor tableText = QColor(0, 255, 0);      // lime
+        QColor tableBackground = Qt::black;
+        QColor headerText = Qt::white;
+        QColor headerBackground = Qt::black;
+        bool showHeader = false;
+        int border = 0;
+        int width = 80; // per cent
+        int cellspacing = 1;
+        int cellpadding = 1;
+        Align tableAlign = Align::Center;
+        VAlign tableVAlign = VAlign::Middle;
+    };
+
+    // By the extension of the name, trimmed and in lower case: ".m3u", ".pls", ".htm"/".html";
+    // anything else (".txt", none, other) is a text list.
+    static Format formatFor(const QString &fileName);
+    // The sixteen HTML 4.0 colour names where the colour is exactly one of them, else "#RRGGBB".
+    static QString ColorToHtml(const QColor &color);
+    // &, <, > and " as character references: titles and song names come from outside files.
+    static QString htmlEscaped(const QString &text);
+
+    explicit PlaylistWriter(Format format) : m_format(format) {}
+
+    void setHtmlOptions(const HtmlOptions &options) { m_html = options; }
+    // M3U play times: with this on, every written song is loaded by an analyser of the run's own,
+    // which asks its read-error question through prompts; without it every time is 0.
+    void setPlayTimes(bool on, Prompts *prompts = nullptr, EventPump *pump = nullptr)
+    {
+        m_playTimes = on;
+        m_prompts = prompts;
+        m_pump = pump;
+    }
+    void setGauge(ProgressGauge *gauge) { m_gauge = gauge; }
+
+    // Writes the entries (a copy the caller took: the analyser's question may run other
+    // commands). An existing file is replaced only when everything was written.
+    Result write(const QString &fileName, std::span<const SongEntry> entries);
+    QString errorString() const { return m_error; }
+
+private:
+    Format m_format;
+    HtmlOptions m_html;
+    bool m_playTimes = false;
+    Prompts *m_prompts = nullptr;
+    EventPump *m_pump = nullptr;
+    ProgressGauge *m_gauge = nullptr;
+    QString m_error;
+};

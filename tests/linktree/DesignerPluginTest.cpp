@@ -1,0 +1,65 @@
+// The Qt Designer plugin, loaded as Designer and QUiLoader load it.
+#include "Linkarbor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPluginLoader>
+#include <QUiLoader>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PluginDir = QStringLiteral(LINKARBOR_DESIGNER_DIR);
+const QString PluginFile = PluginDir + "/liblinkarbor_designer.so";
+
+TEST(DesignerPlugin, OffersTLinkarborOnThePageSamples)
+{
+    QPluginLoader loader(PluginFile);
+    EXPECT_EQ(loader.metaData().value("IID").toString(),
+              "org.qt-project.Qt.QDesignerCustomWidgetInterface");
+    EXPECT_EQ(loader.metaData().value("MetaData").toObject().value("Description").toString(),
+              "Linkarbor Classes");
+    QObject *plugin = loader.instance();
+    ASSERT_NE(plugin, nullptr) << loader.errorString().toStdString();
+    auto *widgets = qobject_cast<QDesignerCustomWidgetInterface *>(plugin);
+    ASSERT_NE(widgets, nullptr);
+
+    EXPECT_EQ(widgets->name(), "TLinkarbor");
+    EXPECT_EQ(widgets->group(), "Samples");
+    EXPECT_EQ(widgets->toolTip(), "Linkarbor Classes");
+    EXPECT_FALSE(widgets->isContainer());
+    EXPECT_TRUE(widgets->domXml().contains("class=\"TLinkarbor\""));
+    EXPECT_FALSE(widgets->isInitialized());
+    widgets->initialize(nullptr);
+    EXPECT_TRUE(widgets->isInitialized());
+
+    std::unique_ptr<QWidget> widget(widgets->createWidget(nullptr));
+    auto *tree = qobject_cast<TLinkarbor *>(widget.get());
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem *root = tree->AddFolder("r", "", 0, TLocationType::LOCAL, nullptr);
+    EXPECT_EQ(tree->AddBookMark("u", "", 0, TLocationType::LOCAL, root)->parent(), root);
+    widget.reset();
+    EXPECT_TRUE(loader.unload());
+}
+
+TEST(DesignerPlugin, UiLoaderBuildsAFormThatUsesTLinkarbor)
+{
+    QUiLoader loader;
+    loader.clearPluginPaths();
+    loader.addPluginPath(PluginDir);
+    EXPECT_TRUE(loader.availableWidgets().contains("TLinkarbor"));
+
+    QFile form(QStringLiteral(LINKARBOR_TEST_DATA "/form.ui"));
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    std::unique_ptr<QWidget> widget(loader.load(&form));
+    ASSERT_NE(widget, nullptr) << loader.errorString().toStdString();
+    auto *tree = widget->findChild<TLinkarbor *>("Links");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->indentation(), 12);
+    tree->AddFolder("Links", "start.html", 0, TLocationType::TOFRAME, nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), 1);
+}
+
+} // namespace

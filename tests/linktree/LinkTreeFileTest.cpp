@@ -1,0 +1,305 @@
+// The JavaScript tree file: what the writer produces and what the reader makes of it.
+#include "LinkTreeWriter.h"
+#include "Linkarbor.h"
+#include "TreeRows.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using L = TLocationType;
+constexpr TKind Folder = TKind::FolderType;
+constexpr TKind Link = TKind::LinkType;
+
+QByteArray Written(TLinkarbor &tree)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(tree.WriteJavaScript(buffer)) << tree.ErrorString().toStdString();
+    return buffer.data();
+}
+
+bool Read(TLinkarbor &tree, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return tree.ReadJavaScript(buffer);
+}
+
+// The example tree of the file format's description.
+void BuildExample(TLinkarbor &tree)
+{
+    QTreeWidgetItem *root = tree.AddFolder("Links", "start.html", 7, L::LOCAL, nullptr);
+    QTreeWidgetItem *news = tree.AddFolder("News", "news.html", 0, L::TOBROWSER, root);
+    tree.AddBookMark("http://news/daily.html", "Daily", 3, L::TOBROWSER, news);
+    tree.AddBookMark("home.html", "Home", 0, L::LOCAL, root);
+}
+
+const QByteArray ExampleFile = "foldersTree = gFld(\"Links\",\"start.html\")\r\n"
+                               "   aux1 = insFld(foldersTree, gFld(\"News\",\"news.html\"))\r\n"
+                               "      insDoc(aux1,gLnk(1,\"Daily\",\"news/daily.html\"))\r\n"
+                               "   insDoc(foldersTree,gLnk(0,\"Home\",\"home.html\"))\r\n";
+
+const QList<TTreeRow> ExampleRows = {
+    {0, Folder, "Links", "start.html", L::TOFRAME},
+    {1, Folder, "News", "news.html", L::TOFRAME},
+    {2, Link, "Daily", "news/daily.html", L::TOBROWSER},
+    {1, Link, "Home", "home.html", L::LOCAL},
+};
+
+TEST(LinkTreeFile, WritesTheExampleExactly)
+{
+    TLinkarbor tree;
+    BuildExample(tree);
+    EXPECT_EQ(Written(tree), ExampleFile);
+}
+
+TEST(LinkTreeFile, ReadsTheExampleWrittenByHand)
+{
+    TLinkarbor tree;
+    tree.AddFolder("old", "", 0, L::LOCAL, nullptr);
+    ASSERT_TRUE(Read(tree, ExampleFile));
+    EXPECT_EQ(TreeRows(tree), ExampleRows);
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree.topLevelItem(0);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(root->child(0)->isExpanded());
+    EXPECT_EQ(tree.Selected(), root->child(1)) << "the node read last is selected";
+    EXPECT_EQ(TLinkarbor::LinkData(root->child(0)->child(0))->Value, 0);
+}
+
+TEST(LinkTreeFile, ReadsHandWrittenVariantsOfTheOldForm)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const QList<Case> cases = {
+        {"LF line ends", QByteArray(ExampleFile).replace("\r\n", "\n")},
+        {"CR line ends", QByteArray(ExampleFile).replace("\r\n", "\r")},
+        {"byte-order mark, blank lines, no final line end",
+         "\xEF\xBB\xBF\r\n" +
+             QByteArray(ExampleFile).replace("\r\n   insDoc", "\r\n\r\n insDoc").chopped(2)},
+        {"blanks, tabs and semicolons",
+         "foldersTree=gFld( \"Links\" , \"start.html\" );\n"
+         "\taux1=insFld( foldersTree ,gFld(\"News\", \"news.html\") ) ;\n"
+         "insDoc( aux1 , gLnk( 1 , \"Daily\" , \"news/daily.html\" ) )\n"
+         "insDoc(foldersTree, gLnk(0, \"Home\", \"home.html\"));  \n"},
+    };
+    for (const Case &c : cases) {
+        TLinkarbor tree;
+        EXPECT_TRUE(Read(tree, c.bytes)) << c.what << ": " << tree.ErrorString().toStdString();
+        EXPECT_EQ(TreeRows(tree), ExampleRows) << c.what;
+    }
+}
+
+TEST(LinkTreeFile, DecodesUtf8ElseWindows1252AndKeepsPlainBackslashes)
+{
+    TLinkarbor tree;
+    ASSERT_TRUE(
+        Read(tree, "foldersTree = gFld(\"Gr\xC3\xBC\xC3\x9F\x65\",\"C:\\links\\a.html\")\r\n"));
+    EXPECT_EQ(TreeRows(tree), (QList<TTreeRow>{{0, Folder, QString::fromUtf8("Grüße"),
+                                                "C:\\links\\a.html", L::TOFRAME}}));
+
+    ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"Caf\xE9 \x80\",\"\")\r\n"));
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("Café €"));
+}
+
+TEST(LinkTreeFile, NamesWithKeywordsAndDeepLevelsReadFaithfully)
+{
+    // A link named 'aux test' under the root, and a level of two digits.
+    TLinkarbor tree;
+    ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"r\",\"\")\r\n"
+                           "   insDoc(foldersTree,gLnk(2,\"aux test\",\"gLnk(1,\"))\r\n"
+                           "   aux12 = insFld(foldersTree, gFld(\"insDoc gFld aux3\",\"\"))\r\n"
+                           "   insDoc(aux12,gLnk(0,\"in twelve\",\"x\"))\r\n"));
+    EXPECT_EQ(TreeRows(tree), (QList<TTreeRow>{{0, Folder, "r", "", L::TOFRAME},
+                                               {1, Link, "aux test", "gLnk(1,", L::TOFRAME},
+                                               {1, Folder, "insDoc gFld aux3", "", L::TOFRAME},
+                                               {2, Link, "in twelve", "x", L::LOCAL}}));
+}
+
+TEST(LinkTreeFile, BadLinesFailAndKeepWhatWasRead)
+{
+    const QByteArray head = "foldersTree = gFld(\"r\",\"\")\r\n"
+                            "   insDoc(foldersTree,gLnk(0,\"first\",\"a\"))\r\n";
+    struct Case
+    {
+        const char *what;
+        QByteArray line;
+    };
+    const QList<Case> cases = {
+        {"level not a number", "   auxX = insFld(foldersTree, gFld(\"f\",\"\"))"},
+        {"parent level not a number", "   aux2 = insFld(auxQ, gFld(\"f\",\"\"))"},
+        {"level too large", "   aux99999999999 = insFld(foldersTree, gFld(\"f\",\"\"))"},
+        {"location not a digit", "   insDoc(foldersTree,gLnk(x,\"l\",\"u\"))"},
+        {"location out of range", "   insDoc(foldersTree,gLnk(3,\"l\",\"u\"))"},
+        {"unterminated string", "   insDoc(foldersTree,gLnk(0,\"l,\"u))"},
+        {"unknown statement", "   alert(\"hello\")"},
+        {"trailing code", "   insDoc(foldersTree,gLnk(0,\"l\",\"u\")); alert(1)"},
+        {"a second root", "foldersTree = gFld(\"again\",\"\")"},
+        {"gFld without insFld", "   aux1 = gFld(\"f\",\"\")"},
+    };
+    for (const Case &c : cases) {
+        TLinkarbor tree;
+        EXPECT_FALSE(
+            Read(tree, head + c.line + "\r\n   insDoc(foldersTree,gLnk(0,\"after\",\"b\"))\r\n"))
+            << c.what;
+        EXPECT_EQ(TreeRows(tree), (QList<TTreeRow>{{0, Folder, "r", "", L::TOFRAME},
+                                                   {1, Link, "first", "a", L::LOCAL}}))
+            << c.what;
+        EXPECT_FALSE(tree.ErrorString().isEmpty()) << c.what;
+    }
+}
+
+TEST(LinkTreeFile, FirstLineWithoutRootGivesFalseAndAnEmptyTree)
+{
+    for (const QByteArray &bytes : {QByteArray("aux1 = insFld(foldersTree, gFld(\"a\",\"\"))\r\n"),
+                                    QByteArray("// foldersTree = gFld(\"a\",\"\")\r\n"),
+                                    QByteArray("\x00\xFF garbage", 10)}) {
+        TLinkarbor tree;
+        tree.AddFolder("old", "", 0, L::LOCAL, nullptr);
+        EXPECT_FALSE(Read(tree, bytes));
+        EXPECT_EQ(tree.topLevelItemCount(), 0);
+        EXPECT_EQ(tree.ErrorString(), "Invalid file format");
+    }
+}
+
+TEST(LinkTreeFile, MissingFileGivesFalse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TLinkarbor tree;
+    tree.AddFolder("old", "", 0, L::LOCAL, nullptr);
+    EXPECT_FALSE(tree.ReadJavaScript(dir.filePath("none.js")));
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+
+    QBuffer closed;
+    closed.setData(ExampleFile);
+    EXPECT_FALSE(tree.ReadJavaScript(closed));
+}
+
+TEST(LinkTreeFile, UndefinedParentsGoUnderTheRootOrBesideTheLastNode)
+{
+    TLinkarbor tree;
+    ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"r\",\"\")\r\n"
+                           "   aux1 = insFld(foldersTree, gFld(\"a\",\"\"))\r\n"
+                           "      aux5 = insFld(aux4, gFld(\"orphan\",\"\"))\r\n"
+                           "         insDoc(aux7,gLnk(0,\"stray\",\"s\"))\r\n"));
+    EXPECT_EQ(TreeRows(tree), (QList<TTreeRow>{{0, Folder, "r", "", L::TOFRAME},
+                                               {1, Folder, "a", "", L::TOFRAME},
+                                               {1, Folder, "orphan", "", L::TOFRAME},
+                                               {2, Link, "stray", "s", L::LOCAL}}));
+}
+
+TEST(LinkTreeFile, LinkUrlsLoseTheHttpPrefixFolderUrlsDoNot)
+{
+    const QList<std::pair<QString, QString>> urls = {
+        {"news/a.html", "news/a.html"},       {"see http://x/y", "x/y"},
+        {"http://a/http://b", "a/http://b"},  {"HTTP://upper", "HTTP://upper"},
+        {"https://secure", "https://secure"},
+    };
+    for (const auto &[url, written] : urls)
+        EXPECT_EQ(TLinkTreeWriter::WrittenUrl(url), written) << url.toStdString();
+
+    TLinkarbor tree;
+    QTreeWidgetItem *root = tree.AddFolder("r", "http://root", 0, L::LOCAL, nullptr);
+    tree.AddBookMark("see http://x/y", "l", 0, L::LOCAL, root);
+    EXPECT_EQ(Written(tree), "foldersTree = gFld(\"r\",\"http://root\")\r\n"
+                             "   insDoc(foldersTree,gLnk(0,\"l\",\"x/y\"))\r\n");
+}
+
+TEST(LinkTreeFile, EscapesWhatWouldEndTheString)
+{
+    TLinkarbor tree;
+    tree.AddFolder("say \"hi\"\\", "a\r\nb", 0, L::LOCAL, nullptr);
+    EXPECT_EQ(Written(tree),
+              QByteArray("foldersTree = gFld(\"say \\\"hi\\\"\\\\\",\"a\\r\\nb\")\r\n"));
+}
+
+TEST(LinkTreeFile, DeepTreeWithAwkwardNamesRoundTrips)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("tree.js");
+    TLinkarbor tree;
+    BuildAwkwardTree(tree);
+    const QList<TTreeRow> rows = TreeRows(tree);
+    ASSERT_EQ(rows.size(), 1 + 12 * 3 + 1);
+    EXPECT_EQ(
+        std::max_element(rows.begin(), rows.end(),
+                         [](const TTreeRow &a, const TTreeRow &b) { return a.Depth < b.Depth; })
+            ->Depth,
+        13);
+    ASSERT_TRUE(tree.WriteJavaScript(path)) << tree.ErrorString().toStdString();
+
+    TLinkarbor back;
+    ASSERT_TRUE(back.ReadJavaScript(path)) << back.ErrorString().toStdString();
+    EXPECT_EQ(TreeRows(back), AsReadBack(rows));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), rows.size());
+    EXPECT_EQ(bytes.count('\n'), rows.size()) << "no bare line break inside a string";
+}
+
+TEST(LinkTreeFile, EmptyTreeIsAnEmptyFileAndReadsBackEmpty)
+{
+    TLinkarbor tree;
+    EXPECT_EQ(Written(tree), QByteArray());
+    tree.AddFolder("old", "", 0, L::LOCAL, nullptr);
+    EXPECT_TRUE(Read(tree, QByteArray()));
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_TRUE(Read(tree, "\r\n  \r\n"));
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+TEST(LinkTreeFile, TopLevelLinksAndSeveralTopNodesGoUnderAnUnnamedRoot)
+{
+    TLinkarbor tree;
+    tree.AddBookMark("a.html", "A", 0, L::TOBROWSER, nullptr);
+    tree.SetSelected(nullptr);
+    QTreeWidgetItem *folder = tree.AddFolder("F", "f.html", 0, L::LOCAL, nullptr);
+    tree.AddBookMark("b.html", "B", 0, L::LOCAL, folder);
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    const QByteArray bytes = Written(tree);
+    EXPECT_EQ(bytes, "foldersTree = gFld(\"\",\"\")\r\n"
+                     "   insDoc(foldersTree,gLnk(1,\"A\",\"a.html\"))\r\n"
+                     "   aux1 = insFld(foldersTree, gFld(\"F\",\"f.html\"))\r\n"
+                     "      insDoc(aux1,gLnk(0,\"B\",\"b.html\"))\r\n");
+
+    TLinkarbor back;
+    ASSERT_TRUE(Read(back, bytes));
+    EXPECT_EQ(TreeRows(back), (QList<TTreeRow>{{0, Folder, "", "", L::TOFRAME},
+                                               {1, Link, "A", "a.html", L::TOBROWSER},
+                                               {1, Folder, "F", "f.html", L::TOFRAME},
+                                               {2, Link, "B", "b.html", L::LOCAL}}));
+    EXPECT_EQ(Written(back), bytes) << "writing the read tree again changes nothing";
+}
+
+TEST(LinkTreeFile, FailedWriteReportsAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TLinkarbor tree;
+    BuildExample(tree);
+    EXPECT_FALSE(tree.WriteJavaScript(dir.filePath("missing/tree.js")));
+    EXPECT_FALSE(tree.ErrorString().isEmpty());
+
+    // A directory standing where the file should go cannot be replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.js"));
+    EXPECT_FALSE(tree.WriteJavaScript(dir.filePath("taken.js")));
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken.js")).isDir());
+}
+
+} // namespace

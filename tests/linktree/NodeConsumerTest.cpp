@@ -1,0 +1,64 @@
+// The written file as its real consumer sees it: evaluated as JavaScript by Node.js.
+#include "Linkarbor.h"
+#include "TreeRows.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Flatten(const QJsonObject &node, int depth, QList<TTreeRow> &rows)
+{
+    const bool link = node.value("kind").toString() == "link";
+    rows.append(
+        TTreeRow{depth, link ? TKind::LinkType : TKind::FolderType, node.value("name").toString(),
+                 node.value("url").toString(),
+                 link ? TLocationType(node.value("location").toInt()) : TLocationType::TOFRAME});
+    for (const QJsonValue child : node.value("children").toArray())
+        Flatten(child.toObject(), depth + 1, rows);
+}
+
+TEST(NodeConsumer, WrittenFileRebuildsTheSameTreeInJavaScript)
+{
+    const QString node = QStandardPaths::findExecutable("node");
+    if (node.isEmpty()) {
+        if (qEnvironmentVariable("CI") == "true")
+            FAIL() << "node is not on PATH (scripts/deps installs nodejs)";
+        GTEST_SKIP() << "node is not on PATH";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("tree.js");
+    TLinkarbor tree;
+    BuildAwkwardTree(tree);
+    ASSERT_TRUE(tree.WriteJavaScript(path)) << tree.ErrorString().toStdString();
+
+    QProcess process;
+    process.start(node, {QStringLiteral(LINKARBOR_TEST_SOURCE "/tree_to_json.js"), path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray errors = process.readAllStandardError();
+    ASSERT_EQ(process.exitCode(), 0) << errors.toStdString();
+    QJsonParseError parseError;
+    const QJsonDocument json =
+        QJsonDocument::fromJson(process.readAllStandardOutput(), &parseError);
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
+
+    QList<TTreeRow> rows;
+    Flatten(json.object().value("tree").toObject(), 0, rows);
+    EXPECT_EQ(rows, AsReadBack(TreeRows(tree)));
+
+    // Nothing in a name may run as code: the file defines the tree's variables and nothing else.
+    static const QRegularExpression treeVariable("^(foldersTree|aux[0-9]+)$");
+    for (const QJsonValue global : json.object().value("globals").toArray())
+        EXPECT_TRUE(treeVariable.match(global.toString()).hasMatch())
+            << global.toString().toStdString();
+}
+
+} // namespace

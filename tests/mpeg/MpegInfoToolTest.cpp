@@ -1,0 +1,87 @@
+// vplinq-mpeginfo as a user runs it.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTool = QStringLiteral(VPLINQ_BIN_DIR "/vplinq-mpeginfo");
+const QString kCbr = QStringLiteral(VPLINQ_FIXTURES "/mpeg/cbr128-stereo-44k.mp3");
+const QString kTagged = QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v1-only.mp3");
+const QString kMissing = QStringLiteral(VPLINQ_FIXTURES "/mpeg/no-such-file.mp3");
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+};
+
+ToolRun runTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(kTool, args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+const QStringList kKeys = {
+    "Header",       "Title",       "Artist",        "Album",       "Year",          "Comment",
+    "Genre",        "Track",       "Duration",      "FileLength",  "Version",       "Layer",
+    "SampleRate",   "BitRate",     "Mode",          "Copyright",   "Original",      "ErrorProt",
+    "Padding",      "FrameLength", "FileName",      "FileDate",    "VolumeLabel",   "UnknownArtist",
+    "UnknownTitle", "OnReadError", "FirstFramePos", "VersionText", "LayerText",     "ModeText",
+    "GenreText",    "HasTag",      "IsValid",       "Result",      "AttemptResult",
+};
+
+TEST(MpegInfoToolTest, PrintsFieldsInOrderWithABlankLineBetweenFiles)
+{
+    const ToolRun r = runTool({kTagged, kMissing});
+    EXPECT_EQ(r.exitCode, 1); // the missing file is not valid
+    const QStringList blocks = r.out.split("\n\n");
+    ASSERT_EQ(blocks.size(), 2);
+    for (const QString &block : blocks) {
+        const QStringList lines = block.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), kKeys.size());
+        for (qsizetype i = 0; i < kKeys.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(kKeys[i] + ": ")) << lines[i].toStdString();
+    }
+    EXPECT_TRUE(blocks[0].contains("\nTitle: Only Version One\n"));
+    EXPECT_TRUE(blocks[0].contains("\nArtist:   Band\n"));
+    EXPECT_TRUE(blocks[0].contains("\nYear: 2024\n"));
+    EXPECT_TRUE(blocks[0].contains("\nGenreText: Jazz\n"));
+    EXPECT_TRUE(blocks[0].contains("\nIsValid: true\n"));
+    EXPECT_TRUE(blocks[1].contains("\nTitle: [not found: no-such-file.mp3]\n"));
+    EXPECT_TRUE(blocks[1].contains("\nIsValid: false\n"));
+    EXPECT_TRUE(blocks[1].contains("\nResult: -3\n")); // answered Ignore, nothing asked
+    EXPECT_TRUE(blocks[1].contains("\nAttemptResult: -1\n"));
+
+    EXPECT_EQ(runTool({kCbr}).exitCode, 0);
+    EXPECT_EQ(runTool({}).exitCode, 2);
+}
+
+TEST(MpegInfoToolTest, JsonHasOneObjectPerFile)
+{
+    const ToolRun r = runTool({"--json", kCbr, kTagged});
+    EXPECT_EQ(r.exitCode, 0);
+    const QStringList lines = r.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    QJsonParseError error;
+    const QJsonObject cbr = QJsonDocument::fromJson(lines[0].toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[0].toStdString();
+    EXPECT_EQ(cbr.keys().size(), kKeys.size());
+    EXPECT_EQ(cbr["Version"].toInt(), 1);
+    EXPECT_EQ(cbr["LayerText"].toString(), "III");
+    EXPECT_EQ(cbr["SampleRate"].toInt(), 44100);
+    EXPECT_EQ(cbr["BitRate"].toInt(), 128);
+    EXPECT_EQ(cbr["IsValid"].toBool(), true);
+    EXPECT_EQ(cbr["HasTag"].toBool(), false);
+    const QJsonObject tagged = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    EXPECT_EQ(tagged["Comment"].toString(), "short comment");
+    EXPECT_EQ(tagged["Track"].toInt(), 7);
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+#include "songs/PlaylistCommands.h"
+
+#include "app/Protection.h"
+#include "app/SettingsFile.h"
+#include "songs/AddDirForm.h"
+#include "songs/SaveHtmlForm.h"
+
+#include "PlaylistFixtures.h"
+#include "ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs the action on the next modal dialog of type T once it is shown.
+template <class T> void onNextDialog(std::function<void(T &)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+class PlaylistCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.useId3Tags = false;
+        lists.setTagReader(&tags);
+        lists.setEventPump(&pump);
+        commands.setProgramFolder(tree.dir("program"));
+        commands.setEventPump(&pump);
+    }
+    void protect(Protection::Action action)
+    {
+        protection.setActive(true);
+        protection.setProtected(action, true);
+        prompts.answer(Prompts::Ok);
+    }
+    void expectNotAllowedOnly()
+    {
+        ASSERT_EQ(prompts.count(), 1);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Not allowed..."));
+        EXPECT_EQ(prompts.last().text,
+                  QStringLiteral("Need first to deactivate the pw-protection."));
+    }
+
+    TempTree tree;
+    ScriptedPrompts prompts;
+    AnalyserTags tags{&prompts};
+    CountingEventPump pump;
+    SongLists lists;
+    Protection protection{prompts};
+    RecordingGauge gauge;
+    Settings settings;
+    QString lastPlaylist;
+    PlaylistCommands commands{lists, prompts, protection, gauge, settings, lastPlaylist};
+};
+
+TEST_F(PlaylistCommandsTest, RefusedByProtection)
+{
+    lists.available().append("kept", "/kept.mp3");
+    for (auto [action, run] :
+         std::initializer_list<std::pair<Protection::Action, void (PlaylistCommands::*)()>>{
+             {Protection::Action::OpenPlaylistfile, &PlaylistCommands::ButtonOpen_OnClick},
+             {Protection::Action::OpenPlaylistfile, &PlaylistCommands::ButtonAdd_OnClick},
+             {Protection::Action::AddDir, &PlaylistCommands::ButtonAddDir_OnClick},
+             {Protection::Action::SavePlaylistfile, &PlaylistCommands::ButtonSave_OnClick}}) {
+        prompts.clear();
+        protect(action);
+        (commands.*run)();
+        expectNotAllowedOnly(); // no dialog was opened
+    }
+    EXPECT_EQ(songNames(lists.available()), QStringList{"kept"});
+}
+
+TEST_F(PlaylistCommandsTest, OpenDialogAndReplace)
+{
+    const QString song = tree.song("m/a.mp3", "cbr128-stereo-44k.mp3");
+    const QString list = tree.file("m/l.m3u", "#EXTM3U\n#EXTINF:1,A\na.mp3\n");
+    lists.available().append("old", song);
+    prompts.answerFile(list);
+    commands.ButtonOpen_OnClick();
+    ASSERT_EQ(prompts.count(), 1);
+    const Prompts::FileRequest &req = prompts.last().file;
+    EXPECT_EQ(req.title, QStringLiteral("Open..."));
+    EXPECT_EQ(req.mode, Prompts::FileRequest::Mode::Open);
+    EXPECT_EQ(req.filters,
+              (QStringList{"playlist [*.m3u] (*.m3u)", "playlist [*.pls] (*.pls)",
+                           "all supported [*.m3u;*.pls] (*.m3u *.pls)", "all [*.*] (*)"}));
+    EXPECT_EQ(req.filterIndex, 2);
+    EXPECT_EQ(req.directory, tree.path("program/"));
+    EXPECT_TRUE(req.fileName.isEmpty());
+    EXPECT_EQ(songNames(lists.available()), QStringList{"A"});
+    EXPECT_EQ(lastPlaylist, list);
+
+    // Next time the dialog starts at the last playlist; cancelling changes nothing.
+    prompts.answerFile(std::nullopt);
+    commands.ButtonOpen_OnClick();
+    EXPECT_EQ(prompts.last().file.directory, tree.path("m"));
+    EXPECT_EQ(prompts.last().file.fileName, QStringLiteral("l.m3u"));
+    EXPECT_EQ(songNames(lists.available()), QStringList{"A"});
+}
+
+TEST_F(PlaylistCommandsTest, AddSongsAndPlaylists)
+{
+    const QString song = tree.song("a/Loud.MP3");
+    const QString plain = tree.song("a/plain.mp3", "cbr128-stereo-44k.mp3");
+    const QString list = tree.file("a/l.pls", "[playlist]\nFile1=plain.mp3\nTitle1=P\n");
+    const QString noExt = tree.song("a/noext", "cbr128-stereo-44k.mp3");
+    QSignalSpy scrolled(&commands, &PlaylistCommands::scrollAvailableTo);
+    lists.available().append("old", plain);
+
+    prompts.answerFile(song);
+    commands.ButtonAdd_OnClick();
+    const Prompts::FileRequest req = prompts.last().file;
+    EXPECT_EQ(req.title, QStringLiteral("Add..."));
+    EXPECT_EQ(req.filters, (QStringList{"mpeg layer I, II or III [*.mp*] (*.mp*)",
+                                        "playlist [*.m3u] (*.m3u)", "playlist [*.pls] (*.pls)",
+                                        "all supported [*.mp*;*.m3u;*.pls] (*.mp* *.m3u *.pls)",
+                                        "all [*.*] (*)"}));
+    EXPECT_EQ(req.filterIndex, 3);
+    // The tag is read whatever "use ID3-Tag's" says.
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"old", kTaggedName}));
+    ASSERT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(scrolled.at(0).at(0).toInt(), 1);
+
+    prompts.answerFile(noExt);
+    commands.ButtonAdd_OnClick();
+    EXPECT_EQ(lists.available().count(), 2);
+
+    prompts.answerFile(list);
+    commands.ButtonAdd_OnClick(); // appends, never clears
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"old", kTaggedName, "P"}));
+    EXPECT_EQ(lastPlaylist, list);
+}
+
+TEST_F(PlaylistCommandsTest, AddNeverScrollsToAnEntryRemovedMeanwhile)
+{
+    const QString song = tree.song("a/x.mp3");
+    QSignalSpy scrolled(&commands, &PlaylistCommands::scrollAvailableTo);
+    pump.onPump = [this](int) { lists.available().clear(); }; // a nested command
+    prompts.answerFile(song);
+    commands.ButtonAdd_OnClick();
+    EXPECT_TRUE(lists.available().isEmpty());
+    EXPECT_EQ(scrolled.count(), 0);
+}
+
+TEST_F(PlaylistCommandsTest, AddDirDialog)
+{
+    tree.file("Music/A/b.mp3");
+    tree.file("Music/A/a.mp3");
+    tree.file("Music/A/notes.txt");
+    tree.file("Music/A/Sub/c.mp3");
+    lastPlaylist = tree.file("Music/A/list.m3u");
+    lists.available().append("zzz", tree.path("Music/A/a.mp3"));
+    settings.useId3Tags = true;
+
+    prompts.answer(Prompts::Ok).answerText(tree.path("Music/A"));
+    onNextDialog<TAddDirForm>([this](TAddDirForm &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Add directory..."));
+        EXPECT_EQ(form.EditDir->text(), tree.path("Music/A/")); // its case kept
+        EXPECT_TRUE(form.CheckBoxRecursiv->isChecked());
+        EXPECT_EQ(form.ComboBoxFilter->currentText(), QStringLiteral("*.mp*"));
+        EXPECT_EQ(form.ComboBoxFilter->count(), 5);
+        EXPECT_TRUE(form.CheckBoxID3Tags->isChecked()); // from the setting
+        EXPECT_FALSE(form.CheckBoxClear->isChecked());
+        EXPECT_FALSE(form.CheckBoxSort->isChecked());
+        EXPECT_EQ(form.focusWidget(), form.ButtonCancel);
+
+        form.EditDir->setText(tree.path("Music/missing"));
+        form.ButtonAdd->click();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Sourcedirectory not found..."));
+        EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+
+        form.ButtonBrowseDir->click();
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Chose directory:"));
+        EXPECT_EQ(form.EditDir->text(), tree.path("Music/A/"));
+
+        form.CheckBoxID3Tags->setChecked(false);
+        form.CheckBoxSort->setChecked(true);
+        form.ComboBoxFilter->setCurrentText(QStringLiteral("  *.MP3 "));
+        form.ButtonAdd->click();
+    });
+    commands.ButtonAddDir_OnClick();
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"a", "b", "c", "zzz"}));
+
+    // Clearing first, an empty mask (every file), no subfolders.
+    onNextDialog<TAddDirForm>([](TAddDirForm &form) {
+        form.CheckBoxClear->setChecked(true);
+        form.CheckBoxRecursiv->setChecked(false);
+        form.ComboBoxFilter->setCurrentText(QString());
+        form.ButtonAdd->click();
+    });
+    commands.ButtonAddDir_OnClick();
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"a", "b", "list", "notes"}));
+
+    // Cancel adds nothing.
+    onNextDialog<TAddDirForm>([](TAddDirForm &form) { form.ButtonCancel->click(); });
+    commands.ButtonAddDir_OnClick();
+    EXPECT_EQ(lists.available().count(), 4);
+}
+
+TEST_F(PlaylistCommandsTest, SaveDialogTypesAndDefaultExtension)
+{
+    const QString target = tree.path("out.m3u");
+    prompts.answerFile(target).answer(Prompts::No); // do not create it
+    commands.ButtonSave_OnClick();
+    const Prompts::FileRequest req = prompts.asked().at(0).file;
+    EXPECT_EQ(req.title, QStringLiteral("Save as file..."));
+    EXPECT_EQ(req.mode, Prompts::FileRequest::Mode::Save);
+    EXPECT_EQ(req.filters, (QStringList{"playlist [*.m3u] (*.m3u)", "playlist [*.pls] (*.pls)",
+                                        "textfile [*.txt] (*.txt)",
+                                        "html-document [*.htm;*.html] (*.htm *.html)",
+                                        "all supported [*.m3u;*.pls;*.txt;*.htm;*.html] "
+                                        "(*.m3u *.pls *.txt *.htm *.html)",
+                                        "all [*.*] (*)"}));
+    EXPECT_EQ(req.directory, tree.path("program/"));
+    EXPECT_EQ(req.defaultSuffix, QStringLiteral("m3u"));
+    ASSERT_TRUE(req.suffixForType);
+    const QStringList suffixes{"m3u", "pls", "txt", "htm", "m3u", ""};
+    for (int i = 0; i < suffixes.size(); ++i)
+        EXPECT_EQ(req.suffixForType(i), suffixes.at(i)) << i;
+    EXPECT_EQ(prompts.last().icon, Prompts::Icon::Question);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(lastPlaylist.isEmpty());
+
+    // With a last playlist the dialog starts there, its name without extension.
+    lastPlaylist = tree.file("lists/mine.pls");
+    prompts.answerFile(std::nullopt);
+    commands.ButtonSave_OnClick();
+    EXPECT_EQ(prompts.last().file.directory, tree.path("lists"));
+    EXPECT_EQ(prompts.last().file.fileName, QStringLiteral("mine"));
+    EXPECT_EQ(prompts.last().file.defaultSuffix, QStringLiteral("pls"));
+}
+
+TEST_F(PlaylistCommandsTest, SaveWritesByExtensionAndSetsTheLastPlaylist)
+{
+    const QString song = tree.song("s/a.mp3", "cbr128-stereo-44k.mp3");
+    lists.available().append("A", song);
+    const auto listBefore = fileNames(lists.available());
+
+    const QString pls = tree.file("x.pls", "old");
+    prompts.answerFile(pls);
+    commands.ButtonSave_OnClick();
+    EXPECT_EQ(contents(pls), "[playlist]\r\nFile1=" + song.toUtf8() +
+                                 "\r\nTitle1=A\r\nNumberOfEntries=1\r\nVersion=2\r\n");
+    EXPECT_EQ(lastPlaylist, pls);
+
+    const QString txt = tree.file("names.TXT");
+    prompts.answerFile(txt);
+    commands.ButtonSave_OnClick();
+    EXPECT_EQ(contents(txt), "A\r\n");
+    EXPECT_EQ(lastPlaylist, pls); // text lists are no playlists
+
+    // M3U play times only with "use ID3-Tag's" on.
+    settings.useId3Tags = true;
+    const QString m3u = tree.file("x.m3u");
+    prompts.answerFile(m3u);
+    commands.ButtonSave_OnClick();
+    EXPECT_EQ(contents(m3u), "#EXTM3U\r\n#EXTINF:003,A\r\n" + song.toUtf8() + "\r\n");
+    EXPECT_EQ(lastPlaylist, m3u);
+    EXPECT_EQ(fileNames(lists.available()), listBefore);
+    EXPECT_TRUE(lists.playList().isEmpty());
+}
+
+TEST_F(PlaylistCommandsTest, SaveHtmlThroughItsDialog)
+{
+    lists.available().append("<b>Bold</b>", tree.song("s/a.mp3", "cbr128-stereo-44k.mp3"));
+    const QString html = tree.path("Export.HTML");
+
+    // Cancelled: no file at all.
+    prompts.answerFile(html).answer(Prompts::Yes);
+    onNextDialog<TSaveHtmlForm>([](TSaveHtmlForm &form) { form.ButtonCancel->click(); });
+    commands.ButtonSave_OnClick();
+    EXPECT_FALSE(QFileInfo::exists(html));
+
+    prompts.answerFile(html).answer(Prompts::Yes).answerColor(QColor(255, 128, 0));
+    onNextDialog<TSaveHtmlForm>([&](TSaveHtmlForm &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Save Playlist as Html-Document"));
+        EXPECT_EQ(form.LabelFile->text(), html.toLower());
+        EXPECT_EQ(form.PageControl->currentIndex(), 0);
+        EXPECT_EQ(form.EditTitle->text(), QStringLiteral("Playlist"));
+        EXPECT_EQ(form.focusWidget(), form.ButtonCancel);
+        EXPECT_EQ(form.TableWidthEdit->maximum(), 100);
+        EXPECT_EQ(form.TableBorderEdit->maximum(), 32767);
+        form.EditTitle->setText(QStringLiteral("Mine"));
+        form.ComboBoxCaptionSize->setCurrentIndex(4);
+        form.TableTextcolorButton->click();
+        EXPECT_EQ(prompts.last().kind, ScriptedPrompts::Kind::Color);
+        form.CheckBoxShowHeader->setChecked(true);
+        form.TableValignComboBox->setCurrentIndex(0);
+        form.ButtonSave->click();
+    });
+    commands.ButtonSave_OnClick();
+    const QString text = QString::fromUtf8(contents(html));
+    EXPECT_TRUE(text.contains("  <h5>Mine</h5>\r\n"));
+    EXPECT_TRUE(text.contains("valign=top bgcolor=\"Black\"> <td>\r\n      <font color=\"#FF8000\">"
+                              "\r\n        &lt;b&gt;Bold&lt;/b&gt;\r\n"));
+    EXPECT_TRUE(text.contains("<font color=\"White\">\r\n        Mine\r\n")); // the header row
+    EXPECT_TRUE(lastPlaylist.isEmpty());
+}
+
+TEST_F(PlaylistCommandsTest, SaveErrors)
+{
+    lists.available().append("A", tree.song("s/a.mp3", "cbr128-stereo-44k.mp3"));
+    prompts.answerFile(tree.path("no/such/dir/x.m3u")).answer(Prompts::Yes).answer(Prompts::Ok);
+    commands.ButtonSave_OnClick();
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Write-Error"));
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Can't write the chosen file..."));
+    EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+    EXPECT_TRUE(lastPlaylist.isEmpty());
+
+    // The target turns into a folder while the run's analyser works (its question runs
+    // events): the finished file cannot be put in place, and nothing is lost.
+    settings.useId3Tags = true;
+    const QString target = tree.file("y.m3u", "before");
+    lists.available().append("Junk", tree.file("s/junk.mp3", QByteArray(3000, 'j')));
+    pump.onPump = [&](int) {
+        if (QFileInfo(target).isFile()) {
+            QFile::remove(target);
+            tree.file("y.m3u/inside");
+        }
+    };
+    prompts.answerFile(target).answer(Prompts::Ignore).answer(Prompts::Ok);
+    commands.ButtonSave_OnClick();
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Save-Error"));
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Can't write into the chosen file..."));
+    EXPECT_TRUE(QFileInfo(target).isDir());
+}
+
+TEST_F(PlaylistCommandsTest, ReadPlaylistFollowsTheSetting)
+{
+    const QString tagged = tree.song("r/t.mp3");
+    const QString list = tree.file("r/l.m3u", "#EXTM3U\n#EXTINF:9,Given\nt.mp3\n");
+    EXPECT_EQ(commands.ReadPlaylist(list, false), PlaylistReader::Result::Done);
+    settings.useId3Tags = true;
+    EXPECT_EQ(commands.ReadPlaylist(list, false), PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"Given", kTaggedName}));
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{tagged, tagged}));
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+#include "songs/PlaylistReader.h"
+#include "songs/TagPrefetcher.h"
+
+#include "PlaylistFixtures.h"
+#include "ScriptedPrompts.h"
+
+#include <QAbstractItemModelTester>
+
+#include <sys/stat.h>
+
+namespace {
+
+class PlaylistReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        new QAbstractItemModelTester(&lists.available(),
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal, &lists);
+        lists.setTagReader(&tags);
+        reader.setGauge(&gauge);
+        reader.setEventPump(&pump);
+        reader.setUseId3Tags(false);
+    }
+    PlaylistReader::Result read(const QByteArray &content, bool clearFirst = false,
+                                const QString &name = QStringLiteral("list.m3u"))
+    {
+        return reader.ReadPlaylist(tree.file(name, content), clearFirst);
+    }
+
+    TempTree tree;
+    ScriptedPrompts prompts;
+    AnalyserTags tags{&prompts};
+    SongLists lists;
+    QString lastPlaylist;
+    RecordingGauge gauge;
+    CountingEventPump pump;
+    PlaylistReader reader{lists, prompts, lastPlaylist};
+};
+
+TEST_F(PlaylistReaderTest, PlainM3uNamesFromTagsOrFileNames)
+{
+    const QString a = tree.song(QStringLiteral("x/a.mp3"));
+    const QString b =
+        tree.song(QStringLiteral("y/01 Intro.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QString c = tree.file(QStringLiteral("z/b.c.mp3"), "not audio");
+    prompts.answerMessagesWith(Prompts::Ignore); // c is no MPEG audio: the analyser asks
+    ASSERT_EQ(read((a + "\n" + b + "\r\n# comment\n\n" + c + "\n").toUtf8()),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()),
+              (QStringList{kTaggedName, QStringLiteral("01 Intro"), QStringLiteral("b.c")}));
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{a, b, c}));
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Error openning file: ") + c);
+}
+
+TEST_F(PlaylistReaderTest, ExtinfTitleRule)
+{
+    struct Case
+    {
+        const char *text; // after "#EXTINF:"
+        const char *title;
+    };
+    const Case cases[] = {
+        {"123,Artist - Song", "Artist - Song"},
+        {"abc,Song", "abc,Song"},
+        {",Song", ",Song"},
+        {"123, Song", " Song"},
+        {"-1,Radio", "Radio"},
+        {"+7,Seven", "Seven"},
+        {"$1F,Hex", "Hex"},
+        {"$,Dollar", "$,Dollar"},
+        {" 42 ,Spaced", "Spaced"},
+        {"2147483647,Max", "Max"},
+        {"2147483648,Over", "2147483648,Over"},
+        {"-2147483648,Min", "Min"},
+        {"12a,X", "12a,X"},
+        {"0,a,b", "a,b"},
+        {"NoComma", "NoComma"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PlaylistReader::extinfTitle(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.title))
+            << c.text;
+}
+
+TEST_F(PlaylistReaderTest, ExtendedM3uTitlesAndTags)
+{
+    const QString tagged = tree.song(QStringLiteral("tagged.mp3"));
+    const QString plain =
+        tree.song(QStringLiteral("plain.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QByteArray list = "#EXTM3U\n"
+                            "#EXTINF:123,Artist - Song\n" +
+                            tagged.toUtf8() +
+                            "\n"
+                            "#EXTINF:5,Lost title\n"
+                            "/no/such/file.mp3\n" +
+                            plain.toUtf8() + "\n" // the title waits
+                            + tagged.toUtf8() +
+                            "\n" // no title: its tag
+                            "#EXTINF:1,  \n" +
+                            plain.toUtf8() + "\n"; // empty: file name
+    ASSERT_EQ(read(list), PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()),
+              (QStringList{QStringLiteral("Artist - Song"), QStringLiteral("Lost title"),
+                           kTaggedName, QStringLiteral("plain")}));
+
+    // With "use ID3-Tag's" on a titled song is named from its tag when it has one.
+    lists.available().clear();
+    reader.setUseId3Tags(true);
+    ASSERT_EQ(read(list), PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{kTaggedName, QStringLiteral("Lost title"),
+                                                         kTaggedName, QStringLiteral("plain")}));
+}
+
+TEST_F(PlaylistReaderTest, HeadersDecideTheMode)
+{
+    const QString song =
+        tree.song(QStringLiteral("s.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QByteArray s = song.toUtf8();
+    // "#EXTINF:" before "#EXTM3U" and in plain files is ignored; PLS keys outside PLS mode are
+    // only file name candidates; header words are found in any case, blanks around them too.
+    ASSERT_EQ(
+        read("#EXTINF:1,Early\n" + s + "\nTitle1=T\n  #extm3u  \n#extinf:2,Late\n" + s + "\n"),
+        PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"s", "Late"}));
+}
+
+TEST_F(PlaylistReaderTest, PlsEntries)
+{
+    tree.song(QStringLiteral("lists/a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    tree.song(QStringLiteral("lists/b.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QString tagged = tree.song(QStringLiteral("lists/t.mp3"));
+    const QByteArray pls = "[Playlist]\r\n"
+                           "NumberOfEntries=9\r\n"
+                           "File1=a.mp3\r\n"
+                           "Title1=A\r\n"
+                           "file7 = b.mp3\r\n"
+                           "TITLE2=\r\n"           // empty title: the file name
+                           "File3=missing.mp3\r\n" // never found: its title adds nothing
+                           "Title3=Missing\r\n"
+                           "File4==t.mp3\r\n"     // one extra "=" is dropped
+                           "Title4== Tagged \r\n" // tags are never read for PLS
+                           "File5=b.mp3\r\n"      // no Title line: nothing
+                           "Version=2\r\n";
+    ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("lists/l.pls"), pls), false),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"A", "b", "Tagged"}));
+    EXPECT_EQ(fileNames(lists.available()),
+              (QStringList{tree.path("lists/a.mp3"), tree.path("lists/b.mp3"), tagged}));
+    EXPECT_EQ(tags.reads, 0);
+}
+
+TEST_F(PlaylistReaderTest, RelativeNamesCurrentFolderFirstThenPlaylistFolder)
+{
+    tree.song(QStringLiteral("cwd/both.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    tree.song(QStringLiteral("pl/both.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    tree.song(QStringLiteral("pl/sub/only.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    tree.song(QStringLiteral("music/up.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    CurrentFolder cwd(tree.path("cwd"));
+    ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("pl/l.m3u"),
+                                            "both.mp3\nsub/./only.mp3\n../music/up.mp3\n"),
+                                  false),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(fileNames(lists.available()),
+              (QStringList{tree.path("cwd/both.mp3"), tree.path("pl/sub/only.mp3"),
+                           tree.path("music/up.mp3")}));
+}
+
+TEST_F(PlaylistReaderTest, WindowsPlaylistsLoad)
+{
+    // Backslashes, CR LF, a byte-order mark before the header, Windows-1252 text.
+    tree.song(QStringLiteral("pl/Sub Dir/Caf\u00e9.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    tree.song(QStringLiteral("other/x.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QByteArray list = "\xEF\xBB\xBF#EXTM3U\r\n"
+                            "#EXTINF:61,Caf\xC3\xA9 Song\r\n"
+                            "Sub Dir\\Caf\xC3\xA9.mp3\r\n"
+                            "#EXTINF:62,Other\r\n"
+                            "..\\other\\x.mp3\r\n";
+    ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("pl/w.m3u"), list), false),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"Caf\u00e9 Song", "Other"}));
+    EXPECT_EQ(fileNames(lists.available()),
+              (QStringList{tree.path("pl/Sub Dir/Caf\u00e9.mp3"), tree.path("other/x.mp3")}));
+
+    // Not valid UTF-8: the whole file is Windows-1252 (0xE9 is é, 0x80 the euro sign).
+    lists.available().clear();
+    ASSERT_EQ(
+        reader.ReadPlaylist(tree.file(QStringLiteral("pl/ansi.m3u"),
+                                      "#EXTM3U\r#EXTINF:1,\x80 Caf\xE9\rSub Dir\\Caf\xE9.mp3\r"),
+                            false),
+        PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"\u20AC Caf\u00e9"}));
+}
+
+TEST_F(PlaylistReaderTest, MixedLineEnds)
+{
+    tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    ASSERT_EQ(read("#EXTM3U\r\n#EXTINF:1,One\ra.mp3\n#EXTINF:2,Two\r\na.mp3\r#EXTINF:3,Three\n"
+                   "a.mp3"),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"One", "Two", "Three"}));
+}
+
+TEST_F(PlaylistReaderTest, OnlyRegularFilesAreSongs)
+{
+    const QString fifo = tree.path("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    tree.dir(QStringLiteral("folder.mp3"));
+    const QString song =
+        tree.song(QStringLiteral("real.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QString link = tree.path("link.mp3");
+    ASSERT_TRUE(QFile::link(song, link));
+    ASSERT_EQ(read("pipe.mp3\nfolder.mp3\n/dev/null\n/dev/zero\nlink.mp3\n"),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{link}));
+
+    // A FIFO named as the playlist itself is never opened (that would block).
+    EXPECT_EQ(reader.ReadPlaylist(fifo, true), PlaylistReader::Result::NotFound);
+    EXPECT_EQ(reader.ReadPlaylist(tree.path("folder.mp3"), true), PlaylistReader::Result::NotFound);
+    EXPECT_EQ(lists.available().count(), 1);
+}
+
+TEST_F(PlaylistReaderTest, ClearFirstReplacesOtherwiseAppends)
+{
+    const QString song =
+        tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QString list = tree.file(QStringLiteral("l.m3u"), song.toUtf8() + "\n" + song.toUtf8());
+    ASSERT_EQ(reader.ReadPlaylist(list, false), PlaylistReader::Result::Done);
+    ASSERT_EQ(reader.ReadPlaylist(list, false), PlaylistReader::Result::Done);
+    EXPECT_EQ(lists.available().count(), 4); // the same song twice, twice
+    ASSERT_EQ(reader.ReadPlaylist(list, true), PlaylistReader::Result::Done);
+    EXPECT_EQ(lists.available().count(), 2);
+    EXPECT_EQ(lastPlaylist, list);
+}
+
+TEST_F(PlaylistReaderTest, MissingAndUnopenablePlaylistsChangeNothing)
+{
+    lists.available().append(QStringLiteral("old"), QStringLiteral("/old.mp3"));
+    lastPlaylist = QStringLiteral("/earlier.m3u");
+    EXPECT_EQ(reader.ReadPlaylist(tree.path("none.m3u"), true), PlaylistReader::Result::NotFound);
+    EXPECT_EQ(prompts.count(), 0);
+
+    // Even root cannot open a write-only sysctl; others cannot open a file of mode 000.
+    QString locked = tree.file(QStringLiteral("locked.m3u"), "x\n");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    if (QFile(locked).open(QIODevice::ReadOnly))
+        locked = QStringLiteral("/proc/sys/vm/drop_caches");
+    if (!QFileInfo(locked).isFile() || QFile(locked).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no unopenable regular file here";
+    prompts.answer(Prompts::Ok);
+    EXPECT_EQ(reader.ReadPlaylist(locked, true), PlaylistReader::Result::OpenFailed);
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Can't open the chosen Playlistfile..."));
+    EXPECT_EQ(prompts.last().buttons, Prompts::Buttons(Prompts::Ok));
+    EXPECT_EQ(songNames(lists.available()), QStringList{"old"});
+    EXPECT_EQ(lastPlaylist, QStringLiteral("/earlier.m3u"));
+    EXPECT_FALSE(gauge.shown);
+}
+
+TEST_F(PlaylistReaderTest, ReadErrorIsReportedAndEndsTheRead)
+{
+    // /proc/self/mem is a regular file whose first page cannot be read.
+    if (!QFileInfo(QStringLiteral("/proc/self/mem")).isFile())
+        GTEST_SKIP();
+    prompts.answer(Prompts::Ok);
+    EXPECT_EQ(reader.ReadPlaylist(QStringLiteral("/proc/self/mem"), false),
+              PlaylistReader::Result::ReadFailed);
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("/proc/self/mem")));
+    EXPECT_FALSE(gauge.shown);
+}
+
+TEST_F(PlaylistReaderTest, GaugeAndPumpFollowTheLines)
+{
+    const QString song =
+        tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    QByteArray list;
+    for (int i = 0; i < 8; ++i)
+        list += song.toUtf8() + "\n";
+    ASSERT_EQ(read(list), PlaylistReader::Result::Done);
+    // 8 lines: 12.5 % rounds to 12, 37.5 to 38, 62.5 to 62, 87.5 to 88 (halves to even).
+    EXPECT_EQ(gauge.percents, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100}));
+    EXPECT_EQ(gauge.shows, 1);
+    EXPECT_FALSE(gauge.shown);
+    EXPECT_GE(pump.calls, 8);
+}
+
+TEST_F(PlaylistReaderTest, StopsWhenTheProgramEnds)
+{
+    const QString song =
+        tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    pump.onPump = [this](int) { pump.ending = lists.available().count() >= 2; };
+    ASSERT_EQ(read((song + "\n" + song + "\n" + song + "\n" + song + "\n").toUtf8()),
+              PlaylistReader::Result::Stopped);
+    EXPECT_EQ(lists.available().count(), 2);
+    EXPECT_FALSE(gauge.shown);
+}
+
+TEST_F(PlaylistReaderTest, NestedCommandsInsideThePump)
+{
+    // A command run from the pump empties the list, or reads another playlist into it; the
+    // outer read goes on with its own next line and never touches what was removed.
+    const QString a = tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QString b = tree.song(QStringLiteral("b.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    const QString inner = tree.file(QStringLiteral("inner.m3u"), b.toUtf8());
+    int nested = 0;
+    pump.onPump = [&](int call) {
+        if (call == 1)
+            lists.available().clear();
+        if (call == 3 && nested++ == 0)
+            reader.ReadPlaylist(inner, true);
+    };
+    ASSERT_EQ(read((a + "\n" + a + "\n" + a + "\n" + a + "\n").toUtf8(), false,
+                   QStringLiteral("outer.m3u")),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{b, a}));
+    EXPECT_FALSE(gauge.shown);
+    EXPECT_EQ(lastPlaylist, inner); // the file opened last
+}
+
+TEST_F(PlaylistReaderTest, HugeLinesNulBytesAndBrokenUtf8)
+{
+    const QString song =
+        tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    QByteArray list = "#EXTM3U\n#EXTINF:1," + QByteArray(4 << 20, 'x') + "\n";
+    list += QByteArray(3 << 20, '\\') + "\n";
+    list += QByteArray("a.mp3\0junk\n", 11);
+    list += QByteArray("#EXTINF:2,\xC3\x28 broken\n", 20);
+    list += song.toUtf8() + "\n";
+    ASSERT_EQ(read(list), PlaylistReader::Result::Done);
+    ASSERT_EQ(lists.available().count(), 1);
+    EXPECT_EQ(lists.available().at(0).songName, QStringLiteral("\u00C3( broken"));
+}
+
+TEST_F(PlaylistReaderTest, FuzzRegressionInputs)
+{
+    // Inputs the fuzzer keeps (its seeds, and any crasher moved to regressions/): each reads
+    // to the end without a crash.
+    QStringList inputs;
+    for (const char *sub : {"/fuzz/playlist/corpus", "/fuzz/playlist/regressions"}) {
+        const QDir dir(QLatin1String(VPLINQ_SOURCE_DIR) + QLatin1String(sub));
+        for (const QString &name : dir.entryList(QDir::Files))
+            inputs << dir.filePath(name);
+    }
+    ASSERT_FALSE(inputs.isEmpty());
+    prompts.answerMessagesWith(Prompts::Ignore);
+    tree.song("a.mp3");
+    tree.song("sub/b.mp3");
+    CurrentFolder cwd(tree.path());
+    for (const QString &name : inputs) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read(f.readAll(), true), PlaylistReader::Result::Done) << qPrintable(name);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaylistReaderTest, TagsReadAheadGiveTheSameNamesAndQuestionsInOrder)
+{
+    // Long enough for worker threads: tagged, untagged and unreadable songs mixed, a title line
+    // now and then, a file that vanishes, and the same file twice.
+    ASSERT_GT(TagPrefetcher::workersFor(200), 0);
+    QByteArray list = "#EXTM3U\n";
+    QStringList expectedNames, expectedQuestions;
+    for (int i = 0; i < 200; ++i) {
+        QString file;
+        switch (i % 4) {
+        case 0:
+            file = tree.song(QStringLiteral("t%1.mp3").arg(i));
+            expectedNames << kTaggedName;
+            break;
+        case 1:
+            file = tree.song(QStringLiteral("p%1.mp3").arg(i), "cbr128-stereo-44k.mp3");
+            expectedNames << QStringLiteral("p%1").arg(i);
+            break;
+        case 2:
+            file = tree.file(QStringLiteral("j%1.mp3").arg(i), QByteArray(700, 'j'));
+            expectedNames << QStringLiteral("Given %1").arg(i);
+            expectedQuestions << QStringLiteral("Error openning file: ") + file;
+            list += "#EXTINF:1,Given " + QByteArray::number(i) + "\n";
+            break;
+        case 3:
+            file = tree.path("t0.mp3");
+            expectedNames << kTaggedName;
+            break;
+        }
+        list += file.toUtf8() + "\n";
+    }
+    reader.setUseId3Tags(true);
+    prompts.answerMessagesWith(Prompts::Ignore);
+    ASSERT_EQ(read(list), PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), expectedNames);
+    QStringList asked;
+    for (const auto &q : prompts.asked())
+        asked << q.text;
+    EXPECT_EQ(asked, expectedQuestions);
+    EXPECT_EQ(lists.tagReader(), &tags); // put back afterwards
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "songs/PlaylistWriter.h"
+#include "songs/PlaylistReader.h"
+
+#include "PlaylistFixtures.h"
+#include "ScriptedPrompts.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using Format = PlaylistWriter::Format;
+
+class PlaylistWriterTest : public ::testing::Test
+{
+protected:
+    // Writes entries and returns the file's lines (CR LF checked and taken off).
+    QStringList writeLines(Format format, const std::vector<SongEntry> &entries,
+                           const QString &name = QStringLiteral("out"))
+    {
+        const QString path = tree.path(name);
+        PlaylistWriter writer(format);
+        writer.setHtmlOptions(html);
+        writer.setPlayTimes(playTimes, &prompts);
+        writer.setGauge(&gauge);
+        EXPECT_EQ(writer.write(path, entries), PlaylistWriter::Result::Written);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << "every line ends in CR LF";
+        bytes.chop(2);
+        return bytes.isEmpty() && format != Format::M3U && format != Format::PLS
+                   ? QStringList()
+                   : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    }
+    SongEntry entry(const QString &songName, const QString &file)
+    {
+        return SongEntry{NoSong, songName,
+                         tree.song(file, QStringLiteral("cbr128-stereo-44k.mp3"))};
+    }
+
+    TempTree tree;
+    ScriptedPrompts prompts;
+    RecordingGauge gauge;
+    PlaylistWriter::HtmlOptions html;
+    bool playTimes = false;
+};
+
+TEST_F(PlaylistWriterTest, FormatByExtension)
+{
+    const std::pair<const char *, Format> cases[] = {
+        {"a.m3u", Format::M3U},      {"a.M3U", Format::M3U},   {"a.pls", Format::PLS},
+        {"a.htm", Format::HTML},     {"a.HTML", Format::HTML}, {"a.TXT", Format::Text},
+        {"a.lst", Format::Text},     {"a", Format::Text},      {"dir.m3u/a", Format::Text},
+        {"a.m3u.txt", Format::Text},
+    };
+    for (const auto &[name, format] : cases)
+        EXPECT_EQ(PlaylistWriter::formatFor(QString::fromUtf8(name)), format) << name;
+}
+
+TEST_F(PlaylistWriterTest, EmptyLists)
+{
+    EXPECT_EQ(writeLines(Format::PLS, {}),
+              (QStringList{"[playlist]", "NumberOfEntries=0", "Version=2"}));
+    EXPECT_EQ(writeLines(Format::M3U, {}), QStringList{"#EXTM3U"});
+    EXPECT_EQ(writeLines(Format::Text, {}), QStringList());
+}
+
+TEST_F(PlaylistWriterTest, MissingFilesAreLeftOutPlsKeepsPositions)
+{
+    std::vector<SongEntry> entries{entry("One", "1.mp3"), entry("Two", "2.mp3"),
+                                   entry("Three", "3.mp3")};
+    ASSERT_TRUE(QFile::remove(entries[1].fileName));
+    EXPECT_EQ(writeLines(Format::PLS, entries),
+              (QStringList{"[playlist]", "File1=" + entries[0].fileName, "Title1=One",
+                           "File3=" + entries[2].fileName, "Title3=Three", "NumberOfEntries=3",
+                           "Version=2"}));
+    EXPECT_EQ(writeLines(Format::M3U, entries),
+              (QStringList{"#EXTM3U", "#EXTINF:0,One", entries[0].fileName, "#EXTINF:0,Three",
+                           entries[2].fileName}));
+    EXPECT_EQ(writeLines(Format::Text, entries), (QStringList{"One", "Three"}));
+    // Entry 0 of 3 is 0 %, entry 2 is 100 %.
+    EXPECT_EQ(gauge.percents.back(), 100);
+    EXPECT_FALSE(gauge.shown);
+}
+
+TEST_F(PlaylistWriterTest, M3uPlayTimesFromTheRunsOwnAnalyser)
+{
+    playTimes = true;
+    const SongEntry song = entry("Song", "s.mp3"); // three seconds
+    const SongEntry junk{NoSong, "Junk", tree.file("junk.mp3", QByteArray(2000, 'j'))};
+    prompts.answer(Prompts::Ignore); // the analyser's read-error question for the junk file
+    EXPECT_EQ(writeLines(Format::M3U, {song, junk}),
+              (QStringList{"#EXTM3U", "#EXTINF:003,Song", song.fileName, "#EXTINF:000,Junk",
+                           junk.fileName}));
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().text, "Error openning file: " + junk.fileName);
+    EXPECT_EQ(prompts.last().buttons, Prompts::Cancel | Prompts::Retry | Prompts::Ignore);
+}
+
+TEST_F(PlaylistWriterTest, ColorToHtml)
+{
+    const std::pair<QColor, const char *> cases[] = {
+        {QColor(0, 0, 0), "Black"},
+        {QColor(128, 0, 0), "Maroon"},
+        {QColor(0, 128, 0), "Green"},
+        {QColor(128, 128, 0), "Olive"},
+        {QColor(0, 0, 128), "Navy"},
+        {QColor(128, 0, 128), "Purple"},
+        {QColor(0, 128, 128), "Teal"},
+        {QColor(128, 128, 128), "Gray"},
+        {QColor(192, 192, 192), "Silver"},
+        {QColor(255, 0, 0), "Red"},
+        {QColor(0, 255, 0), "Lime"},
+        {QColor(255, 255, 0), "Yellow"},
+        {QColor(0, 0, 255), "Blue"},
+        {QColor(255, 0, 255), "Fuchsia"},
+        {QColor(0, 255, 255), "Aqua"},
+        {QColor(255, 255, 255), "White"},
+        {QColor(255, 128, 0), "#FF8000"},
+        {QColor(1, 0, 0), "#010000"},
+        {QColor(0xab, 0xcd, 0xef), "#ABCDEF"},
+    };
+    for (const auto &[color, text] : cases)
+        EXPECT_EQ(PlaylistWriter::ColorToHtml(color), QString::fromUtf8(text)) << text;
+}
+
+TEST_F(PlaylistWriterTest, HtmlWithDefaults)
+{
+    const std::vector<SongEntry> entries{entry("A & B", "a.mp3")};
+    EXPECT_EQ(writeLines(Format::HTML, entries),
+              (QStringList{
+                  "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">",
+                  "<html>",
+                  "<head>",
+                  "<title>Playlist</title>",
+                  "</head>",
+                  "<body text=\"White\" bgcolor=\"Navy\">",
+                  "<div align=center>",
+                  "  <h1>Playlist</h1>",
+                  "</div>",
+                  "<div align=center>",
+                  "  <table border=0 cellpadding=1 cellspacing=1 width=\"80%\">",
+                  "    <tr align=center valign=middle bgcolor=\"Black\"> <td>",
+                  "      <font color=\"Lime\">",
+                  "        A &amp; B",
+                  "      </font>",
+                  "    </td> </tr>",
+                  "  </table>",
+                  "</div>",
+                  "</body>",
+                  "</html>",
+              }));
+}
+
+TEST_F(PlaylistWriterTest, HtmlOptionsAndEscaping)
+{
+    html.title = QStringLiteral("<script>alert(\"x\")</script>");
+    html.captionSize = 3;
+    html.captionAlign = PlaylistWriter::HtmlOptions::Align::Right;
+    html.showHeader = true;
+    html.headerText = QColor(255, 128, 0);
+    html.headerBackground = QColor(0, 0, 255);
+    html.tableText = Qt::black;
+    html.tableBackground = Qt::white;
+    html.mainText = Qt::red;
+    html.mainBackground = QColor(1, 2, 3);
+    html.border = 2;
+    html.width = 100;
+    html.cellspacing = 0;
+    html.cellpadding = 32767;
+    html.tableAlign = PlaylistWriter::HtmlOptions::Align::Left;
+    html.tableVAlign = PlaylistWriter::HtmlOptions::VAlign::Bottom;
+    const QString evil = QStringLiteral("<img src=x onerror=\"steal()\">");
+    const QStringList lines = writeLines(Format::HTML, {entry(evil, "a.mp3")}, "o.html");
+    const QString escapedTitle =
+        QStringLiteral("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;");
+    EXPECT_EQ(lines.mid(3, 13),
+              (QStringList{
+                  "<title>" + escapedTitle + "</title>",
+                  "</head>",
+                  "<body text=\"Red\" bgcolor=\"#010203\">",
+                  "<div align=right>",
+                  "  <h3>" + escapedTitle + "</h3>",
+                  "</div>",
+                  "<div align=center>",
+                  "  <table border=2 cellpadding=32767 cellspacing=0 width=\"100%\">",
+                  "    <tr align=left valign=bottom bgcolor=\"Blue\"> <td>",
+                  "      <font color=\"#FF8000\">",
+                  "        " + escapedTitle,
+                  "      </font>",
+                  "    </td> </tr>",
+              }));
+    EXPECT_EQ(lines.at(16), "    <tr align=left valign=bottom bgcolor=\"White\"> <td>");
+    EXPECT_EQ(lines.at(17), "      <font color=\"Black\">");
+    EXPECT_EQ(lines.at(18), "        &lt;img src=x onerror=&quot;steal()&quot;&gt;");
+
+    html.showCaption = false;
+    const QStringList noCaption = writeLines(Format::HTML, {}, "p.html");
+    EXPECT_EQ(noCaption.at(6), "<div align=center>");
+    EXPECT_EQ(noCaption.at(7).left(8), "  <table");
+}
+
+TEST_F(PlaylistWriterTest, LineBreaksInNamesCannotAddLines)
+{
+    const SongEntry e = entry("Title\r\n/etc/passwd\n[playlist]", "a.mp3");
+    EXPECT_EQ(writeLines(Format::M3U, {e}),
+              (QStringList{"#EXTM3U", "#EXTINF:0,Title  /etc/passwd [playlist]", e.fileName}));
+}
+
+TEST_F(PlaylistWriterTest, FailuresKeepThePreviousFile)
+{
+    const QString target = tree.file("keep.pls", "previous content\r\n");
+    std::vector<SongEntry> many;
+    const SongEntry one = entry(QString(1000, QLatin1Char('n')), "a.mp3");
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(one);
+
+    // A file size limit stands in for a full disk: the write fails part way.
+    struct rlimit old
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    PlaylistWriter writer(Format::PLS);
+    const PlaylistWriter::Result result = writer.write(target, many);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, PlaylistWriter::Result::WriteFailed);
+    EXPECT_FALSE(writer.errorString().isEmpty());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "previous content\r\n");
+    EXPECT_EQ(QDir(tree.path()).entryList(QDir::Files), (QStringList{"a.mp3", "keep.pls"}));
+
+    EXPECT_EQ(writer.write(tree.path("no/such/folder/x.pls"), many),
+              PlaylistWriter::Result::OpenFailed);
+    EXPECT_FALSE(QFileInfo::exists(tree.path("no")));
+}
+
+TEST_F(PlaylistWriterTest, ExportsReadBack)
+{
+    // Names with commas, equals signs, a leading blank (kept by M3U), non-ASCII text; files with
+    // blanks and "=" in their names.
+    std::vector<SongEntry> entries{entry("Artist - Song, Part 2", "a b/1.mp3"),
+                                   entry("x=y \u00e9\u4e2d", "c=d.mp3"), entry("7", "7.mp3")};
+    const SongEntry lead = entry(" lead", "lead.mp3");
+    for (Format format : {Format::M3U, Format::PLS}) {
+        if (format == Format::M3U)
+            entries.push_back(lead);
+        else
+            entries.pop_back(); // PLS values are trimmed
+        const QString path = tree.path(format == Format::M3U ? "back.m3u" : "back.pls");
+        PlaylistWriter writer(format);
+        ASSERT_EQ(writer.write(path, entries), PlaylistWriter::Result::Written);
+        SongLists lists;
+        QString last;
+        PlaylistReader reader(lists, prompts, last);
+        reader.setUseId3Tags(false);
+        ASSERT_EQ(reader.ReadPlaylist(path, true), PlaylistReader::Result::Done);
+        ASSERT_EQ(lists.available().count(), int(entries.size()));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(lists.available().at(int(i)).songName, entries[i].songName) << i;
+            EXPECT_EQ(lists.available().at(int(i)).fileName, entries[i].fileName) << i;
+        }
+        EXPECT_EQ(last, path);
+    }
+}
+
+} // namespace
