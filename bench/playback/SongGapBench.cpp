@@ -2,7 +2,8 @@
 // Plays a play list of two 1 s songs through the playback controller with the real decoder
 // library ("Autostart" and "Autoremove" on), records the default sink's monitor meanwhile and
 // measures the silence between the two songs in the recording. Needs the private sound server:
-//   source scripts/sound-server; sound_server_start; build/bin/playback_song_gap_bench; sound_server_stop
+//   source scripts/sound-server; sound_server_start; build/bin/playback_song_gap_bench;
+//   sound_server_stop
 #include "ScriptedPromptsLite.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
