@@ -1,6 +1,7 @@
 #include "app/PlayerMainPanel.h"
 
 #include "app/CollapseButton.h"
+#include "app/LevelBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,12 +36,24 @@ QLabel *label(const char *name, const QString &text, const QString &hint, int pi
     return l;
 }
 
-QToolButton *transport(const char *name, const QString &caption, QStyle::StandardPixmap icon,
-                       QWidget *parent)
+QFrame *colourStrip(const char *name, const QColor &colour, QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, colour);
+    f->setPalette(p);
+    return f;
+}
+
+QToolButton *transport(const char *name, const QString &caption, const QString &hint,
+                       QStyle::StandardPixmap icon, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
+    b->setToolTip(hint);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
@@ -86,10 +99,30 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     PeakFlatButton = new CollapseButton(QStringLiteral("PeakFlatButton"), 12, 24, PeakPanel);
     PeakPanel2 = new QFrame(PeakPanel);
     PeakPanel2->setObjectName(QStringLiteral("PeakPanel2"));
+    PeakPanel3 = new QFrame(PeakPanel2);
+    PeakPanel3->setObjectName(QStringLiteral("PeakPanel3"));
+    PeakPanel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PeakPanel3->setLineWidth(1);
+    PeakPanel3->setGeometry(0, 1, 220, 24);
+    // From the right edge: maroon 8, red 13, yellow 20; green fills the rest (177 at 220 wide).
+    Panel8 = colourStrip("Panel8", QColor(0x00, 0x80, 0x00), PeakPanel3);
+    Panel7 = colourStrip("Panel7", QColor(0xff, 0xff, 0x00), PeakPanel3);
+    Panel6 = colourStrip("Panel6", QColor(0xff, 0x00, 0x00), PeakPanel3);
+    Panel5 = colourStrip("Panel5", QColor(0x80, 0x00, 0x00), PeakPanel3);
+    Panel8->setGeometry(1, 1, 177, 22);
+    Panel7->setGeometry(178, 1, 20, 22);
+    Panel6->setGeometry(198, 1, 13, 22);
+    Panel5->setGeometry(211, 1, 8, 22);
+    PeakLeft = new LevelBar(QStringLiteral("PeakLeft"), PeakPanel3);
+    PeakRight = new LevelBar(QStringLiteral("PeakRight"), PeakPanel3);
+    PeakLeft->move(3, 2);
+    PeakRight->move(3, 13);
     PeakButtonClear = new QToolButton(PeakPanel2);
     PeakButtonClear->setObjectName(QStringLiteral("PeakButtonClear"));
     PeakButtonClear->setToolTip(QStringLiteral("reset peaks"));
     PeakButtonClear->setAutoRaise(true);
+    PeakButtonClear->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    PeakButtonClear->setGeometry(224, 2, 22, 22);
     auto *peakRow = new QHBoxLayout(PeakPanel);
     peakRow->setContentsMargins(0, 0, 0, 0);
     peakRow->setSpacing(2);
@@ -111,6 +144,9 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     ScrollBar = new QScrollBar(Qt::Horizontal, PosPanel2);
     ScrollBar->setObjectName(QStringLiteral("ScrollBar"));
     ScrollBar->setFocusPolicy(Qt::NoFocus);
+    ScrollBar->setSingleStep(10); // milliseconds
+    ScrollBar->setPageStep(20);
+    ScrollBar->setRange(0, 0);
     ScrollPosLabel = label("ScrollPosLabel", QStringLiteral("0%"), QString(), 8, true, PosPanel2);
     LabelNow->setGeometry(2, 1, 60, 14);
     LabelRem->setGeometry(64, 1, 60, 14);
@@ -124,22 +160,33 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     PlayerPanel2 = new QFrame(PlayerPanel);
     PlayerPanel2->setObjectName(QStringLiteral("PlayerPanel2"));
     ButtonPlay =
-        transport("ButtonPlay", QStringLiteral("Play"), QStyle::SP_MediaPlay, PlayerPanel2);
+        transport("ButtonPlay", QStringLiteral("Play"), QStringLiteral("start playing [Strg+P]"),
+                  QStyle::SP_MediaPlay, PlayerPanel2);
     ButtonPause =
-        transport("ButtonPause", QStringLiteral("Pause"), QStyle::SP_MediaPause, PlayerPanel2);
+        transport("ButtonPause", QStringLiteral("Pause"), QStringLiteral("pause playing [Strg+A]"),
+                  QStyle::SP_MediaPause, PlayerPanel2);
     ButtonStop =
-        transport("ButtonStop", QStringLiteral("Stop"), QStyle::SP_MediaStop, PlayerPanel2);
+        transport("ButtonStop", QStringLiteral("Stop"), QStringLiteral("stop playing [Strg+S]"),
+                  QStyle::SP_MediaStop, PlayerPanel2);
     ButtonBack =
-        transport("ButtonBack", QStringLiteral("Back"), QStyle::SP_MediaSkipBackward, PlayerPanel2);
+        transport("ButtonBack", QStringLiteral("Back"), QStringLiteral("previous song [Strg+B]"),
+                  QStyle::SP_MediaSkipBackward, PlayerPanel2);
     ButtonNext =
-        transport("ButtonNext", QStringLiteral("Next"), QStyle::SP_MediaSkipForward, PlayerPanel2);
+        transport("ButtonNext", QStringLiteral("Next"), QStringLiteral("next song [Strg+N]"),
+                  QStyle::SP_MediaSkipForward, PlayerPanel2);
     ButtonRandom = new QToolButton(PlayerPanel2);
     ButtonRandom->setObjectName(QStringLiteral("ButtonRandom"));
     ButtonRandom->setToolTip(QStringLiteral("random"));
     ButtonRandom->setCheckable(true);
     ButtonRandom->setAutoRaise(true);
     ButtonRandom->setFixedSize(22, 21);
-    ButtonRandom->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    {
+        // Two pictures: shuffled while down, straight on while up.
+        QIcon icon;
+        icon.addPixmap(style()->standardPixmap(QStyle::SP_BrowserReload), QIcon::Normal, QIcon::On);
+        icon.addPixmap(style()->standardPixmap(QStyle::SP_ArrowRight), QIcon::Normal, QIcon::Off);
+        ButtonRandom->setIcon(icon);
+    }
     auto *transportRow = new QHBoxLayout(PlayerPanel2);
     transportRow->setContentsMargins(0, 1, 0, 1);
     transportRow->setSpacing(1);

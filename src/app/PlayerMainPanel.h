@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class CollapseButton;
+class LevelBar;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -28,6 +29,13 @@ public:
     QFrame *PeakPanel;
     CollapseButton *PeakFlatButton;
     QFrame *PeakPanel2;
+    QFrame *PeakPanel3; // lowered frame: the colour strips with the two bars over them
+    QFrame *Panel5;     // maroon, at the right edge
+    QFrame *Panel6;     // red
+    QFrame *Panel7;     // yellow
+    QFrame *Panel8;     // green, the rest
+    LevelBar *PeakLeft;
+    LevelBar *PeakRight;
     QToolButton *PeakButtonClear;
 
     QFrame *PosPanel;

@@ -1,0 +1,532 @@
+#include "player/PlaybackController.h"
+
+#include "app/Prompts.h"
+#include "app/ResolvePath.h"
+#include "app/SettingsFile.h"
+#include "player/MPEGPlayer.h"
+#include "player/RandomSource.h"
+#include "songs/SongLists.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint32 ModePlaying = MPD_MODE_PLAYING;
+constexpr qint32 ModePaused = MPD_MODE_PAUSED;
+
+QString libraryFile(const QString &folder)
+{
+    const QString name = QStringLiteral("libmpegdll.so");
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+// Emits stateChanged once, at the end of the outermost entry point, when the state changed.
+class PlaybackController::Batch
+{
+public:
+    explicit Batch(PlaybackController &c) : m_c(c)
+    {
+        if (m_c.m_batchDepth++ == 0)
+            m_c.m_batchStart = m_c.m_state;
+    }
+    ~Batch()
+    {
+        if (--m_c.m_batchDepth == 0 && !(m_c.m_state == m_c.m_batchStart))
+            Q_EMIT m_c.stateChanged();
+    }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+private:
+    PlaybackController &m_c;
+};
+
+PlaybackController::Options PlaybackController::optionsFrom(const Settings &settings)
+{
+    Options o;
+    o.autostart = settings.autostart;
+    o.autoremove = settings.autoremove;
+    o.autorandom = settings.autorandom;
+    o.removeAfterBack = settings.removeAfterBack;
+    return o;
+}
+
+PlaybackController::PlaybackController(SongLists &lists, TMPEGPlayer &player, Prompts &prompts,
+                                       RandomSource &random, QObject *parent)
+    : QObject(parent), m_lists(lists), m_player(player), m_prompts(prompts), m_random(random),
+      m_vumeter(prompts, this)
+{
+    m_vumeter.setObjectName(QStringLiteral("Vumeter"));
+    m_peakTimer.setObjectName(QStringLiteral("PeakTimer"));
+    m_peakTimer.setInterval(100);
+    connect(&m_peakTimer, &QTimer::timeout, this, &PlaybackController::peakTimerTick);
+    connect(&m_lists, &SongLists::listChanged, this, &PlaybackController::applyListChangeRule);
+    // Removing the current song from the play list stops it first, through the Stop command.
+    m_lists.setStopPlayer([this] { stop(); });
+    applyListChangeRule();
+}
+
+PlaybackController::~PlaybackController()
+{
+    m_lists.setStopPlayer({});
+}
+
+void PlaybackController::setPeakInterval(int ms)
+{
+    m_peakTimer.setInterval(ms);
+}
+
+bool PlaybackController::allowed(Protection::Action action)
+{
+    return !m_protection || m_protection->check(action);
+}
+
+template <class F> void PlaybackController::guarded(F &&steps)
+{
+    try {
+        steps();
+    } catch (...) {
+        // A failed step ends the command where it happened; the user is not told.
+    }
+}
+
+QString PlaybackController::timeText(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    const qint64 minutes = s / 60;
+    const qint64 seconds = s - 60 * minutes;
+    return QStringLiteral("%1:%2")
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString PlaybackController::percentText(qint64 position, qint64 maximum)
+{
+    if (maximum <= 0 || position <= 0)
+        return QStringLiteral("0%");
+    // Exact integer rounding: halves go to the even neighbour.
+    const qint64 n = position * 100;
+    qint64 q = n / maximum;
+    const qint64 twice = 2 * (n % maximum);
+    if (twice > maximum || (twice == maximum && (q & 1)))
+        ++q;
+    return QString::number(q) + QLatin1Char('%');
+}
+
+void PlaybackController::applyListChangeRule()
+{
+    Batch batch(*this);
+    const PlayerButtons b = m_lists.playerButtons();
+    m_state.playEnabled = b.play;
+    m_state.backEnabled = b.back;
+    m_state.nextEnabled = b.next;
+}
+
+void PlaybackController::setScrollPosition(int position)
+{
+    m_state.scrollPosition = position;
+    m_state.scrollPosLabel = percentText(position, m_state.scrollMaximum);
+}
+
+void PlaybackController::clearSongDisplay()
+{
+    m_state.songCaption.clear();
+    m_state.songHint.clear();
+    m_state.songEnabled = false;
+    m_state.labelInfo = m_state.labelNow = m_state.labelRem = m_state.labelTotal =
+        QStringLiteral("-");
+}
+
+void PlaybackController::scrollPlayListTo(int row)
+{
+    if (row >= 0)
+        Q_EMIT m_lists.scrollPlayListTo(row);
+}
+
+void PlaybackController::selectAvailable(int row)
+{
+    const QModelIndex idx = m_lists.available().index(row, 0);
+    m_lists.availableSelection().setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    Q_EMIT scrollAvailableTo(row);
+}
+
+// --- Commands ---
+
+void PlaybackController::play()
+{
+    if (!allowed(Protection::Action::Play))
+        return;
+    Batch batch(*this);
+    guarded([this] {
+        m_state.stopEnabled = m_state.pauseEnabled = true;
+        if (m_player.Paused()) {
+            m_player.Pause(false);
+            return;
+        }
+        if (m_player.GetPlayerMode() == ModePlaying) {
+            m_player.Stop();
+            m_player.Close();
+        }
+        m_lists.setCurrentSong(m_lists.selectedInPlayList());
+        const int row = m_lists.currentSongRow();
+        if (row < 0)
+            return;
+        const SongEntry entry = m_lists.playList().at(row);
+        if (!QFileInfo::exists(entry.fileName))
+            return;
+        m_lists.history().append(entry.fileName);
+        applyListChangeRule();
+
+        m_player.SetStreamName(entry.fileName);
+        m_player.Open();
+        m_player.Play();
+
+        m_state.songHint = entry.songName;
+        m_state.songCaption =
+            QString(entry.songName).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        m_state.songEnabled = true;
+        const qint32 bitrate = m_player.GetBitrate();
+        const qint32 frequency = m_player.GetFrequency();
+        m_state.labelInfo = QStringLiteral("%1 KB / %2 Hz").arg(bitrate / 1000).arg(frequency);
+        m_state.labelTotal = timeText(m_player.StreamLength());
+        m_state.scrollMaximum = m_player.StreamLength();
+        setScrollPosition(0);
+        if (m_peakExpanded)
+            openMeter();
+    });
+}
+
+void PlaybackController::pause()
+{
+    if (!allowed(Protection::Action::Pause))
+        return;
+    Batch batch(*this);
+    guarded([this] {
+        m_player.Pause(!m_player.Paused());
+        m_state.pauseEnabled = !m_player.Paused();
+    });
+}
+
+void PlaybackController::stop()
+{
+    if (!allowed(Protection::Action::Stop))
+        return;
+    Batch batch(*this);
+    guarded([this] {
+        m_state.stopEnabled = m_state.pauseEnabled = false;
+        m_state.playEnabled = !m_lists.playList().isEmpty();
+        closeMeterIfRunning();
+        resetPeaks();
+        // The library's mode 0 means that no stream is open: there is nothing to stop or close
+        // then, and in every other mode clearing the stream name below closes the stream.
+        clearSongDisplay();
+        m_lists.setCurrentSong(NoSong);
+        m_player.SetStreamName(QString());
+        setScrollPosition(0);
+    });
+}
+
+void PlaybackController::back()
+{
+    if (!allowed(Protection::Action::Back))
+        return;
+    Batch batch(*this);
+    guarded([this] {
+        enum class Outcome { None, Previous, History } outcome = Outcome::None;
+        const int row = m_lists.selectedPlayListRow();
+        if (row > 0) {
+            m_lists.selectInPlayList(row - 1);
+            outcome = Outcome::Previous;
+        } else if (m_lists.history().size() >= 2) {
+            m_lists.history().removeLast();
+            QString path = m_lists.history().last();
+            QString rest;
+            if (ResolvePath::resolve(path, rest, m_programFolder) == ResolvePath::File) {
+                if (m_lists.currentSong() != NoSong && m_options.removeAfterBack) {
+                    const int current = m_lists.currentSongRow();
+                    if (current >= 0)
+                        m_lists.playList().removeAt(current);
+                    m_lists.setCurrentSong(NoSong);
+                }
+                const SongId made =
+                    m_lists.addSongEntry(SongLists::Target::PlayList, path, QString(), true);
+                const int madeRow = m_lists.playList().rowOf(made);
+                if (madeRow >= 0) {
+                    m_lists.selectInPlayList(madeRow);
+                    outcome = Outcome::History;
+                }
+            }
+        }
+        if (outcome == Outcome::None)
+            return;
+        if (m_player.Paused() || !m_player.StreamName().isEmpty())
+            stop();
+        const int selected = m_lists.selectedPlayListRow();
+        if (selected >= 0) {
+            scrollPlayListTo(selected);
+            play();
+        }
+        if (outcome == Outcome::History) {
+            if (!m_lists.history().isEmpty())
+                m_lists.history().removeLast();
+            applyListChangeRule();
+        }
+    });
+}
+
+void PlaybackController::next()
+{
+    if (!allowed(Protection::Action::Next))
+        return;
+    Batch batch(*this);
+    guarded([this] {
+        const int count = m_lists.playList().count();
+        if (count == 0) {
+            endOfSong();
+            return;
+        }
+        const int row = m_lists.selectedPlayListRow();
+        if (row >= 0 && row + 1 < count) {
+            m_lists.selectInPlayList(row + 1);
+            if (m_player.Paused() || !m_player.StreamName().isEmpty())
+                stop();
+            const int selected = m_lists.selectedPlayListRow();
+            if (selected >= 0) {
+                scrollPlayListTo(selected);
+                play();
+            }
+        } else if (row >= 0 && count == 1) {
+            m_lists.removeSelectedFromPlayList();
+            endOfSong();
+        }
+    });
+}
+
+void PlaybackController::playEnd()
+{
+    Batch batch(*this);
+    endOfSong();
+}
+
+void PlaybackController::endOfSong()
+{
+    if (m_peakTimer.isActive()) {
+        m_peakTimer.stop();
+        m_vumeter.CloseMixer();
+        m_state.peakLeft = m_state.peakRight = LevelBarState{};
+    }
+    m_state.stopEnabled = m_state.pauseEnabled = false;
+    m_state.playEnabled = true;
+    clearSongDisplay();
+    guarded([this] { m_player.SetStreamName(QString()); });
+    setScrollPosition(0);
+
+    SongListModel &playList = m_lists.playList();
+    guarded([&] {
+        if (m_lists.currentSong() == NoSong || playList.count() <= 1)
+            return;
+        const int current = m_lists.currentSongRow();
+        if (m_state.randomDown) {
+            m_random.reseedFromClock();
+            int pick;
+            do
+                pick = m_random.bounded(playList.count());
+            while (pick == current);
+            m_lists.selectInPlayList(pick);
+        } else if (current + 1 < playList.count()) {
+            m_lists.selectInPlayList(current + 1);
+        } else {
+            m_lists.selectInPlayList(current - 1);
+        }
+    });
+
+    try {
+        if (m_options.autoremove && m_lists.currentSong() != NoSong) {
+            const int current = m_lists.currentSongRow();
+            if (current >= 0)
+                playList.removeAt(current);
+            m_lists.setCurrentSong(NoSong);
+        }
+        const int selected = m_lists.selectedPlayListRow();
+        if (selected >= 0) {
+            scrollPlayListTo(selected);
+            if (m_options.autostart)
+                play();
+            return;
+        }
+        m_lists.setCurrentSong(NoSong);
+        SongListModel &available = m_lists.available();
+        if (playList.isEmpty() && !available.isEmpty() && m_options.autorandom) {
+            m_lists.availableSelection().clearSelection();
+            m_random.reseedFromClock();
+            // Every available song can be drawn, the last one too.
+            selectAvailable(m_random.bounded(available.count()));
+            takeOverSong();
+        }
+    } catch (...) {
+        // Ends the handling; nothing is shown.
+    }
+}
+
+void PlaybackController::playListDoubleClick()
+{
+    Batch batch(*this);
+    if (!m_state.playEnabled)
+        return;
+    guarded([this] {
+        if (m_player.Paused()) {
+            m_player.Stop();
+            m_player.Close();
+        }
+    });
+    play();
+}
+
+void PlaybackController::takeOverSong()
+{
+    Batch batch(*this);
+    const QList<int> rows = m_lists.selectedAvailableRows();
+    if (rows.isEmpty())
+        return;
+    const SongEntry source = m_lists.available().at(rows.first());
+    SongListModel &playList = m_lists.playList();
+    playList.append(source.songName, source.fileName);
+    const int row = playList.count() - 1;
+    m_lists.selectInPlayList(row);
+    scrollPlayListTo(row);
+    guarded([this] {
+        if (m_options.autostart && m_player.GetPlayerMode() != ModePlaying)
+            play();
+    });
+}
+
+void PlaybackController::songButtonClick()
+{
+    Batch batch(*this);
+    const int current = m_lists.currentSongRow();
+    if (current >= 0) {
+        m_lists.selectInPlayList(current);
+        scrollPlayListTo(current);
+    }
+    m_lists.availableSelection().clearSelection();
+    const SongListModel &available = m_lists.available();
+    for (int r = 0; r < available.count(); ++r) {
+        if (available.at(r).songName.compare(m_state.songHint, Qt::CaseInsensitive) == 0) {
+            selectAvailable(r);
+            break;
+        }
+    }
+}
+
+void PlaybackController::positionUpdate(qint32 pos, qint32 len)
+{
+    if (!m_posExpanded)
+        return;
+    Batch batch(*this);
+    if (!m_dragging) {
+        guarded([this] { setScrollPosition(m_player.GetCurrentPos()); });
+    }
+    m_state.labelNow = timeText(pos);
+    m_state.labelRem = QLatin1Char('-') + timeText(qint64(len) - pos);
+}
+
+void PlaybackController::scrollTrack(int position)
+{
+    Batch batch(*this);
+    m_dragging = true;
+    setScrollPosition(position);
+}
+
+void PlaybackController::scrollEnd(int position)
+{
+    Batch batch(*this);
+    m_dragging = false;
+    setScrollPosition(position);
+    try {
+        const qint32 mode = m_player.GetPlayerMode();
+        if (mode == ModePlaying || mode == ModePaused)
+            m_player.Seek(position);
+    } catch (const TMPEGError &error) {
+        m_prompts.error(QStringLiteral("Vorlix-Plinq"), error.Message());
+    }
+}
+
+void PlaybackController::scrollChange(int position)
+{
+    Batch batch(*this);
+    setScrollPosition(position);
+}
+
+void PlaybackController::setRandom(bool down)
+{
+    Batch batch(*this);
+    m_state.randomDown = down;
+}
+
+// --- Level meter ---
+
+void PlaybackController::openMeter()
+{
+    m_vumeter.setDecoderLibrary(libraryFile(m_player.PathToDLL()));
+    m_vumeter.OpenMixer();
+    peakUpdate();
+    m_peakTimer.start();
+}
+
+void PlaybackController::closeMeterIfRunning()
+{
+    if (m_peakTimer.isActive()) {
+        m_peakTimer.stop();
+        m_vumeter.CloseMixer();
+    }
+}
+
+void PlaybackController::peakUpdate()
+{
+    if (!m_vumeter.ReadPeaks()) {
+        m_state.peakLeft = m_state.peakRight = LevelBarState{};
+        return;
+    }
+    const auto apply = [](LevelBarState &bar, int level) {
+        if (bar.position == level)
+            return;
+        if (bar.maximum < level)
+            bar.maximum = level;
+        bar.position = level;
+    };
+    apply(m_state.peakLeft, m_vumeter.LeftPeak());
+    apply(m_state.peakRight, m_vumeter.RightPeak());
+}
+
+void PlaybackController::peakTimerTick()
+{
+    Batch batch(*this);
+    peakUpdate();
+}
+
+void PlaybackController::resetPeaks()
+{
+    Batch batch(*this);
+    // A maximum of 0 also brings the position to 0.
+    m_state.peakLeft = m_state.peakRight = LevelBarState{};
+}
+
+void PlaybackController::peakPanelCollapsed()
+{
+    Batch batch(*this);
+    m_peakExpanded = false;
+    closeMeterIfRunning();
+}
+
+void PlaybackController::peakPanelRestored()
+{
+    Batch batch(*this);
+    m_peakExpanded = true;
+    if (!m_peakTimer.isActive())
+        openMeter();
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "app/Protection.h"
+#include "player/Vumeter.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Prompts;
+class RandomSource;
+class SongLists;
+class TMPEGPlayer;
+struct Settings;
+
+// One level bar: position is the current level, maximum the peak scale (the highest level shown
+// since the last reset). A maximum of 0 shows an empty bar.
+struct LevelBarState
+{
+    int position = 0;
+    int maximum = 0;
+    bool operator==(const LevelBarState &) const = default;
+};
+
+// Everything the player panel shows, as plain values.
+struct PlayerPanelState
+{
+    bool playEnabled = false;
+    bool pauseEnabled = false;
+    bool stopEnabled = false;
+    bool backEnabled = false;
+    bool nextEnabled = false;
+    bool randomDown = true;
+
+    bool songEnabled = false;
+    QString songCaption; // the song name with "&" doubled, so it shows literally
+    QString songHint;    // the song name as it is
+
+    QString labelNow = QStringLiteral("-");
+    QString labelRem = QStringLiteral("-");
+    QString labelTotal = QStringLiteral("-");
+    QString labelInfo = QStringLiteral("-");
+
+    int scrollPosition = 0; // milliseconds; the minimum is 0
+    int scrollMaximum = 0;
+    QString scrollPosLabel = QStringLiteral("0%");
+
+    LevelBarState peakLeft;
+    LevelBarState peakRight;
+
+    bool operator==(const PlayerPanelState &) const = default;
+};
+
+// Decides which song plays and keeps the player panel's state: the five transport commands, the
+// end-of-song handling, the play history, the song button, the position report, the scroll bar,
+// the random button, the level meter with its timer, and taking a song over from the available
+// songs list. Every command runs its protection check first; after it, any failure ends the
+// command silently where it occurs.
+//
+// The main window owns the lists, the player and the prompts; they must outlive the controller.
+// Commands call each other directly (Back and Next run Stop and Play, the end of a song runs
+// Play), each with its own check.
+class PlaybackController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        bool autostart = true;       // start the chosen song by itself
+        bool autoremove = true;      // remove a song from the play list after it played
+        bool autorandom = true;      // draw an available song when the play list runs empty
+        bool removeAfterBack = true; // Back through the history removes the current song
+        bool operator==(const Options &) const = default;
+    };
+    static Options optionsFrom(const Settings &settings);
+
+    PlaybackController(SongLists &lists, TMPEGPlayer &player, Prompts &prompts,
+                       RandomSource &random, QObject *parent = nullptr);
+    ~PlaybackController() override;
+
+    // Collaborators and settings. No protection object: nothing is protected.
+    void setProtection(Protection *protection) { m_protection = protection; }
+    void setOptions(const Options &options) { m_options = options; }
+    const Options &options() const { return m_options; }
+    // The folder Back tries names relative to; ends in "/".
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+    // PeakTimer's interval ("peakleveltime"); takes effect at once.
+    void setPeakInterval(int ms);
+
+    const PlayerPanelState &state() const { return m_state; }
+    TVumeter &vumeter() { return m_vumeter; }
+    const QTimer &peakTimer() const { return m_peakTimer; }
+
+    // --- Commands (the five buttons, their menu entries and keys) ---
+    void play();
+    void pause();
+    void stop();
+    void back();
+    void next();
+
+    // --- Other entry points ---
+    // Double click (or Enter) on the play list: plays the selected entry from its start.
+    void playListDoubleClick();
+    // Double click on the available songs list: appends a copy of its first selected entry to
+    // the play list, selects it and, with "Autostart" on and nothing playing, plays it.
+    void takeOverSong();
+    // Selects the current song in the play list and its name in the available songs list.
+    void songButtonClick();
+    // The player's position report and end of play.
+    void positionUpdate(qint32 pos, qint32 len);
+    void playEnd();
+    // The scroll bar: the thumb is being dragged / the scroll has ended (seeks when playing or
+    // paused; a failure goes to the error display) / the position changed.
+    void scrollTrack(int position);
+    void scrollEnd(int position);
+    void scrollChange(int position);
+    void setRandom(bool down);
+
+    // --- Level meter ---
+    void peakTimerTick(); // copies the levels into the bars
+    void resetPeaks();    // "reset peaks": the peak scale of both bars to 0
+    // Collapsing the peak panel closes the meter; restoring it opens the meter again.
+    void peakPanelCollapsed();
+    void peakPanelRestored();
+    bool isPeakPanelExpanded() const { return m_peakExpanded; }
+    // Position reports change nothing while the position panel is collapsed.
+    void setPosPanelExpanded(bool expanded) { m_posExpanded = expanded; }
+
+    // The list-change rule: Play, Back and Next from the lists and the history. Runs after every
+    // change of either list.
+    void applyListChangeRule();
+
+    // Milliseconds as "mm:ss", each part at least two digits.
+    static QString timeText(qint64 ms);
+    // position * 100 / maximum rounded to the nearest, halves to even, with "%"; "0%" for max 0.
+    static QString percentText(qint64 position, qint64 maximum);
+
+Q_SIGNALS:
+    // The panel's state changed: copy it into the widgets.
+    void stateChanged();
+    // A command asks the view to show this row of the available songs list.
+    void scrollAvailableTo(int row);
+
+private:
+    class Batch;
+    bool allowed(Protection::Action action);
+    template <class F> void guarded(F &&steps);
+    void endOfSong();
+    void openMeter();
+    void closeMeterIfRunning();
+    void peakUpdate();
+    void clearSongDisplay();
+    void setScrollPosition(int position);
+    void selectAvailable(int row);
+    void scrollPlayListTo(int row);
+
+    SongLists &m_lists;
+    TMPEGPlayer &m_player;
+    Prompts &m_prompts;
+    RandomSource &m_random;
+    Protection *m_protection = nullptr;
+    Options m_options;
+    QString m_programFolder;
+    TVumeter m_vumeter;
+    QTimer m_peakTimer;
+    PlayerPanelState m_state;
+    bool m_dragging = false;
+    bool m_posExpanded = true;
+    bool m_peakExpanded = true;
+    int m_batchDepth = 0;
+    PlayerPanelState m_batchStart;
+};

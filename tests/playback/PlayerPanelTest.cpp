@@ -1,0 +1,167 @@
+#include "PlaybackRig.h"
+#include "app/LevelBar.h"
+#include "app/PlayListMenuEntries.h"
+#include "app/PlayerMainPanel.h"
+#include "app/PlayerPanelBinder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+TEST(PlayerPanel, ControlsCarryTheirNamesCaptionsHintsAndSizes)
+{
+    PlayerMainPanel panel;
+    const struct
+    {
+        const char *name, *caption, *hint;
+    } buttons[] = {
+        {"ButtonPlay", "Play", "start playing [Strg+P]"},
+        {"ButtonPause", "Pause", "pause playing [Strg+A]"},
+        {"ButtonStop", "Stop", "stop playing [Strg+S]"},
+        {"ButtonBack", "Back", "previous song [Strg+B]"},
+        {"ButtonNext", "Next", "next song [Strg+N]"},
+    };
+    for (const auto &b : buttons) {
+        auto *w = panel.findChild<QToolButton *>(QLatin1String(b.name));
+        ASSERT_NE(w, nullptr) << b.name;
+        EXPECT_EQ(w->text(), QLatin1String(b.caption));
+        EXPECT_EQ(w->toolTip(), QLatin1String(b.hint));
+        EXPECT_EQ(w->size(), QSize(44, 42));
+        EXPECT_FALSE(w->isEnabled());
+    }
+    auto *random = panel.findChild<QToolButton *>(QStringLiteral("ButtonRandom"));
+    ASSERT_NE(random, nullptr);
+    EXPECT_TRUE(random->isCheckable());
+    EXPECT_EQ(random->toolTip(), QStringLiteral("random"));
+    EXPECT_EQ(random->size(), QSize(22, 21));
+    EXPECT_FALSE(panel.ButtonSong->isEnabled());
+
+    for (const auto &[name, hint] :
+         {std::pair{"LabelNow", "now"}, std::pair{"LabelRem", "remaining"},
+          std::pair{"LabelTotal", "total"}, std::pair{"LabelInfo", ""}}) {
+        auto *l = panel.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_EQ(l->text(), QStringLiteral("-"));
+        EXPECT_EQ(l->toolTip(), QLatin1String(hint));
+    }
+    EXPECT_EQ(panel.ScrollPosLabel->text(), QStringLiteral("0%"));
+    EXPECT_EQ(panel.ScrollBar->singleStep(), 10);
+    EXPECT_EQ(panel.ScrollBar->pageStep(), 20);
+    EXPECT_EQ(panel.ScrollBar->focusPolicy(), Qt::NoFocus);
+
+    EXPECT_EQ(panel.PeakButtonClear->toolTip(), QStringLiteral("reset peaks"));
+    EXPECT_EQ(panel.findChild<QFrame *>(QStringLiteral("PeakPanel3"))->size(), QSize(220, 24));
+    for (const char *bar : {"PeakLeft", "PeakRight"}) {
+        auto *b = panel.findChild<LevelBar *>(QLatin1String(bar));
+        ASSERT_NE(b, nullptr) << bar;
+        EXPECT_EQ(b->size(), QSize(213, 9));
+        EXPECT_EQ(b->maximum(), 0);
+    }
+    EXPECT_LT(panel.PeakLeft->y(), panel.PeakRight->y()) << "left channel above";
+    // The strips from the right edge: maroon 8, red 13, yellow 20, green the rest.
+    const struct
+    {
+        QFrame *strip;
+        int width;
+        QColor colour;
+    } strips[] = {{panel.Panel5, 8, QColor(0x80, 0, 0)},
+                  {panel.Panel6, 13, QColor(0xff, 0, 0)},
+                  {panel.Panel7, 20, QColor(0xff, 0xff, 0)},
+                  {panel.Panel8, 177, QColor(0, 0x80, 0)}};
+    int right = panel.PeakPanel3->width() - 1;
+    for (const auto &s : strips) {
+        EXPECT_EQ(s.strip->width(), s.width) << s.strip->objectName().toStdString();
+        EXPECT_EQ(s.strip->geometry().right() + 1, right);
+        EXPECT_EQ(s.strip->palette().color(QPalette::Window), s.colour);
+        right = s.strip->x();
+    }
+}
+
+TEST(PlayerPanel, TheBinderShowsTheStateAndForwardsClicks)
+{
+    PlaybackRig r;
+    PlayerMainPanel panel;
+    PlayerPanelBinder binder(panel, *r.controller);
+    r.fake.setLength(90'000);
+    r.lists.playList().append(QStringLiteral("Tom & Jerry"), r.file(QStringLiteral("t")));
+    r.select(0);
+    EXPECT_TRUE(panel.ButtonPlay->isEnabled());
+    QTest::mouseClick(panel.ButtonPlay, Qt::LeftButton);
+    EXPECT_EQ(panel.ButtonSong->text(), QStringLiteral("Tom && Jerry"));
+    EXPECT_TRUE(panel.ButtonSong->toolTip().isEmpty()) << "the song button shows no hint";
+    EXPECT_TRUE(panel.ButtonSong->isEnabled());
+    EXPECT_EQ(panel.LabelTotal->text(), QStringLiteral("01:30"));
+    EXPECT_EQ(panel.LabelInfo->text(), QStringLiteral("128 KB / 44100 Hz"));
+    EXPECT_EQ(panel.ScrollBar->maximum(), 90'000);
+    EXPECT_TRUE(panel.ButtonStop->isEnabled() && panel.ButtonPause->isEnabled());
+
+    r.fake.setPosition(45'000);
+    r.player.TimerTick();
+    EXPECT_EQ(panel.LabelNow->text(), QStringLiteral("00:45"));
+    EXPECT_EQ(panel.ScrollBar->value(), 45'000);
+    EXPECT_EQ(panel.ScrollPosLabel->text(), QStringLiteral("50%"));
+
+    // Dragging the thumb and letting it go seeks there.
+    r.fake.setMode(MPD_MODE_PLAYING);
+    panel.ScrollBar->setSliderDown(true);
+    panel.ScrollBar->setSliderPosition(60'000);
+    r.fake.setPosition(46'000);
+    r.player.TimerTick();
+    EXPECT_EQ(panel.ScrollBar->sliderPosition(), 60'000);
+    EXPECT_EQ(panel.ScrollPosLabel->text(), QStringLiteral("67%"));
+    panel.ScrollBar->setSliderDown(false);
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Seek(60000)")));
+
+    QTest::mouseClick(panel.ButtonRandom, Qt::LeftButton);
+    EXPECT_EQ(r.state().randomDown, panel.ButtonRandom->isChecked());
+
+    QTest::mouseClick(panel.ButtonStop, Qt::LeftButton);
+    EXPECT_EQ(panel.LabelNow->text(), QStringLiteral("-"));
+    EXPECT_TRUE(panel.ButtonSong->text().isEmpty());
+    EXPECT_FALSE(panel.ButtonStop->isEnabled());
+    EXPECT_EQ(panel.ScrollBar->value(), 0);
+}
+
+TEST(PlayerPanel, PlayListMenuEntriesMirrorTheButtonsAndHaveTheirShortcuts)
+{
+    PlaybackRig r;
+    QListView list;
+    QMenu menu;
+    const QList<QAction *> actions = PlayListMenuEntries::add(menu, list, *r.controller);
+    const struct
+    {
+        const char *name, *caption, *keys;
+    } expected[] = {{"PMrPlay", "&Play", "Ctrl+P"},
+                    {"PMrPause", "Pa&use", "Ctrl+A"},
+                    {"PMrStop", "&Stop", "Ctrl+S"},
+                    {"PMrBack", "&Back", "Ctrl+B"},
+                    {"PMrNext", "&Next", "Ctrl+N"}};
+    ASSERT_EQ(actions.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(actions[i]->objectName(), QLatin1String(expected[i].name));
+        EXPECT_EQ(actions[i]->text(), QLatin1String(expected[i].caption));
+        EXPECT_EQ(actions[i]->shortcut(), QKeySequence(QLatin1String(expected[i].keys)));
+        EXPECT_FALSE(actions[i]->isEnabled());
+        EXPECT_TRUE(list.actions().contains(actions[i]));
+    }
+    r.playList("AB");
+    r.select(0);
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[4]->isEnabled());
+    EXPECT_FALSE(actions[2]->isEnabled());
+
+    // Ctrl+P with the play list focused plays its selected entry.
+    list.show();
+    list.activateWindow();
+    list.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    QTest::keyClick(&list, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(r.currentName(), QStringLiteral("A"));
+    EXPECT_TRUE(actions[2]->isEnabled()) << "Stop follows its button";
+    actions[4]->trigger();
+    EXPECT_EQ(r.currentName(), QStringLiteral("B"));
+}
