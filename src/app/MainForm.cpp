@@ -1,7 +1,9 @@
 #include "app/MainForm.h"
 
 #include "app/CollapseButton.h"
+#include "app/PlayListMenuEntries.h"
 #include "app/PlayerMainPanel.h"
+#include "app/PlayerPanelBinder.h"
 #include "app/Protection.h"
 #include "app/QtPrompts.h"
 #include "app/ResolvePath.h"
@@ -10,6 +12,7 @@
 #include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
+#include "player/PlaybackController.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/PlaylistCommands.h"
 #include "songs/SongListView.h"
@@ -23,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -108,7 +112,28 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this, [this](const QString &message, int) {
         m_prompts->error(QStringLiteral("Vorlix-Plinq"), message);
     });
+    MPEGPlayer->OnPosUpdate = [this](qint32 pos, qint32 len) { MPEGPlayer_OnPosUpdate(pos, len); };
+    MPEGPlayer->OnPlayEnd = [this](TMPEGPlayer *) { MPEGPlayer_OnPlayEnd(); };
     buildPanels();
+    m_playback = std::make_unique<PlaybackController>(m_lists, *MPEGPlayer, *m_prompts, m_random);
+    m_playback->setProtection(m_protection.get());
+    // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
+    new PlayerPanelBinder(*PlayerMainPanel_, *m_playback, this);
+    PopupMenuRight = new QMenu(this);
+    PopupMenuRight->setObjectName(QStringLiteral("PopupMenuRight"));
+    PlayListMenuEntries::add(*PopupMenuRight, *ListViewRight, *m_playback);
+    ListViewRight->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListViewRight, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenuRight->popup(ListViewRight->viewport()->mapToGlobal(at));
+    });
+    connect(m_playback.get(), &PlaybackController::scrollAvailableTo, this, [this](int row) {
+        if (row >= 0)
+            ListViewLeft->scrollTo(m_lists.available().index(row, 0));
+    });
+    connect(ListViewLeft, &QAbstractItemView::doubleClicked, this,
+            &TMainForm::ListViewLeft_OnDblClick);
+    connect(ListViewRight, &QAbstractItemView::doubleClicked, this,
+            &TMainForm::ListViewRight_OnDblClick);
     ProgressGauge &gauge = *this;
     m_playlistCommands = std::make_unique<PlaylistCommands>(
         m_lists, *m_prompts, *m_protection, gauge, m_settings, m_lastPlaylist, this);
@@ -119,6 +144,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     });
     OnCreate();
     m_playlistCommands->setProgramFolder(m_programFolder);
+    m_playback->setProgramFolder(m_programFolder);
 }
 
 TMainForm::~TMainForm() = default;
@@ -179,7 +205,6 @@ void TMainForm::buildPanels()
     connect(ButtonAdd, &QToolButton::clicked, this, &TMainForm::ButtonAdd_OnClick);
     connect(ButtonAddDir, &QToolButton::clicked, this, &TMainForm::ButtonAddDir_OnClick);
     connect(ButtonSave, &QToolButton::clicked, this, &TMainForm::ButtonSave_OnClick);
-    connect(&m_lists, &SongLists::listChanged, this, &TMainForm::ListView_OnChange);
     connect(&m_lists, &SongLists::scrollPlayListTo, this, [this](int row) {
         if (row >= 0)
             ListViewRight->scrollTo(m_lists.playList().index(row, 0));
@@ -453,7 +478,9 @@ void TMainForm::applySettings()
     if (s.priority) // 0..6; without the key the player keeps its own (above normal)
         MPEGPlayer->SetPlayerPriority(TPlayPriority(*s.priority));
     MPEGPlayer->SetTimerFreq(s.scrollAndPosTime);
-    PlayerMainPanel_->ButtonRandom->setChecked(s.layout.randomOrDefault());
+    m_playback->setRandom(s.layout.randomOrDefault());
+    m_playback->setOptions(PlaybackController::optionsFrom(s));
+    m_playback->setPeakInterval(s.peakLevelTime);
     m_protection->setPassword(s.password);
     m_protection->setProtectedSet(s.protectedActions);
 
@@ -718,6 +745,66 @@ void TMainForm::ButtonExit_OnClick()
     close();
 }
 
+void TMainForm::ButtonPlay_OnClick()
+{
+    m_playback->play();
+}
+
+void TMainForm::ButtonPause_OnClick()
+{
+    m_playback->pause();
+}
+
+void TMainForm::ButtonStop_OnClick()
+{
+    m_playback->stop();
+}
+
+void TMainForm::ButtonBack_OnClick()
+{
+    m_playback->back();
+}
+
+void TMainForm::ButtonNext_OnClick()
+{
+    m_playback->next();
+}
+
+void TMainForm::ButtonSong_OnClick()
+{
+    m_playback->songButtonClick();
+}
+
+void TMainForm::ListViewLeft_OnDblClick()
+{
+    m_playback->takeOverSong();
+}
+
+void TMainForm::ListViewRight_OnDblClick()
+{
+    m_playback->playListDoubleClick();
+}
+
+void TMainForm::MPEGPlayer_OnPosUpdate(qint32 pos, qint32 len)
+{
+    m_playback->positionUpdate(pos, len);
+}
+
+void TMainForm::MPEGPlayer_OnPlayEnd()
+{
+    m_playback->playEnd();
+}
+
+void TMainForm::ScrollBar_OnScroll(int position)
+{
+    m_playback->scrollEnd(position);
+}
+
+void TMainForm::ScrollBar_OnChange(int position)
+{
+    m_playback->scrollChange(position);
+}
+
 void TMainForm::ButtonOpen_OnClick()
 {
     m_playlistCommands->ButtonOpen_OnClick();
@@ -806,7 +893,7 @@ void TMainForm::writeLayoutKeys()
     now.splitter1 = rightPanelWidth();
     now.memoHeight = memoHeight();
     now.memoExpandedHeight = MemoFlatButton->isChecked() ? m_memoExpandedHeight : memoHeight();
-    now.random = PlayerMainPanel_->ButtonRandom->isChecked();
+    now.random = m_playback->state().randomDown;
     SettingsFile::writeExitKeys(m_settingsFileName, now, m_settings.layout);
 }
 
@@ -836,10 +923,7 @@ void TMainForm::ListView_OnDragDrop(SongListView *target, SongListView *source, 
 
 void TMainForm::ListView_OnChange()
 {
-    const PlayerButtons b = m_lists.playerButtons();
-    PlayerMainPanel_->ButtonPlay->setEnabled(b.play);
-    PlayerMainPanel_->ButtonBack->setEnabled(b.back);
-    PlayerMainPanel_->ButtonNext->setEnabled(b.next);
+    m_playback->applyListChangeRule();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -943,6 +1027,10 @@ void TMainForm::PeakFlatButton_OnClick()
     auto *p = PlayerMainPanel_;
     toggleStrip(p->PeakPanel, p->PeakPanel2, p->PeakFlatButton, 26, 24);
     p->fitHeight();
+    if (p->PeakFlatButton->isChecked())
+        m_playback->peakPanelCollapsed();
+    else
+        m_playback->peakPanelRestored();
 }
 
 void TMainForm::PosFlatButton_OnClick()
@@ -950,6 +1038,7 @@ void TMainForm::PosFlatButton_OnClick()
     auto *p = PlayerMainPanel_;
     toggleStrip(p->PosPanel, p->PosPanel2, p->PosFlatButton, 32, 32);
     p->fitHeight();
+    m_playback->setPosPanelExpanded(!p->PosFlatButton->isChecked());
 }
 
 void TMainForm::PlayerFlatButton_OnClick()

@@ -3,6 +3,7 @@
 #include "app/EventPump.h"
 #include "app/Prompts.h"
 #include "app/SettingsFile.h"
+#include "player/RandomSource.h"
 #include "songs/ProgressGauge.h"
 #include "songs/SongLists.h"
 
@@ -14,6 +15,8 @@
 class CollapseButton;
 class PlayerMainPanel;
 class PlaylistCommands;
+class PlaybackController;
+class QMenu;
 class Protection;
 class QFrame;
 class QLabel;
@@ -64,6 +67,8 @@ public:
     Prompts &prompts() { return *m_prompts; }
     Protection &protection() { return *m_protection; }
     PlaylistCommands &playlistCommands() { return *m_playlistCommands; }
+    PlaybackController &playback() { return *m_playback; }
+    RandomSource &random() { return m_random; }
     bool firstActivationDone() const { return m_tag == 2; }
     // The shared analyser that names songs from their tags; exists from the first activation on.
     TMPEGAudio *analyser() const { return m_analyser.get(); }
@@ -77,6 +82,18 @@ public:
     void ButtonAdd_OnClick();
     void ButtonAddDir_OnClick();
     void ButtonSave_OnClick();
+    void ButtonPlay_OnClick();
+    void ButtonPause_OnClick();
+    void ButtonStop_OnClick();
+    void ButtonBack_OnClick();
+    void ButtonNext_OnClick();
+    void ButtonSong_OnClick();
+    void ListViewLeft_OnDblClick();
+    void ListViewRight_OnDblClick();
+    void MPEGPlayer_OnPosUpdate(qint32 pos, qint32 len);
+    void MPEGPlayer_OnPlayEnd();
+    void ScrollBar_OnScroll(int position);
+    void ScrollBar_OnChange(int position);
     void ListView_OnColumnClick(int column);
     void ListView_OnDragDrop(SongListView *target, SongListView *source, int row);
     void ListView_OnChange();
@@ -127,6 +144,7 @@ public:
     QLineEdit *SearchEditRight;
     PlayerMainPanel *PlayerMainPanel_;
     TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
+    QMenu *PopupMenuRight;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -170,6 +188,8 @@ private:
     Settings m_settings;
     std::unique_ptr<Protection> m_protection;
     std::unique_ptr<SingleInstance> m_singleInstance;
+    RandomSource m_random;
+    std::unique_ptr<PlaybackController> m_playback;
     std::unique_ptr<PlaylistCommands> m_playlistCommands;
     std::unique_ptr<TMPEGAudio> m_analyser;
     std::unique_ptr<SongTagReader> m_tagReader;
