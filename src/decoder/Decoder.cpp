@@ -450,6 +450,14 @@ int Decoder::pause(bool pause)
         const int32_t mode = m_mode;
         if (mode != MPD_MODE_PLAYING && mode != MPD_MODE_PAUSED)
             return MPD_ERR_MODE;
+        // The playback thread sees the change only once the output has taken its current
+        // block; what is heard stops (or goes on) now.
+        if (pause && !m_paused && m_clockRunning) {
+            m_clockOrigin = heardLocked();
+            m_clockRunning = false;
+        } else if (!pause && m_paused && !m_clockRunning) {
+            restartClock(m_clockOrigin);
+        }
         m_paused = pause;
         m_mode = pause ? MPD_MODE_PAUSED : MPD_MODE_PLAYING;
     }
