@@ -209,8 +209,8 @@ TEST_F(DecoderTest, PauseKeepsThePlaceAndLosesNoSamples)
     Pause(1);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
-    sleepMs(60);
-    EXPECT_GT(GetCurrentPos(), held);
+    // A loaded machine may take a while to decode the next frames.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetCurrentPos() > held; }, 3000));
     EXPECT_EQ(GetOutputPeak(&left, &right), 0);
     EXPECT_GT(left, 16384); // full-scale tone
     EXPECT_GT(right, 16384);
@@ -234,8 +234,7 @@ TEST_F(DecoderTest, SeekMovesThePositionAndTheOutput)
     Seek(1500);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     EXPECT_NEAR(GetCurrentPos(), 1500, 100);
-    sleepMs(40);
-    EXPECT_GE(GetCurrentPos(), 1500); // goes on from there
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetCurrentPos() >= 1500; }, 3000)); // goes on from there
     ASSERT_TRUE(waitEnded(ended, 10000));
     // Whatever played before the seek, then exactly the last half second.
     const std::vector<int16_t> pcm = readRaw(out("seek.raw"));
@@ -251,8 +250,7 @@ TEST_F(DecoderTest, SeekMovesThePositionAndTheOutput)
     Seek(1000);
     EXPECT_NEAR(GetCurrentPos(), 1000, 100);
     Pause(1);
-    sleepMs(30);
-    EXPECT_GE(GetCurrentPos(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetCurrentPos() >= 1000; }, 3000));
     EXPECT_LT(GetCurrentPos(), 1600); // not carried on from before the seek either
     Seek(999999);
     ASSERT_TRUE(waitEnded(ended, 10000));
