@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -102,11 +103,17 @@ int Decoder::openFile(const char *fileName)
         return MPD_ERR_INPUT;
     // A whole file with a complete Xing/Info header has its exact length in there already.
     m_needsScan = !XingProbe::lengthTrustworthy(fileName);
+    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return MPD_ERR_INPUT;
     {
         std::lock_guard lock(m_mutex);
         mpg123_replace_reader(m_mh, nullptr, nullptr); // back to plain file reading
-        if (mpg123_open(m_mh, fileName) != MPG123_OK)
+        if (mpg123_open_fd(m_mh, fd) != MPG123_OK) {
+            ::close(fd);
             return MPD_ERR_INPUT;
+        }
+        m_fd = fd;
     }
     m_seekable = true;
     return finishOpen();
@@ -146,6 +153,7 @@ int Decoder::finishOpen()
         channels <= 0) {
         mpg123_close(m_mh);
         m_stream.reset();
+        closeFile();
         return MPD_ERR_INPUT;
     }
     m_rate = rate;
@@ -155,6 +163,7 @@ int Decoder::finishOpen()
     m_lengthSamples = samples > 0 ? samples : 0;
     m_heardSample = 0;
     m_started = false;
+    m_decoderUsed = false;
     m_endedFlag = nullptr;
     m_mode = MPD_MODE_OPENED;
     return MPD_ERR_NONE;
@@ -229,6 +238,9 @@ int Decoder::startThread()
     {
         std::lock_guard lock(m_mutex);
         if (m_seekable) {
+            if (m_decoderUsed && !reopenAtStartLocked())
+                return MPD_ERR_INPUT;
+            m_decoderUsed = true;
             const off_t at = mpg123_seek(m_mh, static_cast<off_t>(m_startSample), SEEK_SET);
             if (at < 0)
                 return MPD_ERR_INPUT;
@@ -262,6 +274,33 @@ int Decoder::startThread()
         return MPD_ERR_INTERNAL;
     }
     return MPD_ERR_NONE;
+}
+
+// libmpg123 keeps part of its synthesis state across a seek, so a second start from the first
+// sample can differ from the first start in the lowest bit (seen with mono streams). Reopening
+// at the first byte decodes exactly as the first start did.
+bool Decoder::reopenAtStartLocked()
+{
+    if (m_stream) {
+        // Rescanning through the callbacks could take as long as the stream takes to read;
+        // the length and seek index found at Open stay good.
+        if (!m_stream->attach(m_mh))
+            return false;
+    } else {
+        if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0 || mpg123_open_fd(m_mh, m_fd) != MPG123_OK)
+            return false;
+        if (m_needsScan)
+            mpg123_scan(m_mh);
+    }
+    m_decoderUsed = false;
+    return true;
+}
+
+void Decoder::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 void Decoder::stopThread()
@@ -411,6 +450,14 @@ int Decoder::pause(bool pause)
         const int32_t mode = m_mode;
         if (mode != MPD_MODE_PLAYING && mode != MPD_MODE_PAUSED)
             return MPD_ERR_MODE;
+        // The playback thread sees the change only once the output has taken its current
+        // block; what is heard stops (or goes on) now.
+        if (pause && !m_paused && m_clockRunning) {
+            m_clockOrigin = heardLocked();
+            m_clockRunning = false;
+        } else if (!pause && m_paused && !m_clockRunning) {
+            restartClock(m_clockOrigin);
+        }
         m_paused = pause;
         m_mode = pause ? MPD_MODE_PAUSED : MPD_MODE_PLAYING;
     }
@@ -442,6 +489,7 @@ int Decoder::close()
         m_mode = MPD_MODE_NONE;
     }
     m_stream.reset();
+    closeFile();
     m_endedFlag = nullptr;
     m_started = false;
     m_rate = 0;
@@ -466,6 +514,7 @@ int Decoder::seek(int32_t ms)
             m_seekTarget = target;
             m_seekPending = true;
         } else {
+            m_decoderUsed = true;
             const off_t at = mpg123_seek(m_mh, static_cast<off_t>(target), SEEK_SET);
             if (at < 0)
                 return MPD_ERR_INPUT;

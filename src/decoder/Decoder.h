@@ -57,6 +57,8 @@ private:
     enum class Run { Stopped, Ended };
 
     int finishOpen();
+    bool reopenAtStartLocked();
+    void closeFile();
     int openOutput();
     int startThread();
     void stopThread();
@@ -91,6 +93,9 @@ private:
 
     std::atomic<int32_t> m_mode{MPD_MODE_NONE};
     bool m_started = false; // Play called since Open
+    // Something was decoded or sought since the stream was (re)opened.
+    bool m_decoderUsed = false;
+    int m_fd = -1; // the open file, kept so that a restart reads the very same file
     bool m_seekable = true;
     bool m_needsScan = true;
     long m_rate = 0;

@@ -111,10 +111,12 @@ TEST_F(DecoderTest, FilesDecodeToExactlyTheSamplesOfLibmpg123)
             << wav.samples.size() << " samples, expected " << ref.samples.size();
         EXPECT_NEAR(GetCurrentPos(), GetLength(), 30);
 
-        // The same stream again, raw this time.
+        // The same stream again, raw this time: a second start decodes as the first did.
+        SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("again.pcm")).constData());
         Restart();
         ASSERT_EQ(LastError(), MPD_ERR_NONE);
         ASSERT_TRUE(waitEnded(ended, 20000));
+        EXPECT_TRUE(readRaw(out("again.pcm")) == ref.samples);
         Close();
         ASSERT_EQ(LastError(), MPD_ERR_NONE);
         EXPECT_EQ(GetPlayerMode(), MPD_MODE_NONE);
