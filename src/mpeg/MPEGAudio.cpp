@@ -419,17 +419,23 @@ qint32 TMPEGAudio::Attempt(const QString &given)
 qint64 TMPEGAudio::AudioStart(Reader &reader)
 {
     // An ID3v2 tag at the start is skipped by its declared size, as decoders do: a picture in
-    // it can hold byte runs that look like a frame pair.
-    if (reader.size() < 10)
-        return 0;
-    uchar h[10];
-    reader.read(0, h, 10);
-    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF ||
-        ((h[6] | h[7] | h[8] | h[9]) & 0x80))
-        return 0;
-    const qint64 size = qint64(h[6]) << 21 | qint64(h[7]) << 14 | qint64(h[8]) << 7 | h[9];
-    const qint64 total = 10 + size + ((h[5] & 0x10) ? 10 : 0);
-    return total <= reader.size() ? total : 0;
+    // it can hold byte runs that look like a frame pair. Taggers sometimes leave a second tag
+    // right behind the first; it is skipped the same way. A tag whose size runs past the end
+    // of the file is not skipped.
+    qint64 start = 0;
+    while (start <= reader.size() - 10) {
+        uchar h[10];
+        reader.read(start, h, 10);
+        if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF ||
+            ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+            break;
+        const qint64 size = qint64(h[6]) << 21 | qint64(h[7]) << 14 | qint64(h[8]) << 7 | h[9];
+        const qint64 end = start + 10 + size + ((h[5] & 0x10) ? 10 : 0);
+        if (end > reader.size())
+            break;
+        start = end;
+    }
+    return start;
 }
 
 qint32 TMPEGAudio::Search(Reader &reader, qint64 pos)

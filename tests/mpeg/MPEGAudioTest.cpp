@@ -448,6 +448,19 @@ TEST_F(MPEGAudioTest, ID3v2TagIsSkippedByItsSize)
     load(footer, write("footer.mp3", id3v2(100, 0x10) + QByteArray(110, '\x33') + audio));
     EXPECT_EQ(footer.FirstFramePos(), 120);
 
+    // A second tag right behind the first, the false pair in its picture, is skipped too.
+    TMPEGAudio twice;
+    const QByteArray first = id3v2(20) + QByteArray(20, '\0');
+    load(twice, write("twice.mp3", first + id3v2(body.size()) + body + audio));
+    EXPECT_EQ(twice.FirstFramePos(), first.size() + 10 + body.size());
+    EXPECT_EQ(twice.Version(), 2);
+
+    // A second tag whose size runs past the end is searched: audio right after the first.
+    TMPEGAudio secondHuge;
+    load(secondHuge, write("second-huge.mp3", first + id3v2(0x0FFFFFFF) + frames(3)));
+    EXPECT_TRUE(secondHuge.IsValid());
+    EXPECT_EQ(secondHuge.FirstFramePos(), first.size() + 10);
+
     // A declared size past the end: searched from the start, so the pair at 10 is found.
     TMPEGAudio huge;
     load(huge, write("huge.mp3", id3v2(0x0FFFFFFF) + frames(3)));
