@@ -2,8 +2,8 @@
 
 #include "app/EventPump.h"
 #include "app/Prompts.h"
-#include "mpeg/Genres.h"
 #include "app/Windows1252.h"
+#include "mpeg/Genres.h"
 
 #include <QFile>
 #include <QFileInfo>

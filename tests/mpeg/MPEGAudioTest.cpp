@@ -1,7 +1,7 @@
 // The analyser on frame streams built byte by byte.
 #include "mpeg/MPEGAudio.h"
-#include "mpeg/Genres.h"
 #include "app/Windows1252.h"
+#include "mpeg/Genres.h"
 
 #include "ScriptedPrompts.h"
 
