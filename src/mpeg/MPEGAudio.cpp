@@ -33,6 +33,8 @@ struct LoadAborted
 };
 
 constexpr quint32 kSyncMask = 0xFFE00000u;
+// Bytes the search passes over between two looks at the pump.
+constexpr qint64 kSkipChunk = 1024 * 1024;
 
 constexpr int kSampleRates[4][4] = {
     {0, 0, 0, 0},
@@ -244,6 +246,33 @@ public:
         return m_buffer[size_t(pos - m_start)];
     }
 
+    // The position of the first 0xFF byte in [pos, limit), or limit. A hole in a sparse file
+    // reads as zero bytes: it is passed over without being read.
+    qint64 nextFF(qint64 pos, qint64 limit)
+    {
+        limit = std::min(limit, m_size);
+        while (pos < limit) {
+            if (!(pos >= m_start && pos < m_start + m_filled)) {
+                const off_t data = ::lseek(m_fd, off_t(pos), SEEK_DATA);
+                if (data < 0 && errno == ENXIO)
+                    return limit;
+                if (data > pos) {
+                    pos = std::min<qint64>(data, limit);
+                    continue;
+                }
+            }
+            ensure(pos, 1);
+            const qint64 end = std::min(limit, m_start + m_filled);
+            const uchar *from = m_buffer.data() + (pos - m_start);
+            const auto *found =
+                static_cast<const uchar *>(std::memchr(from, 0xFF, size_t(end - pos)));
+            if (found)
+                return m_start + (found - m_buffer.data());
+            pos = end;
+        }
+        return limit;
+    }
+
 private:
     void ensure(qint64 pos, int length)
     {
@@ -448,6 +477,24 @@ qint32 TMPEGAudio::Search(Reader &reader, qint64 pos)
         // the scan either accepts a decoded header or resets the fields.
         bool found = (word & kSyncMask) == kSyncMask && Decode(word);
         while (!found && pos < length) {
+            // A sync word starts with an 0xFF byte: while neither the word's low bytes nor the
+            // bytes ahead hold one, no word can match, so those bytes are passed over a chunk
+            // at a time (the pump still runs for each multiple of 300 passed). Long runs of
+            // other data, sparse files above all, are scanned at memory speed.
+            if ((word & 0xFF) != 0xFF && (word & 0xFF00) != 0xFF00 &&
+                (word & 0xFF0000) != 0xFF0000) {
+                const qint64 next = reader.nextFF(pos, pos + kSkipChunk);
+                if (next > pos) {
+                    for (qint64 at = (pos / 300 + 1) * 300; FPump && at <= next; at += 300) {
+                        FPump->pump();
+                        if (FPump->isEnding())
+                            throw LoadAborted{};
+                    }
+                    pos = next;
+                    word = 0;
+                    continue;
+                }
+            }
             word = word << 8 | reader.byteAt(pos);
             ++pos;
             if (FPump && pos % 300 == 0) {

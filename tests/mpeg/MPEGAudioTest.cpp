@@ -570,6 +570,49 @@ TEST_F(MPEGAudioTest, PumpRunsEvery300BytesAndRefusesNestedLoads)
     EXPECT_EQ(prompts.count(), 0);
 }
 
+TEST_F(MPEGAudioTest, LongRunsAndHolesBeforeTheAudioGiveTheByteWiseResult)
+{
+    // A 3 MiB hole (a sparse file where the file system has them), then stray 0xFF bytes, a
+    // lone header and the frames: found where the byte-wise search finds them, with the pump
+    // run for every multiple of 300 passed on the way.
+    const qint64 hole = 3 * 1024 * 1024;
+    const QByteArray tail = QByteArray("\xFF\x12\xFF", 3) + be32(kMp3) + QByteArray(100, 'x');
+    const QString path = dir.filePath("sparse.mp3");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(hole));
+        ASSERT_TRUE(f.seek(hole));
+        ASSERT_EQ(f.write(tail + frames(3)), tail.size() + 3 * kMp3Length);
+    }
+    CountingEventPump pump;
+    TMPEGAudio mpeg(&prompts, &pump);
+    mpeg.SetFileName(path);
+    EXPECT_TRUE(mpeg.IsValid());
+    const qint64 first = hole + tail.size();
+    EXPECT_EQ(mpeg.FirstFramePos(), first);
+    // The last byte read is the header's fourth.
+    EXPECT_EQ(pump.calls, (first + 4) / 300);
+    EXPECT_EQ(prompts.count(), 0);
+
+    // Nothing but a hole: no pair, the question once.
+    const QString empty = dir.filePath("hole.mp3");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(hole));
+    }
+    CountingEventPump quiet;
+    TMPEGAudio none(&prompts, &quiet);
+    prompts.answer(Prompts::Ignore);
+    none.SetFileName(empty);
+    EXPECT_EQ(prompts.count(), 1);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.FirstFramePos(), hole + 1);
+    EXPECT_EQ(none.FileLength(), hole);
+    EXPECT_EQ(quiet.calls, hole / 300);
+}
+
 TEST_F(MPEGAudioTest, FileDateAndTime)
 {
     const QString path = write("dated.mp3", frames(3));
