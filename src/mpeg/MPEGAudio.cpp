@@ -2,8 +2,8 @@
 
 #include "app/EventPump.h"
 #include "app/Prompts.h"
-#include "mpeg/Genres.h"
 #include "app/Windows1252.h"
+#include "mpeg/Genres.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +33,8 @@ struct LoadAborted
 };
 
 constexpr quint32 kSyncMask = 0xFFE00000u;
+// Bytes the search passes over between two looks at the pump.
+constexpr qint64 kSkipChunk = 1024 * 1024;
 
 constexpr int kSampleRates[4][4] = {
     {0, 0, 0, 0},
@@ -244,6 +246,33 @@ public:
         return m_buffer[size_t(pos - m_start)];
     }
 
+    // The position of the first 0xFF byte in [pos, limit), or limit. A hole in a sparse file
+    // reads as zero bytes: it is passed over without being read.
+    qint64 nextFF(qint64 pos, qint64 limit)
+    {
+        limit = std::min(limit, m_size);
+        while (pos < limit) {
+            if (!(pos >= m_start && pos < m_start + m_filled)) {
+                const off_t data = ::lseek(m_fd, off_t(pos), SEEK_DATA);
+                if (data < 0 && errno == ENXIO)
+                    return limit;
+                if (data > pos) {
+                    pos = std::min<qint64>(data, limit);
+                    continue;
+                }
+            }
+            ensure(pos, 1);
+            const qint64 end = std::min(limit, m_start + m_filled);
+            const uchar *from = m_buffer.data() + (pos - m_start);
+            const auto *found =
+                static_cast<const uchar *>(std::memchr(from, 0xFF, size_t(end - pos)));
+            if (found)
+                return m_start + (found - m_buffer.data());
+            pos = end;
+        }
+        return limit;
+    }
+
 private:
     void ensure(qint64 pos, int length)
     {
@@ -419,17 +448,23 @@ qint32 TMPEGAudio::Attempt(const QString &given)
 qint64 TMPEGAudio::AudioStart(Reader &reader)
 {
     // An ID3v2 tag at the start is skipped by its declared size, as decoders do: a picture in
-    // it can hold byte runs that look like a frame pair.
-    if (reader.size() < 10)
-        return 0;
-    uchar h[10];
-    reader.read(0, h, 10);
-    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF ||
-        ((h[6] | h[7] | h[8] | h[9]) & 0x80))
-        return 0;
-    const qint64 size = qint64(h[6]) << 21 | qint64(h[7]) << 14 | qint64(h[8]) << 7 | h[9];
-    const qint64 total = 10 + size + ((h[5] & 0x10) ? 10 : 0);
-    return total <= reader.size() ? total : 0;
+    // it can hold byte runs that look like a frame pair. Taggers sometimes leave a second tag
+    // right behind the first; it is skipped the same way. A tag whose size runs past the end
+    // of the file is not skipped.
+    qint64 start = 0;
+    while (start <= reader.size() - 10) {
+        uchar h[10];
+        reader.read(start, h, 10);
+        if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF ||
+            ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+            break;
+        const qint64 size = qint64(h[6]) << 21 | qint64(h[7]) << 14 | qint64(h[8]) << 7 | h[9];
+        const qint64 end = start + 10 + size + ((h[5] & 0x10) ? 10 : 0);
+        if (end > reader.size())
+            break;
+        start = end;
+    }
+    return start;
 }
 
 qint32 TMPEGAudio::Search(Reader &reader, qint64 pos)
@@ -442,6 +477,24 @@ qint32 TMPEGAudio::Search(Reader &reader, qint64 pos)
         // the scan either accepts a decoded header or resets the fields.
         bool found = (word & kSyncMask) == kSyncMask && Decode(word);
         while (!found && pos < length) {
+            // A sync word starts with an 0xFF byte: while neither the word's low bytes nor the
+            // bytes ahead hold one, no word can match, so those bytes are passed over a chunk
+            // at a time (the pump still runs for each multiple of 300 passed). Long runs of
+            // other data, sparse files above all, are scanned at memory speed.
+            if ((word & 0xFF) != 0xFF && (word & 0xFF00) != 0xFF00 &&
+                (word & 0xFF0000) != 0xFF0000) {
+                const qint64 next = reader.nextFF(pos, pos + kSkipChunk);
+                if (next > pos) {
+                    for (qint64 at = (pos / 300 + 1) * 300; FPump && at <= next; at += 300) {
+                        FPump->pump();
+                        if (FPump->isEnding())
+                            throw LoadAborted{};
+                    }
+                    pos = next;
+                    word = 0;
+                    continue;
+                }
+            }
             word = word << 8 | reader.byteAt(pos);
             ++pos;
             if (FPump && pos % 300 == 0) {

@@ -1,7 +1,7 @@
 // The analyser on frame streams built byte by byte.
 #include "mpeg/MPEGAudio.h"
-#include "mpeg/Genres.h"
 #include "app/Windows1252.h"
+#include "mpeg/Genres.h"
 
 #include "ScriptedPrompts.h"
 
@@ -448,6 +448,19 @@ TEST_F(MPEGAudioTest, ID3v2TagIsSkippedByItsSize)
     load(footer, write("footer.mp3", id3v2(100, 0x10) + QByteArray(110, '\x33') + audio));
     EXPECT_EQ(footer.FirstFramePos(), 120);
 
+    // A second tag right behind the first, the false pair in its picture, is skipped too.
+    TMPEGAudio twice;
+    const QByteArray first = id3v2(20) + QByteArray(20, '\0');
+    load(twice, write("twice.mp3", first + id3v2(body.size()) + body + audio));
+    EXPECT_EQ(twice.FirstFramePos(), first.size() + 10 + body.size());
+    EXPECT_EQ(twice.Version(), 2);
+
+    // A second tag whose size runs past the end is searched: audio right after the first.
+    TMPEGAudio secondHuge;
+    load(secondHuge, write("second-huge.mp3", first + id3v2(0x0FFFFFFF) + frames(3)));
+    EXPECT_TRUE(secondHuge.IsValid());
+    EXPECT_EQ(secondHuge.FirstFramePos(), first.size() + 10);
+
     // A declared size past the end: searched from the start, so the pair at 10 is found.
     TMPEGAudio huge;
     load(huge, write("huge.mp3", id3v2(0x0FFFFFFF) + frames(3)));
@@ -555,6 +568,49 @@ TEST_F(MPEGAudioTest, PumpRunsEvery300BytesAndRefusesNestedLoads)
     EXPECT_EQ(stopped.LastResult(), -1);
     EXPECT_FALSE(stopped.IsValid());
     EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(MPEGAudioTest, LongRunsAndHolesBeforeTheAudioGiveTheByteWiseResult)
+{
+    // A 3 MiB hole (a sparse file where the file system has them), then stray 0xFF bytes, a
+    // lone header and the frames: found where the byte-wise search finds them, with the pump
+    // run for every multiple of 300 passed on the way.
+    const qint64 hole = 3 * 1024 * 1024;
+    const QByteArray tail = QByteArray("\xFF\x12\xFF", 3) + be32(kMp3) + QByteArray(100, 'x');
+    const QString path = dir.filePath("sparse.mp3");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(hole));
+        ASSERT_TRUE(f.seek(hole));
+        ASSERT_EQ(f.write(tail + frames(3)), tail.size() + 3 * kMp3Length);
+    }
+    CountingEventPump pump;
+    TMPEGAudio mpeg(&prompts, &pump);
+    mpeg.SetFileName(path);
+    EXPECT_TRUE(mpeg.IsValid());
+    const qint64 first = hole + tail.size();
+    EXPECT_EQ(mpeg.FirstFramePos(), first);
+    // The last byte read is the header's fourth.
+    EXPECT_EQ(pump.calls, (first + 4) / 300);
+    EXPECT_EQ(prompts.count(), 0);
+
+    // Nothing but a hole: no pair, the question once.
+    const QString empty = dir.filePath("hole.mp3");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(hole));
+    }
+    CountingEventPump quiet;
+    TMPEGAudio none(&prompts, &quiet);
+    prompts.answer(Prompts::Ignore);
+    none.SetFileName(empty);
+    EXPECT_EQ(prompts.count(), 1);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.FirstFramePos(), hole + 1);
+    EXPECT_EQ(none.FileLength(), hole);
+    EXPECT_EQ(quiet.calls, hole / 300);
 }
 
 TEST_F(MPEGAudioTest, FileDateAndTime)
