@@ -103,13 +103,14 @@ public:
         return std::nullopt; // no closing quote
     }
 
+    // The end of the statement: an optional ";", then nothing but blanks or a "//" comment.
     bool AtEnd()
     {
         SkipSpace();
         if (FPos < FLine.size() && FLine[FPos] == u';')
             ++FPos;
         SkipSpace();
-        return FPos == FLine.size();
+        return FPos == FLine.size() || FLine.sliced(FPos).startsWith(u"//");
     }
 
 private:
@@ -225,6 +226,18 @@ bool IsBlank(QStringView line)
     return true;
 }
 
+// Lines the page's script ignores and that name no part of the tree: "//" comments, and lines
+// without any of the tree's words (notes, a DOS end-of-file mark). Hand-written files hold them.
+bool IsNote(QStringView line)
+{
+    if (line.trimmed().startsWith(u"//"))
+        return true;
+    for (const QStringView word : {u"foldersTree", u"aux", u"insFld", u"gFld", u"insDoc", u"gLnk"})
+        if (line.contains(word))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool TLinkTreeReader::Read(const QByteArray &bytes)
@@ -259,6 +272,8 @@ bool TLinkTreeReader::Read(const QByteArray &bytes)
             haveRoot = true;
             continue;
         }
+        if (IsNote(line))
+            continue;
         if (auto folder = ParseFolder(line))
             FEntries.append(std::move(*folder));
         else if (auto link = ParseLink(line))
