@@ -120,6 +120,17 @@ TEST(LinkTreeFile, DecodesUtf8ElseWindows1252AndKeepsPlainBackslashes)
 
     ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"Caf\xE9 \x80\",\"\")\r\n"));
     EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("Café €"));
+
+    // Windows paths as the old writer left them: backslashes that begin no escape of ours, and
+    // strings that end in one.
+    ASSERT_TRUE(Read(tree,
+                     "foldersTree = gFld(\"C:\\docs\\\",\"C:\\temp\\new.html\")\r\n"
+                     "   insDoc(foldersTree,gLnk(0,\"\\\\server\\share\",\"C:\\users\\\"))\r\n"
+                     "   aux1 = insFld(foldersTree, gFld(\"D:\\new\\\",\"D:\\tools\\\"))\r\n"));
+    EXPECT_EQ(TreeRows(tree),
+              (QList<TTreeRow>{{0, Folder, "C:\\docs\\", "C:\\temp\\new.html", L::TOFRAME},
+                               {1, Link, "\\\\server\\share", "C:\\users\\", L::LOCAL},
+                               {1, Folder, "D:\\new\\", "D:\\tools\\", L::TOFRAME}}));
 }
 
 TEST(LinkTreeFile, NamesWithKeywordsAndDeepLevelsReadFaithfully)
