@@ -10,7 +10,8 @@ namespace {
 class TLineScanner
 {
 public:
-    explicit TLineScanner(QStringView line) : FLine(line) {}
+    // plain: strings hold no escapes at all, as in files from before escaping.
+    TLineScanner(QStringView line, bool plain) : FLine(line), FPlain(plain) {}
 
     void SkipSpace()
     {
@@ -54,22 +55,53 @@ public:
         return std::nullopt;
     }
 
-    // A double-quoted JavaScript string literal, unescaped.
+    // A double-quoted string. Escaped the way the writer escapes (\\, \", \n, \r, \uXXXX, and
+    // \' and \/), it is unescaped. Files from before escaping hold plain backslashes (Windows
+    // paths such as "C:\temp\x.html" or "\\server\share\"): a string with a backslash that
+    // begins none of these is taken as it stands up to the next quote, as are all strings of a
+    // plain scan.
     std::optional<QString> String()
     {
         SkipSpace();
         if (FPos >= FLine.size() || FLine[FPos] != u'"')
             return std::nullopt;
-        ++FPos;
+        const qsizetype start = ++FPos;
+        if (!FPlain)
+            if (auto text = Unescaped())
+                return text;
+        const qsizetype close = FLine.indexOf(u'"', start);
+        if (close < 0)
+            return std::nullopt;
+        FPos = close + 1;
+        return FLine.sliced(start, close - start).toString();
+    }
+
+    // The end of the statement: an optional ";", then nothing but blanks or a "//" comment.
+    bool AtEnd()
+    {
+        SkipSpace();
+        if (FPos < FLine.size() && FLine[FPos] == u';')
+            ++FPos;
+        SkipSpace();
+        return FPos == FLine.size() || FLine.sliced(FPos).startsWith(u"//");
+    }
+
+private:
+    // The rest of an escaped string up to its closing quote; none on an escape the writer never
+    // writes or without a closing quote.
+    std::optional<QString> Unescaped()
+    {
         QString out;
         while (FPos < FLine.size()) {
             const QChar c = FLine[FPos++];
             if (c == u'"')
                 return out;
-            if (c != u'\\' || FPos >= FLine.size()) {
+            if (c != u'\\') {
                 out += c;
                 continue;
             }
+            if (FPos >= FLine.size())
+                return std::nullopt;
             const QChar e = FLine[FPos++];
             switch (e.unicode()) {
             case u'n':
@@ -77,9 +109,6 @@ public:
                 break;
             case u'r':
                 out += u'\r';
-                break;
-            case u't':
-                out += u'\t';
                 break;
             case u'\\':
             case u'"':
@@ -92,27 +121,14 @@ public:
                     out += QChar(*unit);
                     break;
                 }
-                [[fallthrough]];
+                return std::nullopt;
             default:
-                // Files written by hand before escaping existed may hold plain backslashes
-                // (Windows paths); keep them as they stand.
-                out += u'\\';
-                out += e;
+                return std::nullopt;
             }
         }
-        return std::nullopt; // no closing quote
+        return std::nullopt;
     }
 
-    bool AtEnd()
-    {
-        SkipSpace();
-        if (FPos < FLine.size() && FLine[FPos] == u';')
-            ++FPos;
-        SkipSpace();
-        return FPos == FLine.size();
-    }
-
-private:
     bool IsIdentifierChar() const
     {
         if (FPos >= FLine.size())
@@ -144,12 +160,13 @@ private:
     }
 
     QStringView FLine;
+    bool FPlain;
     qsizetype FPos = 0;
 };
 
-std::optional<TLinkTreeReader::TEntry> ParseRoot(QStringView line)
+std::optional<TLinkTreeReader::TEntry> ParseRoot(QStringView line, bool plain)
 {
-    TLineScanner s(line);
+    TLineScanner s(line, plain);
     TLinkTreeReader::TEntry entry;
     entry.Form = TLinkTreeReader::TEntry::TForm::Root;
     if (!s.Take(u"foldersTree") || !s.Take(u"=") || !s.Take(u"gFld") || !s.Take(u"("))
@@ -165,9 +182,9 @@ std::optional<TLinkTreeReader::TEntry> ParseRoot(QStringView line)
     return entry;
 }
 
-std::optional<TLinkTreeReader::TEntry> ParseFolder(QStringView line)
+std::optional<TLinkTreeReader::TEntry> ParseFolder(QStringView line, bool plain)
 {
-    TLineScanner s(line);
+    TLineScanner s(line, plain);
     TLinkTreeReader::TEntry entry;
     entry.Form = TLinkTreeReader::TEntry::TForm::Folder;
     if (!s.Take(u"aux"))
@@ -191,9 +208,9 @@ std::optional<TLinkTreeReader::TEntry> ParseFolder(QStringView line)
     return entry;
 }
 
-std::optional<TLinkTreeReader::TEntry> ParseLink(QStringView line)
+std::optional<TLinkTreeReader::TEntry> ParseLink(QStringView line, bool plain)
 {
-    TLineScanner s(line);
+    TLineScanner s(line, plain);
     TLinkTreeReader::TEntry entry;
     entry.Form = TLinkTreeReader::TEntry::TForm::Link;
     if (!s.Take(u"insDoc") || !s.Take(u"("))
@@ -225,6 +242,18 @@ bool IsBlank(QStringView line)
     return true;
 }
 
+// Lines the page's script ignores and that name no part of the tree: "//" comments, and lines
+// without any of the tree's words (notes, a DOS end-of-file mark). Hand-written files hold them.
+bool IsNote(QStringView line)
+{
+    if (line.trimmed().startsWith(u"//"))
+        return true;
+    for (const QStringView word : {u"foldersTree", u"aux", u"insFld", u"gFld", u"insDoc", u"gLnk"})
+        if (line.contains(word))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool TLinkTreeReader::Read(const QByteArray &bytes)
@@ -252,17 +281,28 @@ bool TLinkTreeReader::Read(const QByteArray &bytes)
         if (IsBlank(line))
             continue;
         if (!haveRoot) {
-            const auto root = ParseRoot(line);
+            auto root = ParseRoot(line, false);
+            if (!root)
+                root = ParseRoot(line, true);
             if (!root)
                 return Fail(lineNumber, QStringLiteral("Invalid file format"));
             FEntries.append(*root);
             haveRoot = true;
             continue;
         }
-        if (auto folder = ParseFolder(line))
-            FEntries.append(std::move(*folder));
-        else if (auto link = ParseLink(line))
-            FEntries.append(std::move(*link));
+        if (IsNote(line))
+            continue;
+        // A line that reads only without escapes is from before escaping: a string there may
+        // end in a backslash ("C:\docs\").
+        std::optional<TEntry> entry;
+        for (const bool plain : {false, true}) {
+            if (!entry)
+                entry = ParseFolder(line, plain);
+            if (!entry)
+                entry = ParseLink(line, plain);
+        }
+        if (entry)
+            FEntries.append(std::move(*entry));
         else
             return Fail(lineNumber, QStringLiteral("Line %1 is not a tree entry").arg(lineNumber));
     }

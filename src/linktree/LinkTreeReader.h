@@ -12,7 +12,8 @@
 //   auxA = insFld(parent, gFld("name","url"))
 //   insDoc(parent,gLnk(location,"name","url"))
 // where parent is foldersTree (level 0) or auxB. Levels may have any number of digits; strings
-// are JavaScript string literals. Blank lines are skipped. Knows nothing of widgets.
+// are JavaScript string literals. Blank lines, "//" comments and lines without any of the
+// tree's words are skipped after the root. Knows nothing of widgets.
 class LINKARBOR_EXPORT TLinkTreeReader
 {
 public:

@@ -94,6 +94,14 @@ TEST(LinkTreeFile, ReadsHandWrittenVariantsOfTheOldForm)
          "\taux1=insFld( foldersTree ,gFld(\"News\", \"news.html\") ) ;\n"
          "insDoc( aux1 , gLnk( 1 , \"Daily\" , \"news/daily.html\" ) )\n"
          "insDoc(foldersTree, gLnk(0, \"Home\", \"home.html\"));  \n"},
+        {"notes, comments and a DOS end-of-file mark",
+         "foldersTree = gFld(\"Links\",\"start.html\") // my bookmarks\r\n"
+         "edited by hand, 2003\r\n"
+         "   aux1 = insFld(foldersTree, gFld(\"News\",\"news.html\"))  // news\r\n"
+         "      // insDoc(aux1,gLnk(0,\"Old\",\"old.html\"))\r\n"
+         "      insDoc(aux1,gLnk(1,\"Daily\",\"news/daily.html\"))\r\n"
+         "   insDoc(foldersTree,gLnk(0,\"Home\",\"home.html\"));// last\r\n"
+         "\x1a"},
     };
     for (const Case &c : cases) {
         TLinkarbor tree;
@@ -112,6 +120,17 @@ TEST(LinkTreeFile, DecodesUtf8ElseWindows1252AndKeepsPlainBackslashes)
 
     ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"Caf\xE9 \x80\",\"\")\r\n"));
     EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("Café €"));
+
+    // Windows paths as the old writer left them: backslashes that begin no escape of ours, and
+    // strings that end in one.
+    ASSERT_TRUE(Read(tree,
+                     "foldersTree = gFld(\"C:\\docs\\\",\"C:\\temp\\new.html\")\r\n"
+                     "   insDoc(foldersTree,gLnk(0,\"\\\\server\\share\",\"C:\\users\\\"))\r\n"
+                     "   aux1 = insFld(foldersTree, gFld(\"D:\\new\\\",\"D:\\tools\\\"))\r\n"));
+    EXPECT_EQ(TreeRows(tree),
+              (QList<TTreeRow>{{0, Folder, "C:\\docs\\", "C:\\temp\\new.html", L::TOFRAME},
+                               {1, Link, "\\\\server\\share", "C:\\users\\", L::LOCAL},
+                               {1, Folder, "D:\\new\\", "D:\\tools\\", L::TOFRAME}}));
 }
 
 TEST(LinkTreeFile, NamesWithKeywordsAndDeepLevelsReadFaithfully)
@@ -144,7 +163,7 @@ TEST(LinkTreeFile, BadLinesFailAndKeepWhatWasRead)
         {"location not a digit", "   insDoc(foldersTree,gLnk(x,\"l\",\"u\"))"},
         {"location out of range", "   insDoc(foldersTree,gLnk(3,\"l\",\"u\"))"},
         {"unterminated string", "   insDoc(foldersTree,gLnk(0,\"l,\"u))"},
-        {"unknown statement", "   alert(\"hello\")"},
+        {"unknown statement", "   alert(insDoc)"},
         {"trailing code", "   insDoc(foldersTree,gLnk(0,\"l\",\"u\")); alert(1)"},
         {"a second root", "foldersTree = gFld(\"again\",\"\")"},
         {"gFld without insFld", "   aux1 = gFld(\"f\",\"\")"},
