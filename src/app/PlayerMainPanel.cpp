@@ -80,6 +80,8 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     ButtonSong->setAutoRaise(true);
     ButtonSong->setEnabled(false);
     ButtonSong->setFixedHeight(20);
+    // It fills the strip beside its collapse button, so the button stays at the left edge.
+    ButtonSong->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     {
         QFont f(QStringLiteral("Arial"));
         f.setPixelSize(11);
@@ -92,7 +94,7 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     auto *songRow = new QHBoxLayout(SongPanel);
     songRow->setContentsMargins(0, 0, 0, 0);
     songRow->setSpacing(2);
-    songRow->addWidget(SongFlatButton, 0, Qt::AlignTop);
+    songRow->addWidget(SongFlatButton, 0, Qt::AlignLeft | Qt::AlignTop);
     songRow->addWidget(ButtonSong, 1, Qt::AlignTop);
 
     PeakPanel = strip("PeakPanel", 26, this);
@@ -126,7 +128,7 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     auto *peakRow = new QHBoxLayout(PeakPanel);
     peakRow->setContentsMargins(0, 0, 0, 0);
     peakRow->setSpacing(2);
-    peakRow->addWidget(PeakFlatButton, 0, Qt::AlignTop);
+    peakRow->addWidget(PeakFlatButton, 0, Qt::AlignLeft | Qt::AlignTop);
     peakRow->addWidget(PeakPanel2, 1);
 
     PosPanel = strip("PosPanel", 32, this);
@@ -198,7 +200,7 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     auto *playerRow = new QHBoxLayout(PlayerPanel);
     playerRow->setContentsMargins(0, 0, 0, 0);
     playerRow->setSpacing(1);
-    playerRow->addWidget(PlayerFlutButton, 0, Qt::AlignTop);
+    playerRow->addWidget(PlayerFlutButton, 0, Qt::AlignLeft | Qt::AlignTop);
     playerRow->addWidget(PlayerPanel2, 1);
 
     for (QFrame *s : {SongPanel, PeakPanel, PosPanel, PlayerPanel})

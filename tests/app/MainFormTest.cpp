@@ -242,9 +242,22 @@ TEST_F(MainFormTest, CollapseHandlersFoldAndRestorePanels)
     form->PosFlatButton_OnClick();
     form->PlayerFlatButton_OnClick();
     EXPECT_EQ(p->height(), 34); // all four strips collapsed
+    // A collapsed strip shows nothing but its button, still at the strip's left edge.
+    const auto buttonsAtTheLeftEdge = [&] {
+        QTest::qWait(10);
+        for (QWidget *b : {(QWidget *)p->SongFlatButton, (QWidget *)p->PeakFlatButton,
+                           (QWidget *)p->PosFlatButton, (QWidget *)p->PlayerFlutButton})
+            EXPECT_LE(b->x(), 2) << b->objectName().toStdString();
+    };
+    buttonsAtTheLeftEdge();
     form->PlayerFlatButton_OnClick();
     EXPECT_EQ(p->height(), 8 + 8 + 8 + 44 + 2);
     EXPECT_FALSE(p->PlayerFlutButton->isChecked());
+    form->SongFlatButton_OnClick();
+    form->PeakFlatButton_OnClick();
+    form->PosFlatButton_OnClick();
+    buttonsAtTheLeftEdge();
+    EXPECT_GT(p->ButtonSong->width(), p->width() / 2); // the song name has the strip's width
 
     form->LeftTitleFlatButton_OnClick();
     EXPECT_TRUE(form->PanelLeftCaption->text().isEmpty());
