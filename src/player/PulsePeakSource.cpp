@@ -142,13 +142,13 @@ PulsePeakSource::OpenResult PulsePeakSource::open()
     // More than two channels are mixed down to two by the server.
     m_channels = sink.channels == 1 ? 1 : 2;
 
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = 25; // peak values per second
-    spec.channels = uint8_t(m_channels);
+    pa_sample_spec sampleSpec;
+    sampleSpec.format = PA_SAMPLE_FLOAT32NE;
+    sampleSpec.rate = 25; // peak values per second
+    sampleSpec.channels = uint8_t(m_channels);
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context, "peak meter", &spec, &map);
+    pa_channel_map_init_auto(&map, sampleSpec.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pa_stream_new(m_context, "peak meter", &sampleSpec, &map);
     if (!m_stream)
         return OpenResult::Failed;
     pa_stream_set_read_callback(m_stream, &PulsePeakSource::onRead, this);

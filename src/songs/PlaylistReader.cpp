@@ -1,6 +1,7 @@
 #include "songs/PlaylistReader.h"
 
 #include "app/EventPump.h"
+#include "app/IntegerText.h"
 #include "app/Prompts.h"
 #include "app/TextFile.h"
 #include "songs/BusyCursor.h"
@@ -86,40 +87,7 @@ QString PlaylistReader::trimBlanks(const QString &line)
 
 bool PlaylistReader::isInteger(QStringView text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    bool hex = false;
-    if (i < text.size() && text[i] == u'$') {
-        hex = true;
-        ++i;
-    }
-    if (i == text.size())
-        return false;
-    const unsigned base = hex ? 16 : 10;
-    // Decimal values must fit a signed 32-bit integer; hexadecimal ones may use all 32 bits.
-    const unsigned long long limit =
-        hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    unsigned long long value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        unsigned digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
-            return false;
-        value = value * base + digit;
-        if (value > limit)
-            return false;
-    }
-    return true;
+    return IntegerText::parse(text).has_value();
 }
 
 QString PlaylistReader::extinfTitle(const QString &text)

@@ -45,10 +45,10 @@ TEST(SoundOutput, AToneThroughTheDefaultOutputReachesTheSink)
     REQUIRE_SOUND_SERVER();
     qunsetenv("VPLINQ_AUDIO_DRIVER"); // the default driver order, which finds the server
 
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 2};
+    const pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 44100, 2};
     int error = 0;
     pa_simple *rec = pa_simple_new(nullptr, "vplinq-test", PA_STREAM_RECORD, "null.monitor",
-                                   "monitor", &spec, nullptr, nullptr, &error);
+                                   "monitor", &sampleSpec, nullptr, nullptr, &error);
     ASSERT_NE(rec, nullptr) << pa_strerror(error);
 
     std::atomic<bool> stop{false};

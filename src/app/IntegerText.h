@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringView>
+#include <QtGlobal>
+
+#include <optional>
+
+// The integer form of font texts and "#EXTINF:" lengths: optional leading blanks, an optional
+// sign, then decimal digits or "$" and hexadecimal digits. Decimal values must fit 32 signed bits;
+// hexadecimal ones spell the 32 bits ("$80000008" is negative).
+namespace IntegerText {
+
+std::optional<qint32> parse(QStringView text);
+
+} // namespace IntegerText
