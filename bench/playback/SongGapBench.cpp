@@ -4,7 +4,7 @@
 // measures the silence between the two songs in the recording. Needs the private sound server:
 //   source scripts/sound-server; sound_server_start; build/bin/playback_song_gap_bench;
 //   sound_server_stop
-#include "ScriptedPromptsLite.h"
+#include "app/ConsolePrompts.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
 #include "player/RandomSource.h"
@@ -97,7 +97,7 @@ double longestGapMs(const std::vector<int16_t> &s)
 
 double measure(int pollMs, bool meterOpen)
 {
-    ScriptedPromptsLite prompts;
+    ConsolePrompts prompts;
     SongLists lists;
     TMPEGPlayer player;
     RandomSource random(1);

@@ -2,7 +2,7 @@
 //
 //   vplinq-playlist read [--tags] FILE
 //   vplinq-playlist convert [--tags] IN OUT
-#include "app/Prompts.h"
+#include "app/ConsolePrompts.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/PlaylistReader.h"
@@ -16,32 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Messages go to stderr; a read-error question is answered with Ignore, so the song is named
-// from its file name and the run goes on.
-class ConsolePrompts : public Prompts
-{
-public:
-    Button message(Icon, const QString &title, const QString &text, Buttons buttons,
-                   Button defaultButton) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
-        if (buttons.testFlag(Ignore))
-            return Ignore;
-        return defaultButton != NoButton ? defaultButton : Ok;
-    }
-    std::optional<FileAnswer> file(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> directory(const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> text(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QFont> font(const QString &, const QFont &) override { return std::nullopt; }
-    std::optional<QColor> color(const QString &, const QColor &) override { return std::nullopt; }
-};
 
 int usage()
 {
