@@ -954,7 +954,6 @@ void TMainForm::ButtonPanelFlatButton_OnClick()
     ButtonPanel1->setVisible(!collapse);
     ButtonPanel->setFixedHeight(collapse ? 12 : kButtonPanelHeight);
     ButtonPanelFlatButton->setFixedHeight(collapse ? 6 : 42);
-    ButtonPanelFlatButton->move(2, collapse ? 3 : 3);
     ButtonPanelFlatButton->setChecked(collapse);
 }
 
