@@ -9,6 +9,7 @@
 #include "app/ResolvePath.h"
 #include "app/SingleInstance.h"
 #include "app/TextFile.h"
+#include "app/ToolButtons.h"
 #include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
@@ -56,13 +57,7 @@ QFrame *frame(const char *name, QWidget *parent, int shape = QFrame::NoFrame)
 QToolButton *commandButton(const char *name, const QString &caption, const QString &hint,
                            QStyle::StandardPixmap icon, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
+    QToolButton *b = makeToolButton(name, caption, hint, icon, parent);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }

@@ -2,6 +2,7 @@
 
 #include "app/CollapseButton.h"
 #include "app/LevelBar.h"
+#include "app/ToolButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,13 +51,7 @@ QFrame *colourStrip(const char *name, const QColor &colour, QWidget *parent)
 QToolButton *transport(const char *name, const QString &caption, const QString &hint,
                        QStyle::StandardPixmap icon, QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
+    QToolButton *b = makeToolButton(name, caption, hint, icon, parent);
     b->setFixedSize(44, 42);
     b->setEnabled(false);
     return b;

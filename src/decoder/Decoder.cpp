@@ -571,30 +571,29 @@ int Decoder::frequency(int32_t &out)
     return MPD_ERR_NONE;
 }
 
-int Decoder::bitrate(int32_t &out)
+int Decoder::frameInfo(struct mpg123_frameinfo2 &info)
 {
-    out = 0;
+    info = {};
     if (!m_mh || m_mode == MPD_MODE_NONE)
         return MPD_ERR_MODE;
-    mpg123_frameinfo2 info{};
     std::lock_guard lock(m_mutex);
-    if (mpg123_info2(m_mh, &info) != MPG123_OK)
-        return MPD_ERR_INTERNAL;
-    out = info.bitrate * 1000;
-    return MPD_ERR_NONE;
+    return mpg123_info2(m_mh, &info) == MPG123_OK ? MPD_ERR_NONE : MPD_ERR_INTERNAL;
+}
+
+int Decoder::bitrate(int32_t &out)
+{
+    mpg123_frameinfo2 info{};
+    const int error = frameInfo(info);
+    out = error == MPD_ERR_NONE ? info.bitrate * 1000 : 0;
+    return error;
 }
 
 int Decoder::layer(int32_t &out)
 {
-    out = 0;
-    if (!m_mh || m_mode == MPD_MODE_NONE)
-        return MPD_ERR_MODE;
     mpg123_frameinfo2 info{};
-    std::lock_guard lock(m_mutex);
-    if (mpg123_info2(m_mh, &info) != MPG123_OK)
-        return MPD_ERR_INTERNAL;
-    out = info.layer;
-    return MPD_ERR_NONE;
+    const int error = frameInfo(info);
+    out = error == MPD_ERR_NONE ? info.layer : 0;
+    return error;
 }
 
 int Decoder::currentPos(int32_t &out)

@@ -15,6 +15,7 @@
 
 struct mpg123_handle_struct;
 struct out123_struct;
+struct mpg123_frameinfo2;
 
 namespace mpegdll {
 
@@ -54,6 +55,8 @@ public:
     int peak(int32_t *left, int32_t *right);
 
 private:
+    // The current frame's header fields; MPD_ERR_MODE when no stream is open.
+    int frameInfo(struct mpg123_frameinfo2 &info);
     enum class Run { Stopped, Ended };
 
     int finishOpen();

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -217,6 +218,33 @@ public:
 private:
     int m_fd;
 };
+
+// Opens a song file for a tag change and hands edit the descriptor, the file's length and
+// whether it ends in a tag. Returns edit's result, else the errno of a failed open or close;
+// nothing when the name is no regular file (nothing was touched).
+template <class Edit> std::optional<qint32> editTagFile(const QByteArray &path, Edit &&edit)
+{
+    struct stat st;
+    if (!statRegular(path, st))
+        return std::nullopt;
+    const int fd = openFile(path, O_RDWR);
+    if (fd < 0)
+        return errno;
+    FileDescriptor file(fd);
+    qint32 result = 0;
+    char last[3];
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = -1;
+    } else {
+        const qint64 length = st.st_size;
+        const bool hasTag = length > TMPEGAudio::TagSize &&
+                            preadAll(fd, last, 3, length - TMPEGAudio::TagSize) &&
+                            std::memcmp(last, "TAG", 3) == 0;
+        result = edit(fd, length, hasTag);
+    }
+    const int closeError = file.close();
+    return result == 0 ? closeError : result;
+}
 
 } // namespace
 
@@ -790,11 +818,6 @@ qint32 TMPEGAudio::WriteTag()
 {
     if (FLoading)
         return -1;
-    const QByteArray path = QFile::encodeName(FFileName);
-    struct stat st;
-    if (!statRegular(path, st))
-        return -1;
-
     char tag[TagSize] = {};
     const auto put = [&tag](int offset, const QString &text, int capacity) {
         const QByteArray bytes = Windows1252::encode(text).left(capacity);
@@ -809,65 +832,35 @@ qint32 TMPEGAudio::WriteTag()
     tag[127] = char(FGenre);
     tag[126] = char(FTrack);
 
-    qint32 result = 0;
-    const int fd = openFile(path, O_RDWR);
-    if (fd < 0) {
-        result = errno;
-    } else {
-        FileDescriptor file(fd);
-        char last[3];
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            result = -1;
-        } else {
-            const qint64 length = st.st_size;
-            const bool replace = length > TagSize && preadAll(fd, last, 3, length - TagSize) &&
-                                 std::memcmp(last, "TAG", 3) == 0;
-            const qint64 at = replace ? length - TagSize : length;
-            if (!pwriteAll(fd, tag, TagSize, at)) {
-                result = errno;
-                // A half-appended tag would be taken for audio; cut it off again.
-                if (!replace && ::ftruncate(fd, off_t(length)) != 0)
-                    result = errno;
-            }
-        }
-        const int closeError = file.close();
-        if (result == 0)
-            result = closeError;
-    }
+    const std::optional<qint32> result = editTagFile(
+        QFile::encodeName(FFileName), [&tag](int fd, qint64 length, bool hasTag) -> qint32 {
+            const qint64 at = hasTag ? length - TagSize : length;
+            if (pwriteAll(fd, tag, TagSize, at))
+                return 0;
+            qint32 error = errno;
+            // A half-appended tag would be taken for audio; cut it off again.
+            if (!hasTag && ::ftruncate(fd, off_t(length)) != 0)
+                error = errno;
+            return error;
+        });
+    if (!result)
+        return -1;
     LoadData();
-    return result;
+    return *result;
 }
 
 qint32 TMPEGAudio::RemoveTag()
 {
     if (FLoading)
         return -1;
-    const QByteArray path = QFile::encodeName(FFileName);
-    struct stat st;
-    if (!statRegular(path, st))
+    const std::optional<qint32> result =
+        editTagFile(QFile::encodeName(FFileName), [](int fd, qint64 length, bool hasTag) -> qint32 {
+            if (hasTag && ::ftruncate(fd, off_t(length - TagSize)) != 0)
+                return errno;
+            return 0;
+        });
+    if (!result)
         return -1;
-
-    const int fd = openFile(path, O_RDWR);
-    if (fd < 0) {
-        const qint32 error = errno;
-        LoadData();
-        return error;
-    }
-    qint32 result = 0;
-    {
-        FileDescriptor file(fd);
-        char last[3];
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            result = -1;
-        } else if (st.st_size > TagSize && preadAll(fd, last, 3, st.st_size - TagSize) &&
-                   std::memcmp(last, "TAG", 3) == 0) {
-            if (::ftruncate(fd, st.st_size - TagSize) != 0)
-                result = errno;
-        }
-        const int closeError = file.close();
-        if (result == 0)
-            result = closeError;
-    }
     LoadData();
-    return result;
+    return *result;
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStyle>
+#include <QToolButton>
+
+// A flat button of the main window: picture above caption (picture only without one), named as
+// the rest of the system finds it.
+inline QToolButton *makeToolButton(const char *name, const QString &caption, const QString &hint,
+                                   QStyle::StandardPixmap icon, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
