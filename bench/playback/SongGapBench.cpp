@@ -4,7 +4,7 @@
 // measures the silence between the two songs in the recording. Needs the private sound server:
 //   source scripts/sound-server; sound_server_start; build/bin/playback_song_gap_bench;
 //   sound_server_stop
-#include "app/ConsolePrompts.h"
+#include "base/ConsolePrompts.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
 #include "player/RandomSource.h"
@@ -49,9 +49,9 @@ public:
         }
         m_thread = std::thread([this] {
             std::vector<int16_t> block(Rate / 100 * 2);
-            int error = 0;
+            int readError = 0;
             while (m_running) {
-                if (pa_simple_read(m_pa, block.data(), block.size() * 2, &error) < 0)
+                if (pa_simple_read(m_pa, block.data(), block.size() * 2, &readError) < 0)
                     break;
                 std::lock_guard lock(m_mutex);
                 for (size_t i = 0; i < block.size(); i += 2)

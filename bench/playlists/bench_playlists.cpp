@@ -1,16 +1,16 @@
 // Timings of playlist reading, exports and adding a folder tree, with a shown song list view and
 // the real event pump. Run: QT_QPA_PLATFORM=offscreen build/bin/bench_playlists [WORKDIR]
 // The song files are hard links to one fixture, so 100,000 of them cost no disk space.
-#include "app/EventPump.h"
+#include "base/EventPump.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/DirectoryWalker.h"
 #include "songs/PlaylistReader.h"
 #include "songs/PlaylistWriter.h"
-#include "songs/SongListView.h"
+#include "ui/SongListView.h"
 #include "songs/SongLists.h"
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 #include <QApplication>
 #include <QDir>

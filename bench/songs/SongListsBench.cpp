@@ -1,7 +1,7 @@
 // Appending and sorting many entries in the available songs list, alone and in the shown window.
 // Usage: bench_songlists [entries=100000] [distinct files=100000] [model|window|both]
 // Run model and window separately for honest memory figures (freed memory is reused).
-#include "app/MainForm.h"
+#include "ui/MainForm.h"
 
 #include <QApplication>
 #include <QDir>

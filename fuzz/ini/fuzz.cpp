@@ -1,8 +1,8 @@
 // libFuzzer target for the settings reader and writer and for font texts. The normal tests
 // link this file too and replay the committed corpus and regressions through it.
-#include "app/FontText.h"
-#include "app/IniFile.h"
-#include "app/SettingsFile.h"
+#include "settings/FontText.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Loads arbitrary bytes as a song file, then writes and removes a tag on it.
-#include "app/EventPump.h"
+#include "base/EventPump.h"
 #include "mpeg/MPEGAudio.h"
 
 #include <QString>

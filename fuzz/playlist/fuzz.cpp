@@ -1,7 +1,7 @@
 // ReadPlaylist on arbitrary bytes. The playlist is written to a temporary folder that also holds
 // a few song files the input can name relative to it (a.mp3, sub/b.mp3, a FIFO), so the lookup
 // paths run. The current folder stays: libFuzzer reads its corpus by relative names.
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/PlaylistReader.h"

@@ -1,4 +1,4 @@
-#include "app/MainForm.h"
+#include "ui/MainForm.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -72,14 +72,14 @@ TLinkarbor::TLinkarbor(QWidget *parent) : QTreeWidget(parent), FConfirm(AskWithM
 
 TLinkarbor::~TLinkarbor() = default;
 
-TLinkarborItem *TLinkarbor::AddNode(const TLinkNode &data, QTreeWidgetItem *parent)
+TLinkarborItem *TLinkarbor::AddNode(const TLinkNode &node, QTreeWidgetItem *parent)
 {
     if (!parent)
         parent = Selected();
     // Links hold no children: an entry aimed at a link goes after the link's last sibling.
     QTreeWidgetItem *host = IsLink(parent) ? parent->parent() : parent;
-    auto *item = new TLinkarborItem(data);
-    if (data.Kind == TKind::FolderType)
+    auto *item = new TLinkarborItem(node);
+    if (node.Kind == TKind::FolderType)
         item->SetImageIndexes(0, 1);
     else
         item->SetImageIndexes(2, 3);
@@ -223,11 +223,11 @@ bool TLinkarbor::WriteJavaScript(QIODevice &device)
     }
     while (!pending.isEmpty()) {
         const auto [node, level] = pending.takeLast();
-        const TLinkNode data = DataOf(node);
-        if (data.Kind == TKind::LinkType) {
-            writer.AddLink(level, data.Location, data.Name, data.Url);
+        const TLinkNode link = DataOf(node);
+        if (link.Kind == TKind::LinkType) {
+            writer.AddLink(level, link.Location, link.Name, link.Url);
         } else {
-            writer.AddFolder(level, data.Name, data.Url);
+            writer.AddFolder(level, link.Name, link.Url);
             pushChildren(node, level + 1);
         }
     }
@@ -241,15 +241,15 @@ bool TLinkarbor::WriteJavaScript(QIODevice &device)
 void TLinkarbor::ModifyItem(QTreeWidgetItem *node, const QString &url, const QString &name,
                             qint32 value, TLocationType location)
 {
-    TLinkNode *data = LinkData(node);
-    if (!data)
+    TLinkNode *link = LinkData(node);
+    if (!link)
         return;
     FUndoNode.Set(node);
-    FSaved = *data;
-    data->Name = name;
-    data->Value = value;
-    data->Url = url;
-    data->Location = location;
+    FSaved = *link;
+    link->Name = name;
+    link->Value = value;
+    link->Url = url;
+    link->Location = location;
     node->setText(0, name);
 }
 
@@ -258,12 +258,12 @@ void TLinkarbor::UndoLast()
     TLinkarborItem *node = FUndoNode.Get();
     if (!node)
         return;
-    TLinkNode *data = node->LinkData();
+    TLinkNode *link = node->LinkData();
     // The saved record may come from a deleted node of the other kind; a folder must not turn
     // into a link (or back) and lose its children or images.
-    const TKind kind = data->Kind;
-    *data = FSaved;
-    data->Kind = kind;
+    const TKind kind = link->Kind;
+    *link = FSaved;
+    link->Kind = kind;
     node->setText(0, FSaved.Name);
     viewport()->update();
 }

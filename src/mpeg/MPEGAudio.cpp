@@ -1,8 +1,8 @@
 #include "mpeg/MPEGAudio.h"
 
-#include "app/EventPump.h"
-#include "app/Prompts.h"
-#include "app/Windows1252.h"
+#include "base/EventPump.h"
+#include "base/Prompts.h"
+#include "base/Windows1252.h"
 #include "mpeg/Genres.h"
 
 #include <QFile>

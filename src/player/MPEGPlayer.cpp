@@ -180,11 +180,11 @@ void TMPEGPlayer::LoadDecoder()
                 TimerTick();
             } catch (const TMPEGError &error) {
                 FTimer->stop();
-                emit TimerTickFailed(error.Message(), error.ErrorCode());
+                Q_EMIT TimerTickFailed(error.Message(), error.ErrorCode());
             } catch (const std::exception &error) {
                 // From an event handler: the event loop cannot carry it either.
                 FTimer->stop();
-                emit TimerTickFailed(QString::fromLocal8Bit(error.what()), 0);
+                Q_EMIT TimerTickFailed(QString::fromLocal8Bit(error.what()), 0);
             }
         });
     }

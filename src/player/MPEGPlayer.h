@@ -160,7 +160,7 @@ public:
     // stops the timer and is reported through TimerTickFailed instead.
     virtual void TimerTick();
 
-signals:
+Q_SIGNALS:
     // A failure inside a timer-driven tick (the event loop cannot carry exceptions).
     void TimerTickFailed(const QString &Message, int ErrorCode);
 

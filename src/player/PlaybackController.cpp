@@ -1,8 +1,8 @@
 #include "player/PlaybackController.h"
 
-#include "app/Prompts.h"
-#include "app/ResolvePath.h"
-#include "app/SettingsFile.h"
+#include "base/Prompts.h"
+#include "base/ResolvePath.h"
+#include "settings/SettingsFile.h"
 #include "player/MPEGPlayer.h"
 #include "player/RandomSource.h"
 #include "songs/SongLists.h"

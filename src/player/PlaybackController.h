@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Protection.h"
+#include "settings/Protection.h"
 #include "player/Vumeter.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "player/Vumeter.h"
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "player/DecoderPeakSource.h"
 #include "player/PulsePeakSource.h"
 

@@ -1,6 +1,6 @@
 #include "songs/DirectoryWalker.h"
 
-#include "app/EventPump.h"
+#include "base/EventPump.h"
 #include "songs/SongLists.h"
 #include "songs/TagPrefetcher.h"
 

@@ -1,11 +1,11 @@
 #include "songs/PlaylistReader.h"
 
-#include "app/EventPump.h"
-#include "app/IntegerText.h"
-#include "app/Prompts.h"
-#include "app/TextFile.h"
-#include "songs/BusyCursor.h"
-#include "songs/ProgressGauge.h"
+#include "base/EventPump.h"
+#include "base/IntegerText.h"
+#include "base/Prompts.h"
+#include "base/TextFile.h"
+#include "base/BusyCursor.h"
+#include "base/ProgressGauge.h"
 #include "songs/SongLists.h"
 #include "songs/TagPrefetcher.h"
 

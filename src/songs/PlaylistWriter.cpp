@@ -1,7 +1,7 @@
 #include "songs/PlaylistWriter.h"
 
 #include "mpeg/MPEGAudio.h"
-#include "songs/ProgressGauge.h"
+#include "base/ProgressGauge.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -200,7 +200,7 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
             m_gauge->setPercent(percent);
         shown = percent;
         const QString name = oneLine(e.songName);
-        const QString file = oneLine(e.fileName);
+        const QString fileLine = oneLine(e.fileName);
         switch (m_format) {
         case Format::M3U: {
             QString seconds = QStringLiteral("0");
@@ -212,11 +212,11 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
                 seconds = QStringLiteral("%1").arg(time, 3, 10, QLatin1Char('0'));
             }
             out.line(QStringLiteral("#EXTINF:") + seconds + QLatin1Char(',') + name);
-            out.line(file);
+            out.line(fileLine);
             break;
         }
         case Format::PLS:
-            out.line(QStringLiteral("File%1=").arg(i + 1) + file);
+            out.line(QStringLiteral("File%1=").arg(i + 1) + fileLine);
             out.line(QStringLiteral("Title%1=").arg(i + 1) + name);
             break;
         case Format::HTML:

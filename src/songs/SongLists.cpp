@@ -1,6 +1,6 @@
 #include "songs/SongLists.h"
 
-#include "app/EventPump.h"
+#include "base/EventPump.h"
 
 #include <QCollator>
 #include <QFileInfo>

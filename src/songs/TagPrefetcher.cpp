@@ -1,6 +1,6 @@
 #include "songs/TagPrefetcher.h"
 
-#include "app/EventPump.h"
+#include "base/EventPump.h"
 #include "mpeg/MPEGAudio.h"
 
 #include <QThread>

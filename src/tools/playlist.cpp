@@ -2,7 +2,7 @@
 //
 //   vplinq-playlist read [--tags] FILE
 //   vplinq-playlist convert [--tags] IN OUT
-#include "app/ConsolePrompts.h"
+#include "base/ConsolePrompts.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/PlaylistReader.h"

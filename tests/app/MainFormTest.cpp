@@ -1,11 +1,11 @@
-#include "app/MainForm.h"
+#include "ui/MainForm.h"
 
-#include "app/CollapseButton.h"
-#include "app/IniFile.h"
-#include "app/PlayerMainPanel.h"
-#include "app/Protection.h"
+#include "ui/CollapseButton.h"
+#include "settings/IniFile.h"
+#include "ui/PlayerMainPanel.h"
+#include "settings/Protection.h"
 #include "player/MPEGPlayer.h"
-#include "songs/SongListView.h"
+#include "ui/SongListView.h"
 
 #include "ScriptedPrompts.h"
 

@@ -1,4 +1,4 @@
-#include "app/ResolvePath.h"
+#include "base/ResolvePath.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // A stand-in for a program copy: "first" holds the single-instance socket and reports restore
 // requests; "second" reports whether another copy runs.
-#include "app/SingleInstance.h"
+#include "base/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 // The analyser on frame streams built byte by byte.
 #include "mpeg/MPEGAudio.h"
-#include "app/Windows1252.h"
+#include "base/Windows1252.h"
 #include "mpeg/Genres.h"
 
 #include "ScriptedPrompts.h"

@@ -4,7 +4,7 @@
 
 #include "FakeDecoderControl.h"
 #include "ScriptedPrompts.h"
-#include "app/Protection.h"
+#include "settings/Protection.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
 #include "player/RandomSource.h"

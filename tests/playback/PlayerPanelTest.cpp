@@ -1,8 +1,8 @@
 #include "PlaybackRig.h"
-#include "app/LevelBar.h"
-#include "app/PlayListMenuEntries.h"
-#include "app/PlayerMainPanel.h"
-#include "app/PlayerPanelBinder.h"
+#include "ui/LevelBar.h"
+#include "ui/PlayListMenuEntries.h"
+#include "ui/PlayerMainPanel.h"
+#include "ui/PlayerPanelBinder.h"
 
 #include <QAction>
 #include <QLabel>

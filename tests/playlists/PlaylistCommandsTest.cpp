@@ -1,9 +1,9 @@
-#include "songs/PlaylistCommands.h"
+#include "ui/PlaylistCommands.h"
 
-#include "app/Protection.h"
-#include "app/SettingsFile.h"
-#include "songs/AddDirForm.h"
-#include "songs/SaveHtmlForm.h"
+#include "settings/Protection.h"
+#include "settings/SettingsFile.h"
+#include "ui/AddDirForm.h"
+#include "ui/SaveHtmlForm.h"
 
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "mpeg/MPEGAudio.h"
-#include "songs/ProgressGauge.h"
+#include "base/ProgressGauge.h"
 #include "songs/SongLists.h"
 
 #include <QDir>

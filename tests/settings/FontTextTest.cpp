@@ -1,4 +1,4 @@
-#include "app/FontText.h"
+#include "settings/FontText.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false, "A"},
         FontCase{"empty", "   ", false, WT, 8, false, false, false, false, "Sans"},
         FontCase{"onlySemicolons", ";;;", false, WT, 8, false, false, false, false, "Sans"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TextToFont, FailedTextKeepsWhatItChangedSoTheNextTextInheritsIt)
 {

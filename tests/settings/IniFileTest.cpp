@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  4},
         ReadCase{"nulBytes", QByteArray("[Main]\r\nle\0ft=1\r\nleft=6\r\n", 25), "Main", "left",
                  "6", 6}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(IniFile, BooleansAreIntegersAndFallBackToTheDefault)
 {
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Playing]\r\nx=Gr\xC3\xBCn\r\nAutoopenPlaylist=/m/\xE2\x99\xAA.m3u\r\n"},
         WriteCase{"duplicateSectionsWriteWhereReadFinds", "[Main]\r\ntop=1\r\n[main]\r\nleft=2\r\n",
                   "Main", "left", "3", "[Main]\r\ntop=1\r\n[main]\r\nleft=3\r\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(IniFile, ValueWithALineBreakIsRefused)
 {

@@ -1,5 +1,5 @@
-#include "app/Protection.h"
-#include "app/PasswordHash.h"
+#include "settings/Protection.h"
+#include "settings/PasswordHash.h"
 
 #include "ScriptedPrompts.h"
 

@@ -1,6 +1,6 @@
-#include "app/SettingsFile.h"
-#include "app/IniFile.h"
-#include "app/PasswordHash.h"
+#include "settings/SettingsFile.h"
+#include "settings/IniFile.h"
+#include "settings/PasswordHash.h"
 
 #include "ScriptedPrompts.h"
 

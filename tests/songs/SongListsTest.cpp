@@ -358,7 +358,7 @@ TEST_F(SongListsTest, AppendedEntriesReachViewsInOneBlockBeforeEventsRun)
 
 } // namespace
 
-#include "songs/ProgressGauge.h"
+#include "base/ProgressGauge.h"
 
 namespace {
 

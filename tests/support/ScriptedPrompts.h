@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 #include <QList>
 
@@ -67,7 +67,7 @@ private:
 };
 
 // Counts pump() calls; runs an optional action inside the pump, as a nested command would.
-#include "app/EventPump.h"
+#include "base/EventPump.h"
 #include <functional>
 
 class CountingEventPump : public EventPump

@@ -92,12 +92,12 @@ void TDemoForm::ButtonAddLink_OnClick()
 void TDemoForm::ButtonChange_OnClick()
 {
     QTreeWidgetItem *node = Linkarbor->Selected();
-    const TLinkNode *data = TLinkarbor::LinkData(node);
-    if (!data) {
+    const TLinkNode *link = TLinkarbor::LinkData(node);
+    if (!link) {
         ShowStatus("Select the entry to change first.");
         return;
     }
-    TEntryDialog dialog("Change", *data, this);
+    TEntryDialog dialog("Change", *link, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const TLinkNode entry = dialog.Entry();

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "settings/FontText.h"
+#include "settings/Protection.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <variant>
+
+class IniFile;
+class Prompts;
+
+// The layout keys as the settings file held them at start-up ("absent" when missing). The exit
+// writer compares against them and writes only what is absent or changed; after a full rewrite
+// the file holds none of them, so the caller marks them all absent.
+struct StoredLayout
+{
+    // In key order: flatButtonPanel, flatPanelLeftCaption, flatPanelRightCaption,
+    // flatItemsPanel, flatmemo, flatsongpanel, flatpeakpanel, flatpospanel, flatplayerpanel.
+    static constexpr int CollapseCount = 9;
+
+    std::optional<int> left, top, width, height;
+    std::optional<int> splitter1, splitter2;
+    std::array<std::optional<bool>, CollapseCount> collapsed;
+    std::optional<bool> random; // [Playing] "Random"
+
+    void markAbsent() { *this = StoredLayout{}; }
+    bool operator==(const StoredLayout &) const = default;
+
+    // The table's defaults where a key is absent. width and height default to the screen size
+    // less 120 and 100; splitter1 has none (the right panel keeps its design width, 304).
+    static constexpr int DefaultLeft = 60, DefaultTop = 50, DefaultSplitter2 = 82;
+    static constexpr std::array<bool, CollapseCount> DefaultCollapsed{
+        false, false, false, false, false, false, true, false, false};
+    static constexpr bool DefaultRandom = true;
+    bool collapsedOrDefault(int i) const { return collapsed[i].value_or(DefaultCollapsed[i]); }
+    bool randomOrDefault() const { return random.value_or(DefaultRandom); }
+};
+
+// Every value of the settings file after start-up reading. Members start at the defaults of the
+// key table, so Settings{} is what a missing file gives.
+struct Settings
+{
+    // [Playing]
+    std::optional<int> priority; // 0..6 when set; any other value reads as none
+    bool autostart = true;
+    bool useId3Tags = true;
+    bool autoremove = true;
+    bool autorandom = true;
+    bool removeAfterBack = true;
+    QString autoopenPlaylist;
+    bool autoopenPlaylistSave = false;
+    // [Pw]
+    QString password; // stored form, trimmed: hash, legacy plain, or empty for none
+    Protection::ActionSet protectedActions = Protection::defaultSet();
+    // [Main]
+    bool singleInstance = true;
+    int state = 0; // any value is kept: 0..3 as named, 4 and others full screen
+    bool zoom = true;
+    bool center = false;
+    bool dragDrop = true;
+    bool leftListHotTrack = false;
+    bool leftListGridLines = true;
+    bool leftListHeaders = true;
+    bool leftListTitles = true;
+    bool rightListHotTrack = false;
+    bool rightListGridLines = false;
+    bool rightListHeaders = true;
+    bool rightListTitles = true;
+    StoredLayout layout; // "left" .. "flatplayerpanel", and "Random" of [Playing]
+    // [Style]. A font is set only when its text reached all seven fields (the three texts are
+    // read one after the other into one value, starting from the default font given to read());
+    // a colour only when it is 0 or more.
+    std::optional<FontValue> mainFont;
+    std::optional<QColor> mainBackground;
+    std::optional<FontValue> leftListFont;
+    std::optional<QColor> leftListBackground;
+    std::optional<FontValue> rightListFont;
+    std::optional<QColor> rightListBackground;
+    std::optional<QColor> playerFontColor;
+    int scrollAndPosTime = 1000; // ms
+    int peakLevelTime = 100;     // ms
+
+    bool operator==(const Settings &) const = default;
+};
+
+// What the settings dialog's Save writes (the full rewrite). Fonts and colours are the values the
+// styled controls show now, system colours still negative.
+struct DialogValues
+{
+    int priority = 4;
+    bool autostart = true, useId3Tags = true, autoremove = true, autorandom = true,
+         removeAfterBack = true;
+    QString autoopenPlaylist; // trimmed when written
+    bool autoopenPlaylistSave = false;
+    QString storedPassword;                // the password in force (any stored form)
+    std::optional<QString> editedPassword; // set when the field was edited; trimmed, empty = none
+    Protection::ActionSet protectedActions = Protection::defaultSet();
+    bool singleInstance = true;
+    int state = 0;
+    bool zoom = true, center = false, dragDrop = true;
+    bool leftListHotTrack = false, leftListGridLines = true, leftListHeaders = true,
+         leftListTitles = true;
+    bool rightListHotTrack = false, rightListGridLines = false, rightListHeaders = true,
+         rightListTitles = true;
+    FontValue mainFont;
+    qint32 mainBackground = SystemColor::ButtonFace;
+    FontValue leftListFont;
+    qint32 leftListBackground = SystemColor::Window;
+    FontValue rightListFont;
+    qint32 rightListBackground = SystemColor::Window;
+    qint32 playerFontColor = SystemColor::Navy;
+    int scrollAndPosTime = 1000;
+    int peakLevelTime = 100;
+};
+
+// What the main window shows at exit, for the layout keys.
+struct ExitLayout
+{
+    std::array<bool, StoredLayout::CollapseCount> collapsed{}; // collapse buttons' down state
+    bool autoopenPlaylistSave = false;
+    QString lastPlaylist; // written as "AutoopenPlaylist" when saving is on and it is a file
+    std::optional<QRect> normalGeometry; // set only while the window is in the normal state
+    int splitter1 = 304;                 // right panel width
+    int memoHeight = 82;                 // memo panel's current height (compared)
+    int memoExpandedHeight = 82;         // written for "splitter2" (the hint when collapsed)
+    bool random = true;
+};
+
+// The one place that knows every key of the settings file, and the file's readers and writers.
+class SettingsFile
+{
+public:
+    enum class Type { Boolean, Integer, Text, Colour, Font };
+
+    // Where a key's value lands in Settings.
+    struct ActionField
+    {
+        Protection::Action action;
+    };
+    struct CollapseField
+    {
+        int index;
+    };
+    struct RandomField
+    {
+    };
+    struct LayoutField
+    {
+        std::optional<int> StoredLayout::*member;
+    };
+    struct ColourField
+    {
+        std::optional<QColor> Settings::*member;
+    };
+    struct FontField
+    {
+        std::optional<FontValue> Settings::*member;
+    };
+    struct PriorityField
+    {
+    };
+    using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
+                               CollapseField, RandomField, LayoutField, ColourField, FontField,
+                               PriorityField>;
+
+    struct Key
+    {
+        const char *section;
+        const char *key;
+        Type type;
+        const char *defaultValue; // as the file would spell it; "" = none / empty
+        const char *effect;
+        Field field;
+    };
+
+    // The keys in the order start-up reads them.
+    static std::span<const Key> keys();
+
+    // Current folder, else the program folder; when the program folder holds no settings file
+    // and cannot be written, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...).
+    static QString locate(const QString &currentDir, const QString &programDir,
+                          const QString &configHome);
+    // With the current folder, the program's folder and $XDG_CONFIG_HOME; needs the
+    // QCoreApplication. Called once at start-up: the choice holds for the run.
+    static QString locate();
+
+    // Reads every key in table order. A missing or unreadable file gives Settings{}. defaultFont
+    // is the font the three font texts start from.
+    static Settings read(const QString &fileName, const FontValue &defaultFont = FontValue{});
+    static Settings read(const IniFile &ini, const FontValue &defaultFont = FontValue{});
+
+    // The exit write, for start-up window states 0 to 2 only (the caller checks the state):
+    // when the file exists, writes each layout key whose stored value is absent or differs (and
+    // "AutoopenPlaylist" when saving it is on and lastPlaylist is a file), updates stored, and
+    // leaves every other line as it is. Touches nothing when nothing changed. All keys go in one
+    // save, so a file that cannot be written gives one IniFileError (naming the file) and stored
+    // stays as it was; the caller reports it and goes on with the other exit steps.
+    static void writeExitKeys(const QString &fileName, const ExitLayout &now, StoredLayout &stored);
+
+    enum class Outcome {
+        Cancelled,  // no file and the user did not say Yes: nothing applied, dialog stays open
+        NotOpened,  // "Can't open inifile to write settings." shown: same
+        Saved,      // written; apply the values, mark the stored layout absent, close
+        SaveFailed, // "Can't save settings." shown; the old file is intact; apply and close
+    };
+    struct RewriteResult
+    {
+        Outcome outcome = Outcome::Cancelled;
+        QString storedPassword; // the password value in force after the save (hash or empty)
+        bool applies() const { return outcome == Outcome::Saved || outcome == Outcome::SaveFailed; }
+    };
+    // The settings dialog's Save: writes the whole file anew (four sections, nothing else kept)
+    // through QSaveFile, asking first when there is no file (and creating its folder). A failed
+    // write keeps the old file whole. On applies() the caller applies the values, gives
+    // storedPassword to Protection, marks its StoredLayout absent and closes the dialog.
+    static RewriteResult rewrite(const QString &fileName, const DialogValues &values,
+                                 Prompts &prompts);
+    // The file's bytes for the values, as rewrite() writes them (password already in stored form).
+    static QByteArray rewriteContents(const DialogValues &values, const QString &storedPassword);
+};

@@ -1,0 +1,14 @@
+#include "ui/CollapseButton.h"
+
+CollapseButton::CollapseButton(const QString &name, int width, int height, QWidget *parent)
+    : QToolButton(parent)
+{
+    setObjectName(name);
+    setAutoRaise(true);
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(width, height);
+    setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid palette(mid); background: palette(button); }"
+        "QToolButton:checked { background: palette(dark); }"));
+}

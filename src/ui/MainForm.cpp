@@ -1,0 +1,1119 @@
+#include "ui/MainForm.h"
+
+#include "ui/CollapseButton.h"
+#include "ui/PlayListMenuEntries.h"
+#include "ui/PlayerMainPanel.h"
+#include "ui/PlayerPanelBinder.h"
+#include "settings/Protection.h"
+#include "ui/QtPrompts.h"
+#include "base/ResolvePath.h"
+#include "base/SingleInstance.h"
+#include "base/TextFile.h"
+#include "ui/ToolButtons.h"
+#include "mpeg/MPEGAudio.h"
+#include "player/MPEGError.h"
+#include "player/MPEGPlayer.h"
+#include "player/PlaybackController.h"
+#include "songs/AnalyserTagReader.h"
+#include "ui/PlaylistCommands.h"
+#include "ui/SongListView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRightPanelDesignWidth = 304;
+constexpr int kMemoDesignHeight = 78;
+constexpr int kToolColumnWidth = 29;
+constexpr int kButtonPanelHeight = 49;
+constexpr int kCaptionHeight = 21;
+
+QFrame *frame(const char *name, QWidget *parent, int shape = QFrame::NoFrame)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFrameStyle(shape);
+    return f;
+}
+
+QToolButton *commandButton(const char *name, const QString &caption, const QString &hint,
+                           QStyle::StandardPixmap icon, QWidget *parent)
+{
+    QToolButton *b = makeToolButton(name, caption, hint, icon, parent);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *caption(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setToolTip(text); // the hint keeps the caption while it is collapsed
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setIndent(16);
+    l->setFixedHeight(kCaptionHeight);
+    return l;
+}
+
+QString defaultProgramFolder()
+{
+    QString dir = QCoreApplication::applicationDirPath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+} // namespace
+
+TMainForm::TMainForm(Options options, QWidget *parent)
+    : QMainWindow(parent), m_options(std::move(options))
+{
+    if (m_options.prompts) {
+        m_prompts = m_options.prompts;
+    } else {
+        m_ownPrompts = std::make_unique<QtPrompts>(this);
+        m_prompts = m_ownPrompts.get();
+    }
+    m_protection = std::make_unique<Protection>(*m_prompts);
+    m_lists.setEventPump(&m_pump);
+    m_lists.setProtectionCheck([this](const QString &key) {
+        const auto action = Protection::actionForKey(key);
+        return !action || m_protection->check(*action);
+    });
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Vorlix-Plinq"));
+    MPEGPlayer = new TMPEGPlayer(this);
+    MPEGPlayer->setObjectName(QStringLiteral("MPEGPlayer"));
+    MPEGPlayer->SetUseTimer(true);
+    MPEGPlayer->SetTimerFreq(1000);
+    connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this, [this](const QString &message, int) {
+        m_prompts->error(QStringLiteral("Vorlix-Plinq"), message);
+    });
+    MPEGPlayer->OnPosUpdate = [this](qint32 pos, qint32 len) { MPEGPlayer_OnPosUpdate(pos, len); };
+    MPEGPlayer->OnPlayEnd = [this](TMPEGPlayer *) { MPEGPlayer_OnPlayEnd(); };
+    buildPanels();
+    m_playback = std::make_unique<PlaybackController>(m_lists, *MPEGPlayer, *m_prompts, m_random);
+    m_playback->setProtection(m_protection.get());
+    // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
+    new PlayerPanelBinder(*PlayerMainPanel_, *m_playback, this);
+    PopupMenuRight = new QMenu(this);
+    PopupMenuRight->setObjectName(QStringLiteral("PopupMenuRight"));
+    PlayListMenuEntries::add(*PopupMenuRight, *ListViewRight, *m_playback);
+    ListViewRight->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListViewRight, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenuRight->popup(ListViewRight->viewport()->mapToGlobal(at));
+    });
+    connect(m_playback.get(), &PlaybackController::scrollAvailableTo, this, [this](int row) {
+        if (row >= 0)
+            ListViewLeft->scrollTo(m_lists.available().index(row, 0));
+    });
+    connect(ListViewLeft, &QAbstractItemView::doubleClicked, this,
+            &TMainForm::ListViewLeft_OnDblClick);
+    connect(ListViewRight, &QAbstractItemView::doubleClicked, this,
+            &TMainForm::ListViewRight_OnDblClick);
+    ProgressGauge &gauge = *this;
+    m_playlistCommands = std::make_unique<PlaylistCommands>(
+        m_lists, *m_prompts, *m_protection, gauge, m_settings, m_lastPlaylist, this);
+    m_playlistCommands->setEventPump(&m_pump);
+    connect(m_playlistCommands.get(), &PlaylistCommands::scrollAvailableTo, this, [this](int row) {
+        if (row >= 0)
+            ListViewLeft->scrollTo(m_lists.available().index(row, 0));
+    });
+    OnCreate();
+    m_playlistCommands->setProgramFolder(m_programFolder);
+    m_playback->setProgramFolder(m_programFolder);
+}
+
+TMainForm::~TMainForm() = default;
+
+// ---------------------------------------------------------------------------------------------
+// The panel tree
+
+void TMainForm::buildPanels()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Client"));
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+
+    buildButtonRow();
+    column->addWidget(ButtonPanel);
+
+    Splitter = new QSplitter(Qt::Horizontal, central);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(3);
+    Splitter->setChildrenCollapsible(false);
+    column->addWidget(Splitter, 1);
+
+    buildLeftHalf();
+    buildRightHalf();
+    Splitter->addWidget(PanelLeft);
+    Splitter->addWidget(PanelRight);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setStretchFactor(1, 0);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ButtonPanel, PanelLeftCaption, PanelRightCaption, ItemsPanel, MemoPanel,
+             PlayerMainPanel_->SongPanel, PlayerMainPanel_->PeakPanel, PlayerMainPanel_->PosPanel,
+             PlayerMainPanel_->PlayerPanel})
+        w->installEventFilter(this);
+
+    connect(ButtonPanelFlatButton, &QToolButton::clicked, this,
+            &TMainForm::ButtonPanelFlatButton_OnClick);
+    connect(LeftTitleFlatButton, &QToolButton::clicked, this,
+            &TMainForm::LeftTitleFlatButton_OnClick);
+    connect(RightTitleFlatButton, &QToolButton::clicked, this,
+            &TMainForm::RightTitleFlatButton_OnClick);
+    connect(ItemsPanelFlatButton, &QToolButton::clicked, this,
+            &TMainForm::ItemsPanelFlatButton_OnClick);
+    connect(MemoFlatButton, &QToolButton::clicked, this, &TMainForm::MemoFlatButton_OnClick);
+    connect(PlayerMainPanel_->SongFlatButton, &QToolButton::clicked, this,
+            &TMainForm::SongFlatButton_OnClick);
+    connect(PlayerMainPanel_->PeakFlatButton, &QToolButton::clicked, this,
+            &TMainForm::PeakFlatButton_OnClick);
+    connect(PlayerMainPanel_->PosFlatButton, &QToolButton::clicked, this,
+            &TMainForm::PosFlatButton_OnClick);
+    connect(PlayerMainPanel_->PlayerFlutButton, &QToolButton::clicked, this,
+            &TMainForm::PlayerFlatButton_OnClick);
+    connect(ButtonExit, &QToolButton::clicked, this, &TMainForm::ButtonExit_OnClick);
+    connect(ButtonOpen, &QToolButton::clicked, this, &TMainForm::ButtonOpen_OnClick);
+    connect(ButtonAdd, &QToolButton::clicked, this, &TMainForm::ButtonAdd_OnClick);
+    connect(ButtonAddDir, &QToolButton::clicked, this, &TMainForm::ButtonAddDir_OnClick);
+    connect(ButtonSave, &QToolButton::clicked, this, &TMainForm::ButtonSave_OnClick);
+    connect(&m_lists, &SongLists::scrollPlayListTo, this, [this](int row) {
+        if (row >= 0)
+            ListViewRight->scrollTo(m_lists.playList().index(row, 0));
+    });
+}
+
+void TMainForm::buildButtonRow()
+{
+    ButtonPanel = frame("ButtonPanel", this, QFrame::Panel | QFrame::Raised);
+    ButtonPanel->setFixedHeight(kButtonPanelHeight);
+    ButtonPanelFlatButton =
+        new CollapseButton(QStringLiteral("ButtonPanelFlatButton"), 12, 42, ButtonPanel);
+    ButtonPanelFlatButton->move(2, 3);
+    ButtonPanel1 = frame("ButtonPanel1", ButtonPanel);
+    ButtonPanel1->setGeometry(15, 2, 569, 45);
+    ButtonExit = commandButton("ButtonExit", QStringLiteral("&Exit"),
+                               QStringLiteral("close Vorlix-Plinq [Alt+F4]"),
+                               QStyle::SP_DialogCloseButton, ButtonPanel1);
+    ButtonOpen = commandButton("ButtonOpen", QStringLiteral("&Open"), QStringLiteral("open [F2]"),
+                               QStyle::SP_DialogOpenButton, ButtonPanel1);
+    ButtonAdd = commandButton("ButtonAdd", QStringLiteral("&Add"), QStringLiteral("add [F3]"),
+                              QStyle::SP_FileIcon, ButtonPanel1);
+    ButtonAddDir = commandButton("ButtonAddDir", QStringLiteral("Add &dir"),
+                                 QStringLiteral("add directorycontens [F4]"), QStyle::SP_DirIcon,
+                                 ButtonPanel1);
+    ButtonSave =
+        commandButton("ButtonSave", QStringLiteral("&Save"), QStringLiteral("save as file... [F5]"),
+                      QStyle::SP_DialogSaveButton, ButtonPanel1);
+    ButtonSelect =
+        commandButton("ButtonSelect", QStringLiteral("Se&lect"), QStringLiteral("select songs"),
+                      QStyle::SP_FileDialogDetailedView, ButtonPanel1);
+    ButtonID3Tag = commandButton("ButtonID3Tag", QStringLiteral("ID3-&Tag"),
+                                 QStringLiteral("ID3-Tag Editor [F8]"),
+                                 QStyle::SP_FileDialogInfoView, ButtonPanel1);
+    ButtonPassword = commandButton("ButtonPassword", QStringLiteral("&Protect"),
+                                   QStringLiteral("activate/deactivate protection [F9]"),
+                                   QStyle::SP_VistaShield, ButtonPanel1);
+    ButtonPassword->setCheckable(true);
+    ButtonOptions = commandButton("ButtonOptions", QStringLiteral("Opt&ions"),
+                                  QStringLiteral("configure the settings [F10]"),
+                                  QStyle::SP_FileDialogContentsView, ButtonPanel1);
+    ButtonAbout = commandButton("ButtonAbout", QStringLiteral("A&bout..."),
+                                QStringLiteral("about Vorlix-Plinq [F1]"),
+                                QStyle::SP_MessageBoxInformation, ButtonPanel1);
+    ButtonExit->setGeometry(2, 1, 56, 43);
+}
+
+void TMainForm::buildLeftHalf()
+{
+    PanelLeft = frame("PanelLeft", Splitter);
+    PanelLeft->setMinimumWidth(100);
+    auto *column = new QVBoxLayout(PanelLeft);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    PanelLeftCaption = caption("PanelLeftCaption", QStringLiteral("avaible songs:"), PanelLeft);
+    LeftTitleFlatButton =
+        new CollapseButton(QStringLiteral("LeftTitleFlatButton"), 12, 17, PanelLeftCaption);
+    LeftTitleFlatButton->move(2, 2);
+    column->addWidget(PanelLeftCaption);
+
+    Splitter1 = new QSplitter(Qt::Vertical, PanelLeft);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    column->addWidget(Splitter1, 1);
+
+    auto *middle = new QWidget(Splitter1);
+    auto *row = new QHBoxLayout(middle);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    ListViewLeftPanel = frame("ListViewLeftPanel", middle);
+    auto *listColumn = new QVBoxLayout(ListViewLeftPanel);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    ListViewLeft = new SongListView(ListViewLeftPanel);
+    ListViewLeft->setObjectName(QStringLiteral("ListViewLeft"));
+    ListViewLeft->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListViewLeft->setSongModel(&m_lists.available(), &m_lists.availableSelection());
+    ListViewLeft->header()->setSectionsClickable(true);
+    connect(ListViewLeft->header(), &QHeaderView::sectionClicked, this,
+            &TMainForm::ListView_OnColumnClick);
+    listColumn->addWidget(ListViewLeft, 1);
+    SearchPanelLeft = frame("SearchPanelLeft", ListViewLeftPanel);
+    SearchPanelLeft->setFixedHeight(26);
+    SearchEditLeft = new QLineEdit(SearchPanelLeft);
+    SearchEditLeft->setObjectName(QStringLiteral("SearchEditLeft"));
+    SearchPanelLeft->hide();
+    listColumn->addWidget(SearchPanelLeft);
+    GaugePanel = frame("GaugePanel", ListViewLeftPanel);
+    GaugePanel->setFixedHeight(17);
+    Gauge = new QProgressBar(GaugePanel);
+    Gauge->setObjectName(QStringLiteral("Gauge"));
+    Gauge->setRange(0, 100);
+    Gauge->setTextVisible(true);
+    auto *gaugeRow = new QHBoxLayout(GaugePanel);
+    gaugeRow->setContentsMargins(0, 0, 0, 0);
+    gaugeRow->addWidget(Gauge);
+    GaugePanel->hide();
+    listColumn->addWidget(GaugePanel);
+    row->addWidget(ListViewLeftPanel, 1);
+
+    ItemsPanel = frame("ItemsPanel", middle);
+    ItemsPanel->setFixedWidth(kToolColumnWidth);
+    auto *tools = new QVBoxLayout(ItemsPanel);
+    tools->setContentsMargins(1, 0, 1, 0);
+    tools->setSpacing(2);
+    ItemsPanelFlatButton =
+        new CollapseButton(QStringLiteral("ItemsPanelFlatButton"), 27, 17, ItemsPanel);
+    tools->addWidget(ItemsPanelFlatButton, 0, Qt::AlignHCenter);
+    ItemsPanel1 = frame("ItemsPanel1", ItemsPanel);
+    auto *transfer = new QVBoxLayout(ItemsPanel1);
+    transfer->setContentsMargins(0, 0, 0, 0);
+    transfer->setSpacing(2);
+    ButtonAddSel = commandButton("ButtonAddSel", {}, QStringLiteral("add selected songs [Strg+F9]"),
+                                 QStyle::SP_ArrowRight, ItemsPanel1);
+    ButtonRemoveSel =
+        commandButton("ButtonRemoveSel", {}, QStringLiteral("remove selected song [Strg+F10]"),
+                      QStyle::SP_ArrowLeft, ItemsPanel1);
+    ButtonAddAll = commandButton("ButtonAddAll", {}, QStringLiteral("add all songs [Strg+F11]"),
+                                 QStyle::SP_MediaSeekForward, ItemsPanel1);
+    ButtonRemoveAll =
+        commandButton("ButtonRemoveAll", {}, QStringLiteral("remove all songs [Strg+F12]"),
+                      QStyle::SP_MediaSeekBackward, ItemsPanel1);
+    for (QToolButton *b : {ButtonAddSel, ButtonRemoveSel, ButtonAddAll, ButtonRemoveAll}) {
+        b->setFixedSize(24, 25);
+        transfer->addWidget(b, 0, Qt::AlignHCenter);
+    }
+    tools->addWidget(ItemsPanel1);
+    tools->addStretch(1);
+    ItemsPanel2 = frame("ItemsPanel2", ItemsPanel);
+    ItemsPanel2->setFixedHeight(108);
+    auto *selection = new QVBoxLayout(ItemsPanel2);
+    selection->setContentsMargins(0, 0, 0, 0);
+    selection->setSpacing(2);
+    ButtonSelNone =
+        commandButton("ButtonSelNone", QStringLiteral("-.-"),
+                      QStringLiteral("select none [Strg+F1]"), QStyle::SP_CustomBase, ItemsPanel2);
+    ButtonSelInvert = commandButton("ButtonSelInvert", QStringLiteral("+.+"),
+                                    QStringLiteral("invert selection [Strg+F2]"),
+                                    QStyle::SP_CustomBase, ItemsPanel2);
+    ButtonSelAll =
+        commandButton("ButtonSelAll", QStringLiteral("*.*"), QStringLiteral("select all [Strg+F3]"),
+                      QStyle::SP_CustomBase, ItemsPanel2);
+    ButtonSelGroup = commandButton("ButtonSelGroup", {}, QStringLiteral("select group [Strg+F4]"),
+                                   QStyle::SP_CustomBase, ItemsPanel2);
+    for (QToolButton *b : {ButtonSelNone, ButtonSelInvert, ButtonSelAll, ButtonSelGroup}) {
+        b->setToolButtonStyle(b->text().isEmpty() ? Qt::ToolButtonIconOnly
+                                                  : Qt::ToolButtonTextOnly);
+        b->setFixedSize(24, 25);
+        selection->addWidget(b, 0, Qt::AlignHCenter);
+    }
+    tools->addWidget(ItemsPanel2);
+    row->addWidget(ItemsPanel);
+
+    MemoPanel = frame("MemoPanel", Splitter1, QFrame::Panel | QFrame::Raised);
+    MemoPanel->setMinimumHeight(20);
+    MemoFlatButton = new CollapseButton(QStringLiteral("MemoFlatButton"), 12, 71, MemoPanel);
+    MemoFlatButton->move(2, 3);
+    Memo = new QPlainTextEdit(MemoPanel);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setReadOnly(true);
+    Memo->setFrameStyle(QFrame::NoFrame);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setFocusPolicy(Qt::NoFocus);
+    MemoPanel->installEventFilter(this); // MemoPanel_OnResize
+
+    Splitter1->addWidget(middle);
+    Splitter1->addWidget(MemoPanel);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+}
+
+void TMainForm::buildRightHalf()
+{
+    PanelRight = frame("PanelRight", Splitter);
+    PanelRight->setMinimumWidth(100);
+    auto *column = new QVBoxLayout(PanelRight);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    PanelRightCaption =
+        caption("PanelRightCaption", QStringLiteral("play this songs:"), PanelRight);
+    RightTitleFlatButton =
+        new CollapseButton(QStringLiteral("RightTitleFlatButton"), 12, 17, PanelRightCaption);
+    RightTitleFlatButton->move(2, 2);
+    column->addWidget(PanelRightCaption);
+
+    ListViewRightPanel = frame("ListViewRightPanel", PanelRight);
+    auto *listColumn = new QVBoxLayout(ListViewRightPanel);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    ListViewRight = new SongListView(ListViewRightPanel);
+    ListViewRight->setObjectName(QStringLiteral("ListViewRight"));
+    ListViewRight->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListViewRight->setSongModel(&m_lists.playList(), &m_lists.playListSelection());
+    ListViewRight->header()->setSectionsClickable(false);
+    listColumn->addWidget(ListViewRight, 1);
+    SearchPanelRight = frame("SearchPanelRight", ListViewRightPanel);
+    SearchPanelRight->setFixedHeight(26);
+    SearchEditRight = new QLineEdit(SearchPanelRight);
+    SearchEditRight->setObjectName(QStringLiteral("SearchEditRight"));
+    SearchPanelRight->hide();
+    listColumn->addWidget(SearchPanelRight);
+    column->addWidget(ListViewRightPanel, 1);
+
+    PlayerMainPanel_ = new PlayerMainPanel(PanelRight);
+    column->addWidget(PlayerMainPanel_);
+
+    ListViewLeft->setDragPartners({ListViewLeft, ListViewRight});
+    ListViewRight->setDragPartners({ListViewLeft, ListViewRight});
+    ListViewLeft->onDrop = [this](SongListView *source, int row) {
+        ListView_OnDragDrop(ListViewLeft, source, row);
+    };
+    ListViewRight->onDrop = [this](SongListView *source, int row) {
+        ListView_OnDragDrop(ListViewRight, source, row);
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TMainForm::OnCreate()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor); // until the end of the first activation
+
+    m_programFolder =
+        m_options.programFolder.isEmpty() ? defaultProgramFolder() : m_options.programFolder;
+    if (!m_programFolder.endsWith(QLatin1Char('/')))
+        m_programFolder += QLatin1Char('/');
+
+    m_memoFileExists = QFileInfo(m_programFolder + QStringLiteral("Memo.txt")).isFile();
+    if (!m_memoFileExists)
+        MemoPanel->hide();
+
+    const QString current =
+        m_options.currentFolder.isEmpty() ? QDir::currentPath() : m_options.currentFolder;
+    QString configHome = m_options.configHome;
+    if (configHome.isEmpty()) {
+        configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (configHome.isEmpty())
+            configHome = QDir::homePath() + QStringLiteral("/.config");
+    }
+    m_settingsFileName = SettingsFile::locate(current, m_programFolder, configHome);
+
+    FontValue defaultFont{font(), SystemColor::WindowText};
+    m_settings = SettingsFile::read(m_settingsFileName, defaultFont);
+    m_startState = m_settings.state;
+    applySettings();
+
+    if (m_settings.singleInstance && m_options.checkSingleInstance) {
+        m_singleInstance = std::make_unique<SingleInstance>();
+        if (m_singleInstance->secondInstanceRunning()) {
+            m_endAtOnce = true;
+            QApplication::restoreOverrideCursor();
+            return;
+        }
+        connect(m_singleInstance.get(), &SingleInstance::restoreRequested, this,
+                &TMainForm::RestoreFromOtherCopy);
+    }
+
+    applyWindowState();
+    ButtonSelGroup->setIcon(ButtonSelect->icon());
+    runStoredCollapses();
+}
+
+void TMainForm::applySettings()
+{
+    const Settings &s = m_settings;
+    if (s.priority) // 0..6; without the key the player keeps its own (above normal)
+        MPEGPlayer->SetPlayerPriority(TPlayPriority(*s.priority));
+    MPEGPlayer->SetTimerFreq(s.scrollAndPosTime);
+    m_playback->setRandom(s.layout.randomOrDefault());
+    m_playback->setOptions(PlaybackController::optionsFrom(s));
+    m_playback->setPeakInterval(s.peakLevelTime);
+    m_protection->setPassword(s.password);
+    m_protection->setProtectedSet(s.protectedActions);
+
+    for (SongListView *v : {ListViewLeft, ListViewRight})
+        v->setDragging(s.dragDrop);
+    ListViewLeft->setHotTrack(s.leftListHotTrack);
+    ListViewLeft->setGridLines(s.leftListGridLines);
+    ListViewLeft->header()->setVisible(s.leftListHeaders);
+    PanelLeftCaption->setVisible(s.leftListTitles);
+    ListViewRight->setHotTrack(s.rightListHotTrack);
+    ListViewRight->setGridLines(s.rightListGridLines);
+    ListViewRight->header()->setVisible(s.rightListHeaders);
+    PanelRightCaption->setVisible(s.rightListTitles);
+
+    // "splitter2": 0 or more is the memo's height, the default 82 when missing, a negative value
+    // keeps the design height.
+    const int memo = s.layout.splitter2.value_or(StoredLayout::DefaultSplitter2);
+    setMemoHeight(memo >= 0 ? memo : kMemoDesignHeight);
+    m_memoExpandedHeight = memoHeight();
+
+    // Fonts and colours: only what was read successfully; negative (system) colours never.
+    auto applyFont = [](QWidget *w, const std::optional<FontValue> &value) {
+        if (!value)
+            return;
+        w->setFont(value->font);
+        if (const auto color = colorFromValue(value->color)) {
+            QPalette p = w->palette();
+            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                p.setColor(role, *color);
+            w->setPalette(p);
+        }
+    };
+    auto applyBackground = [](QWidget *w, QPalette::ColorRole role,
+                              const std::optional<QColor> &color) {
+        if (!color)
+            return;
+        QPalette p = w->palette();
+        p.setColor(role, *color);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    };
+    applyFont(this, s.mainFont);
+    applyBackground(this, QPalette::Window, s.mainBackground);
+    // The lists follow the window's colour until their own is set.
+    for (SongListView *v : {ListViewLeft, ListViewRight})
+        applyBackground(v, QPalette::Base, s.mainBackground);
+    applyFont(ListViewLeft, s.leftListFont);
+    applyBackground(ListViewLeft, QPalette::Base, s.leftListBackground);
+    applyFont(ListViewRight, s.rightListFont);
+    applyBackground(ListViewRight, QPalette::Base, s.rightListBackground);
+    if (s.playerFontColor) {
+        const QColor c = *s.playerFontColor;
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 PlayerMainPanel_->ButtonSong, PlayerMainPanel_->LabelInfo,
+                 PlayerMainPanel_->LabelNow, PlayerMainPanel_->LabelRem,
+                 PlayerMainPanel_->LabelTotal, PlayerMainPanel_->ScrollPosLabel}) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::WindowText, c);
+            p.setColor(QPalette::ButtonText, c);
+            w->setPalette(p);
+        }
+    }
+}
+
+void TMainForm::applyWindowState()
+{
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    StoredLayout &stored = m_settings.layout;
+    if (m_startState >= 0 && m_startState <= 3) {
+        int left = stored.left.value_or(StoredLayout::DefaultLeft);
+        int top = stored.top.value_or(StoredLayout::DefaultTop);
+        const int width = stored.width.value_or(screen.width() - 120);
+        const int height = stored.height.value_or(screen.height() - 100);
+        if (m_settings.center) {
+            left = (screen.width() - width) / 2;
+            top = (screen.height() - height) / 2;
+        }
+        move(left, top);
+        resize(width, height);
+        if (!stored.splitter1 || *stored.splitter1 < 0) {
+            setRightPanelWidth(kRightPanelDesignWidth);
+            stored.splitter1 = kRightPanelDesignWidth;
+        } else {
+            setRightPanelWidth(*stored.splitter1);
+        }
+    }
+    if (m_startState == 2) {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            addTrayIcon();
+        else
+            m_startState = 0; // no notification area: behave as a normal window
+    } else if (m_startState == 4) {
+        setRightPanelWidth((screen.width() - kToolColumnWidth) / 2);
+    }
+}
+
+void TMainForm::showForStartState()
+{
+    switch (m_startState) {
+    case 0:
+    case 2:
+        show();
+        break;
+    case 1:
+        showMinimized();
+        break;
+    case 3:
+        showMaximized();
+        break;
+    default:
+        showFullScreen();
+        break; // the design state: no border, whole screen
+    }
+}
+
+void TMainForm::runStoredCollapses()
+{
+    const std::array<void (TMainForm::*)(), StoredLayout::CollapseCount> handlers{
+        &TMainForm::ButtonPanelFlatButton_OnClick, &TMainForm::LeftTitleFlatButton_OnClick,
+        &TMainForm::RightTitleFlatButton_OnClick,  &TMainForm::ItemsPanelFlatButton_OnClick,
+        &TMainForm::MemoFlatButton_OnClick,        &TMainForm::SongFlatButton_OnClick,
+        &TMainForm::PeakFlatButton_OnClick,        &TMainForm::PosFlatButton_OnClick,
+        &TMainForm::PlayerFlatButton_OnClick,
+    };
+    for (int i = 0; i < StoredLayout::CollapseCount; ++i)
+        if (m_settings.layout.collapsedOrDefault(i))
+            (this->*handlers[std::size_t(i)])();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_laidOut) {
+        // Splitter sizes only hold once the splitters have their real size.
+        centralWidget()->layout()->activate();
+        setRightPanelWidth(m_rightPanelWidth);
+        if (!MemoFlatButton->isChecked())
+            setMemoHeight(m_memoPanelHeight);
+        m_laidOut = true;
+    }
+    OnShow();
+}
+
+void TMainForm::OnShow()
+{
+    // The first activation may never come for a window that starts minimized; run it from the
+    // event loop either way (it runs once).
+    if (m_tag == 1)
+        QTimer::singleShot(0, this, &TMainForm::OnActivate);
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        OnActivate();
+    if (event->type() == QEvent::WindowStateChange && m_startState == 2 && m_tray &&
+        isMinimized()) {
+        // In the tray state, minimizing hides the window; the icon brings it back.
+        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+}
+
+void TMainForm::OnActivate()
+{
+    if (m_tag != 1)
+        return;
+    m_tag = 2;
+    firstActivation();
+}
+
+void TMainForm::firstActivation()
+{
+    repaint();
+    m_lists.history().clear();
+    loadDecoder();
+    m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
+    m_tagReader = std::make_unique<AnalyserTagReader>(*m_analyser);
+    m_lists.setTagReader(m_tagReader.get());
+    if (m_memoFileExists) {
+        QFile memo(m_programFolder + QStringLiteral("Memo.txt"));
+        if (memo.open(QIODevice::ReadOnly))
+            Memo->setPlainText(TextFile::decode(memo.readAll()));
+    }
+    readStartPlaylist();
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::loadDecoder()
+{
+    // Without the library the program goes on; the player stays unusable for the run.
+    MPEGPlayer->SetPathToDLL(m_programFolder);
+    try {
+        MPEGPlayer->LoadDecoder();
+    } catch (const TMPEGError &e) {
+        m_prompts->error(QStringLiteral("Vorlix-Plinq"), e.Message());
+    }
+}
+
+void TMainForm::readStartPlaylist()
+{
+    QString name;
+    if (m_options.arguments.isEmpty()) {
+        name = m_settings.autoopenPlaylist;
+    } else {
+        // Joined with blanks, so a path with blanks given without quotes is whole again.
+        for (const QString &arg : m_options.arguments)
+            name += QLatin1Char(' ') + arg;
+    }
+    QString rest;
+    if (ResolvePath::resolve(name, rest, m_programFolder) != ResolvePath::File)
+        return;
+    m_playlistCommands->ReadPlaylist(name.trimmed(), false);
+    m_lists.flush();
+}
+
+void TMainForm::addTrayIcon()
+{
+    m_tray = new QSystemTrayIcon(this);
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_MediaPlay);
+    m_tray->setIcon(icon);
+    m_tray->setToolTip(QStringLiteral("Vorlix-Plinq"));
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    if (isVisible() && !isMinimized()) {
+                        hide();
+                        return;
+                    }
+                    showNormal();
+                } else if (reason == QSystemTrayIcon::Context) {
+                    if (!isVisible() || isMinimized())
+                        showNormal();
+                } else {
+                    return;
+                }
+                raise();
+                activateWindow();
+            });
+    m_tray->show();
+}
+
+void TMainForm::RestoreFromOtherCopy()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shutdown
+
+void TMainForm::ButtonExit_OnClick()
+{
+    close();
+}
+
+void TMainForm::ButtonPlay_OnClick()
+{
+    m_playback->play();
+}
+
+void TMainForm::ButtonPause_OnClick()
+{
+    m_playback->pause();
+}
+
+void TMainForm::ButtonStop_OnClick()
+{
+    m_playback->stop();
+}
+
+void TMainForm::ButtonBack_OnClick()
+{
+    m_playback->back();
+}
+
+void TMainForm::ButtonNext_OnClick()
+{
+    m_playback->next();
+}
+
+void TMainForm::ButtonSong_OnClick()
+{
+    m_playback->songButtonClick();
+}
+
+void TMainForm::ListViewLeft_OnDblClick()
+{
+    m_playback->takeOverSong();
+}
+
+void TMainForm::ListViewRight_OnDblClick()
+{
+    m_playback->playListDoubleClick();
+}
+
+void TMainForm::MPEGPlayer_OnPosUpdate(qint32 pos, qint32 len)
+{
+    m_playback->positionUpdate(pos, len);
+}
+
+void TMainForm::MPEGPlayer_OnPlayEnd()
+{
+    m_playback->playEnd();
+}
+
+void TMainForm::ScrollBar_OnScroll(int position)
+{
+    m_playback->scrollEnd(position);
+}
+
+void TMainForm::ScrollBar_OnChange(int position)
+{
+    m_playback->scrollChange(position);
+}
+
+void TMainForm::ButtonOpen_OnClick()
+{
+    m_playlistCommands->ButtonOpen_OnClick();
+}
+
+void TMainForm::ButtonAdd_OnClick()
+{
+    m_playlistCommands->ButtonAdd_OnClick();
+}
+
+void TMainForm::ButtonAddDir_OnClick()
+{
+    m_playlistCommands->ButtonAddDir_OnClick();
+}
+
+void TMainForm::ButtonSave_OnClick()
+{
+    m_playlistCommands->ButtonSave_OnClick();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!OnClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TMainForm::OnClose()
+{
+    if (!m_protection->check(Protection::Action::Exit))
+        return false;
+    m_pump.setEnding(true);
+    if (m_startState >= 0 && m_startState <= 2 && QFileInfo::exists(m_settingsFileName)) {
+        try {
+            writeLayoutKeys();
+        } catch (const std::exception &e) {
+            // Reported once; the remaining exit steps still run.
+            m_prompts->error(QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));
+        }
+    }
+    if (m_tray) {
+        m_tray->hide();
+        delete m_tray;
+    }
+    if (MPEGPlayer->IsLoaded()) {
+        try {
+            const qint32 mode = MPEGPlayer->GetPlayerMode();
+            if (mode == 3 || mode == 4)
+                MPEGPlayer->Stop();
+        } catch (const TMPEGError &) {
+            // Closing goes on whatever the player says.
+        }
+    }
+    // A close from inside a running analysis (its events are pumped) leaves the analyser to the
+    // destructor, which runs once that analysis has unwound.
+    if (m_analyser && !m_analyser->IsLoading()) {
+        m_lists.setTagReader(nullptr);
+        m_tagReader.reset();
+        m_analyser.reset();
+    }
+    return true;
+}
+
+void TMainForm::writeLayoutKeys()
+{
+    ExitLayout now;
+    const std::array<QToolButton *, StoredLayout::CollapseCount> buttons{
+        ButtonPanelFlatButton,
+        LeftTitleFlatButton,
+        RightTitleFlatButton,
+        ItemsPanelFlatButton,
+        MemoFlatButton,
+        PlayerMainPanel_->SongFlatButton,
+        PlayerMainPanel_->PeakFlatButton,
+        PlayerMainPanel_->PosFlatButton,
+        PlayerMainPanel_->PlayerFlutButton,
+    };
+    for (int i = 0; i < StoredLayout::CollapseCount; ++i)
+        now.collapsed[std::size_t(i)] = buttons[std::size_t(i)]->isChecked();
+    now.autoopenPlaylistSave = m_settings.autoopenPlaylistSave;
+    now.lastPlaylist = m_lastPlaylist;
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        now.normalGeometry = QRect(pos(), size());
+    now.splitter1 = rightPanelWidth();
+    now.memoHeight = memoHeight();
+    now.memoExpandedHeight = MemoFlatButton->isChecked() ? m_memoExpandedHeight : memoHeight();
+    now.random = m_playback->state().randomDown;
+    SettingsFile::writeExitKeys(m_settingsFileName, now, m_settings.layout);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+void TMainForm::ListView_OnColumnClick(int column)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_lists.sortAvailable(column);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ListView_OnDragDrop(SongListView *target, SongListView *source, int row)
+{
+    SongListModel *from = source == ListViewLeft ? &m_lists.available() : &m_lists.playList();
+    if (target == ListViewLeft) {
+        const int show = m_lists.dropOnAvailable(from, row);
+        if (show >= 0)
+            ListViewLeft->scrollTo(m_lists.available().index(show, 0));
+    } else {
+        const int show = m_lists.dropOnPlayList(from, row);
+        if (show >= 0)
+            ListViewRight->scrollTo(m_lists.playList().index(show, 0));
+    }
+}
+
+void TMainForm::ListView_OnChange()
+{
+    m_playback->applyListChangeRule();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gauge
+
+void TMainForm::showGauge()
+{
+    Gauge->setValue(0);
+    GaugePanel->show();
+}
+
+void TMainForm::setPercent(int percent)
+{
+    Gauge->setValue(percent);
+}
+
+void TMainForm::hideGauge()
+{
+    GaugePanel->hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collapse and restore
+
+void TMainForm::ButtonPanelFlatButton_OnClick()
+{
+    const bool collapse = !ButtonPanel1->isHidden();
+    ButtonPanel1->setVisible(!collapse);
+    ButtonPanel->setFixedHeight(collapse ? 12 : kButtonPanelHeight);
+    ButtonPanelFlatButton->setFixedHeight(collapse ? 6 : 42);
+    ButtonPanelFlatButton->setChecked(collapse);
+}
+
+static void toggleCaption(QLabel *panel, CollapseButton *button)
+{
+    const bool collapse = !panel->text().isEmpty();
+    panel->setText(collapse ? QString() : panel->toolTip());
+    panel->setFixedHeight(collapse ? 10 : kCaptionHeight);
+    button->setFixedHeight(collapse ? 6 : 17);
+    button->setChecked(collapse);
+}
+
+void TMainForm::LeftTitleFlatButton_OnClick()
+{
+    toggleCaption(PanelLeftCaption, LeftTitleFlatButton);
+}
+
+void TMainForm::RightTitleFlatButton_OnClick()
+{
+    toggleCaption(PanelRightCaption, RightTitleFlatButton);
+}
+
+void TMainForm::ItemsPanelFlatButton_OnClick()
+{
+    const bool collapse = !ItemsPanel1->isHidden();
+    ItemsPanel1->setVisible(!collapse);
+    ItemsPanel2->setVisible(!collapse);
+    ItemsPanel->setFixedWidth(collapse ? 8 : kToolColumnWidth);
+    ItemsPanelFlatButton->setFixedWidth(collapse ? 6 : 27);
+    ItemsPanelFlatButton->setChecked(collapse);
+}
+
+void TMainForm::MemoFlatButton_OnClick()
+{
+    const bool collapse = !Memo->isHidden();
+    if (collapse) {
+        m_memoExpandedHeight = memoHeight();
+        Memo->hide();
+        MemoPanel->setMinimumHeight(12);
+        setMemoHeight(12);
+        MemoPanel->setFixedHeight(12);
+    } else {
+        MemoPanel->setMinimumHeight(20);
+        MemoPanel->setMaximumHeight(QWIDGETSIZE_MAX);
+        setMemoHeight(m_memoExpandedHeight);
+        Memo->show();
+    }
+    MemoFlatButton->setChecked(collapse);
+}
+
+static void toggleStrip(QFrame *strip, QWidget *inner, CollapseButton *button, int height,
+                        int buttonHeight)
+{
+    const bool collapse = !inner->isHidden();
+    inner->setVisible(!collapse);
+    strip->setFixedHeight(collapse ? 8 : height);
+    button->setFixedHeight(collapse ? 6 : buttonHeight);
+    button->setChecked(collapse);
+}
+
+void TMainForm::SongFlatButton_OnClick()
+{
+    auto *p = PlayerMainPanel_;
+    toggleStrip(p->SongPanel, p->ButtonSong, p->SongFlatButton, 21, 20);
+    p->fitHeight();
+}
+
+void TMainForm::PeakFlatButton_OnClick()
+{
+    auto *p = PlayerMainPanel_;
+    toggleStrip(p->PeakPanel, p->PeakPanel2, p->PeakFlatButton, 26, 24);
+    p->fitHeight();
+    if (p->PeakFlatButton->isChecked())
+        m_playback->peakPanelCollapsed();
+    else
+        m_playback->peakPanelRestored();
+}
+
+void TMainForm::PosFlatButton_OnClick()
+{
+    auto *p = PlayerMainPanel_;
+    toggleStrip(p->PosPanel, p->PosPanel2, p->PosFlatButton, 32, 32);
+    p->fitHeight();
+    m_playback->setPosPanelExpanded(!p->PosFlatButton->isChecked());
+}
+
+void TMainForm::PlayerFlatButton_OnClick()
+{
+    auto *p = PlayerMainPanel_;
+    toggleStrip(p->PlayerPanel, p->PlayerPanel2, p->PlayerFlutButton, 44, 42);
+    p->fitHeight();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == ButtonPanel)
+            ButtonPanelFlatButton_OnClick();
+        else if (watched == PanelLeftCaption)
+            LeftTitleFlatButton_OnClick();
+        else if (watched == PanelRightCaption)
+            RightTitleFlatButton_OnClick();
+        else if (watched == ItemsPanel)
+            ItemsPanelFlatButton_OnClick();
+        else if (watched == MemoPanel)
+            MemoFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->SongPanel)
+            SongFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->PeakPanel)
+            PeakFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->PosPanel)
+            PosFlatButton_OnClick();
+        else if (watched == PlayerMainPanel_->PlayerPanel)
+            PlayerFlatButton_OnClick();
+        else
+            return QMainWindow::eventFilter(watched, event);
+        return true;
+    }
+    if (event->type() == QEvent::Resize) {
+        if (watched == ButtonPanel)
+            ButtonPanel_OnResize();
+        else if (watched == MemoPanel) {
+            MemoFlatButton->setFixedHeight(std::max(6, MemoPanel->height() - 7));
+            Memo->setGeometry(17, 3, MemoPanel->width() - 19, MemoPanel->height() - 6);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::ButtonPanel_OnResize()
+{
+    ButtonPanel1->resize(ButtonPanel->width() - ButtonPanelFlatButton->width() - 5,
+                         ButtonPanel1->height());
+    const int w = (ButtonPanel1->width() - 4) / 10;
+    QToolButton *row[] = {ButtonExit,   ButtonOpen,   ButtonAdd,      ButtonAddDir,  ButtonSave,
+                          ButtonSelect, ButtonID3Tag, ButtonPassword, ButtonOptions, ButtonAbout};
+    row[0]->resize(w, row[0]->height());
+    for (std::size_t i = 1; i < std::size(row); ++i)
+        row[i]->setGeometry(row[i - 1]->x() + w, 1, w, row[0]->height());
+}
+
+int TMainForm::rightPanelWidth() const
+{
+    return m_laidOut ? PanelRight->width() : m_rightPanelWidth;
+}
+
+void TMainForm::setRightPanelWidth(int width)
+{
+    m_rightPanelWidth = width;
+    const int total = std::max(Splitter->width(), this->width());
+    Splitter->setSizes({std::max(100, total - width - Splitter->handleWidth()), width});
+    PanelRight->resize(width, PanelRight->height());
+}
+
+int TMainForm::memoHeight() const
+{
+    if (MemoPanel->isHidden() || !m_laidOut)
+        return m_memoPanelHeight;
+    return MemoPanel->height();
+}
+
+void TMainForm::setMemoHeight(int height)
+{
+    m_memoPanelHeight = height;
+    const int total = std::max(Splitter1->height(), height + 100);
+    Splitter1->setSizes({total - height, height});
+    MemoPanel->resize(MemoPanel->width(), height);
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "base/EventPump.h"
+#include "base/Prompts.h"
+#include "settings/SettingsFile.h"
+#include "player/RandomSource.h"
+#include "base/ProgressGauge.h"
+#include "songs/SongLists.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class CollapseButton;
+class PlayerMainPanel;
+class PlaylistCommands;
+class PlaybackController;
+class QMenu;
+class Protection;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QSystemTrayIcon;
+class QToolButton;
+class SingleInstance;
+class SongListView;
+class SongTagReader;
+class TMPEGAudio;
+class TMPEGPlayer;
+
+// The main window: two song lists side by side, the command row above, the player panel under the
+// play list, the memo at the bottom. It owns everything that lives for the whole run and forwards
+// its events to the core objects that hold the rules.
+class TMainForm : public QMainWindow, private ProgressGauge
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QString programFolder; // ends in "/"; the program file's folder when empty
+        QString currentFolder; // where "VPlinq.ini" is looked for first; the process's when empty
+        QString configHome;    // $XDG_CONFIG_HOME (or ~/.config) when empty
+        QStringList arguments; // the command line without the program name
+        Prompts *prompts = nullptr; // real dialogs when null
+        bool checkSingleInstance = true;
+    };
+
+    explicit TMainForm(Options options, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // True when OnCreate found another copy running: the caller ends the program at once.
+    bool endAtOnce() const { return m_endAtOnce; }
+
+    // Shows the window in the start-up window state.
+    void showForStartState();
+
+    SongLists &songLists() { return m_lists; }
+    const Settings &settings() const { return m_settings; }
+    const QString &settingsFileName() const { return m_settingsFileName; }
+    const QString &programFolder() const { return m_programFolder; }
+    StoredLayout &storedLayout() { return m_settings.layout; }
+    Prompts &prompts() { return *m_prompts; }
+    Protection &protection() { return *m_protection; }
+    PlaylistCommands &playlistCommands() { return *m_playlistCommands; }
+    PlaybackController &playback() { return *m_playback; }
+    RandomSource &random() { return m_random; }
+    bool firstActivationDone() const { return m_tag == 2; }
+    // The shared analyser that names songs from their tags; exists from the first activation on.
+    TMPEGAudio *analyser() const { return m_analyser.get(); }
+    EventPump &eventPump() { return m_pump; }
+    QString lastPlaylist() const { return m_lastPlaylist; }
+    void setLastPlaylist(const QString &name) { m_lastPlaylist = name; }
+
+    // Handlers named after their controls.
+    void ButtonExit_OnClick();
+    void ButtonOpen_OnClick();
+    void ButtonAdd_OnClick();
+    void ButtonAddDir_OnClick();
+    void ButtonSave_OnClick();
+    void ButtonPlay_OnClick();
+    void ButtonPause_OnClick();
+    void ButtonStop_OnClick();
+    void ButtonBack_OnClick();
+    void ButtonNext_OnClick();
+    void ButtonSong_OnClick();
+    void ListViewLeft_OnDblClick();
+    void ListViewRight_OnDblClick();
+    void MPEGPlayer_OnPosUpdate(qint32 pos, qint32 len);
+    void MPEGPlayer_OnPlayEnd();
+    void ScrollBar_OnScroll(int position);
+    void ScrollBar_OnChange(int position);
+    void ListView_OnColumnClick(int column);
+    void ListView_OnDragDrop(SongListView *target, SongListView *source, int row);
+    void ListView_OnChange();
+    void ButtonPanelFlatButton_OnClick();
+    void LeftTitleFlatButton_OnClick();
+    void RightTitleFlatButton_OnClick();
+    void ItemsPanelFlatButton_OnClick();
+    void MemoFlatButton_OnClick();
+    void SongFlatButton_OnClick();
+    void PeakFlatButton_OnClick();
+    void PosFlatButton_OnClick();
+    void PlayerFlatButton_OnClick();
+    // Another copy asked this one to come to the front (also out of the tray).
+    void RestoreFromOtherCopy();
+
+    // Controls, by the names the rest of the system uses.
+    QFrame *ButtonPanel;
+    CollapseButton *ButtonPanelFlatButton;
+    QFrame *ButtonPanel1;
+    QToolButton *ButtonExit, *ButtonOpen, *ButtonAdd, *ButtonAddDir, *ButtonSave, *ButtonSelect,
+        *ButtonID3Tag, *ButtonPassword, *ButtonOptions, *ButtonAbout;
+    QSplitter *Splitter;
+    QFrame *PanelLeft;
+    QLabel *PanelLeftCaption;
+    CollapseButton *LeftTitleFlatButton;
+    QFrame *ItemsPanel;
+    CollapseButton *ItemsPanelFlatButton;
+    QFrame *ItemsPanel1;
+    QFrame *ItemsPanel2;
+    QToolButton *ButtonAddSel, *ButtonRemoveSel, *ButtonAddAll, *ButtonRemoveAll;
+    QToolButton *ButtonSelNone, *ButtonSelInvert, *ButtonSelAll, *ButtonSelGroup;
+    QFrame *ListViewLeftPanel;
+    SongListView *ListViewLeft;
+    QFrame *SearchPanelLeft;
+    QLineEdit *SearchEditLeft;
+    QFrame *GaugePanel;
+    QProgressBar *Gauge;
+    QSplitter *Splitter1;
+    QFrame *MemoPanel;
+    CollapseButton *MemoFlatButton;
+    QPlainTextEdit *Memo;
+    QFrame *PanelRight;
+    QLabel *PanelRightCaption;
+    CollapseButton *RightTitleFlatButton;
+    QFrame *ListViewRightPanel;
+    SongListView *ListViewRight;
+    QFrame *SearchPanelRight;
+    QLineEdit *SearchEditRight;
+    PlayerMainPanel *PlayerMainPanel_;
+    TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
+    QMenu *PopupMenuRight;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void OnCreate();
+    void OnShow();
+    void OnActivate();
+    bool OnClose();
+    void buildPanels();
+    void buildButtonRow();
+    void buildLeftHalf();
+    void buildRightHalf();
+    void applySettings();
+    void applyWindowState();
+    void runStoredCollapses();
+    void firstActivation();
+    void readStartPlaylist();
+    void loadDecoder();
+    void writeLayoutKeys();
+    void addTrayIcon();
+    void ButtonPanel_OnResize();
+    int rightPanelWidth() const;
+    void setRightPanelWidth(int width);
+    int memoHeight() const;
+    void setMemoHeight(int height);
+
+    // ProgressGauge
+    void showGauge() override;
+    void setPercent(int percent) override;
+    void hideGauge() override;
+
+    Options m_options;
+    std::unique_ptr<Prompts> m_ownPrompts;
+    Prompts *m_prompts = nullptr;
+    QtEventPump m_pump;
+    SongLists m_lists;
+    Settings m_settings;
+    std::unique_ptr<Protection> m_protection;
+    std::unique_ptr<SingleInstance> m_singleInstance;
+    RandomSource m_random;
+    std::unique_ptr<PlaybackController> m_playback;
+    std::unique_ptr<PlaylistCommands> m_playlistCommands;
+    std::unique_ptr<TMPEGAudio> m_analyser;
+    std::unique_ptr<SongTagReader> m_tagReader;
+    QPointer<QSystemTrayIcon> m_tray;
+    QString m_programFolder;
+    QString m_settingsFileName;
+    QString m_lastPlaylist;
+    int m_startState = 0;          // "state" as read at start-up; fixed for the run
+    int m_memoExpandedHeight = 78; // the memo's height kept while it is collapsed
+    int m_memoPanelHeight = 78;
+    int m_rightPanelWidth = 304;
+    bool m_laidOut = false;
+    int m_tag = 1; // 2 once the first activation has run
+    bool m_endAtOnce = false;
+    bool m_memoFileExists = false;
+};

@@ -1,0 +1,286 @@
+#include "ui/PlaylistCommands.h"
+
+#include "base/EventPump.h"
+#include "base/Prompts.h"
+#include "settings/Protection.h"
+#include "settings/SettingsFile.h"
+#include "ui/AddDirForm.h"
+#include "base/BusyCursor.h"
+#include "songs/PlaylistWriter.h"
+#include "base/ProgressGauge.h"
+#include "ui/SaveHtmlForm.h"
+#include "songs/SongLists.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <vector>
+
+namespace {
+
+// The extension of a name: from the last dot of its last component, trimmed, in lower case.
+QString extensionOf(const QString &name)
+{
+    const QString base = name.section(QLatin1Char('/'), -1);
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : base.mid(dot).trimmed().toLower();
+}
+
+QString baseNameOf(const QString &name)
+{
+    const QString base = name.section(QLatin1Char('/'), -1);
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? base : base.left(dot);
+}
+
+} // namespace
+
+PlaylistCommands::PlaylistCommands(SongLists &lists, Prompts &prompts, Protection &protection,
+                                   ProgressGauge &gauge, const Settings &settings,
+                                   QString &lastPlaylist, QWidget *window)
+    : m_lists(lists), m_prompts(prompts), m_protection(protection), m_gauge(gauge),
+      m_settings(settings), m_lastPlaylist(lastPlaylist), m_window(window),
+      m_reader(lists, prompts, lastPlaylist), m_walker(lists)
+{
+    m_reader.setGauge(&m_gauge);
+    setProgramFolder(QCoreApplication::applicationDirPath());
+}
+
+void PlaylistCommands::setProgramFolder(const QString &folder)
+{
+    m_programFolder = folder;
+    if (!m_programFolder.endsWith(QLatin1Char('/')))
+        m_programFolder += QLatin1Char('/');
+}
+
+void PlaylistCommands::setEventPump(EventPump *pump)
+{
+    m_pump = pump;
+    m_reader.setEventPump(pump);
+    m_walker.setEventPump(pump);
+}
+
+const QStringList &PlaylistCommands::openFilters()
+{
+    static const QStringList filters{
+        QStringLiteral("playlist [*.m3u] (*.m3u)"),
+        QStringLiteral("playlist [*.pls] (*.pls)"),
+        QStringLiteral("all supported [*.m3u;*.pls] (*.m3u *.pls)"),
+        QStringLiteral("all [*.*] (*)"),
+    };
+    return filters;
+}
+
+const QStringList &PlaylistCommands::addFilters()
+{
+    static const QStringList filters{
+        QStringLiteral("mpeg layer I, II or III [*.mp*] (*.mp*)"),
+        QStringLiteral("playlist [*.m3u] (*.m3u)"),
+        QStringLiteral("playlist [*.pls] (*.pls)"),
+        QStringLiteral("all supported [*.mp*;*.m3u;*.pls] (*.mp* *.m3u *.pls)"),
+        QStringLiteral("all [*.*] (*)"),
+    };
+    return filters;
+}
+
+const QStringList &PlaylistCommands::saveFilters()
+{
+    static const QStringList filters{
+        QStringLiteral("playlist [*.m3u] (*.m3u)"),
+        QStringLiteral("playlist [*.pls] (*.pls)"),
+        QStringLiteral("textfile [*.txt] (*.txt)"),
+        QStringLiteral("html-document [*.htm;*.html] (*.htm *.html)"),
+        QStringLiteral("all supported [*.m3u;*.pls;*.txt;*.htm;*.html] "
+                       "(*.m3u *.pls *.txt *.htm *.html)"),
+        QStringLiteral("all [*.*] (*)"),
+    };
+    return filters;
+}
+
+bool PlaylistCommands::isSongExtension(const QString &ext)
+{
+    static const QStringList songs{QStringLiteral(".mp1"), QStringLiteral(".mp2"),
+                                   QStringLiteral(".mp3"), QStringLiteral(".mp4"),
+                                   QStringLiteral(".mpg"), QStringLiteral(".mpeg")};
+    return songs.contains(ext.toLower());
+}
+
+QString PlaylistCommands::SaveDialog_OnTypeChange(int filterIndex)
+{
+    // The type's own extension; "all supported" writes a playlist, "all" keeps the name as typed
+    // (a name without an extension is a text list).
+    switch (filterIndex) {
+    case 0:
+        return QStringLiteral("m3u");
+    case 1:
+        return QStringLiteral("pls");
+    case 2:
+        return QStringLiteral("txt");
+    case 3:
+        return QStringLiteral("htm");
+    case 4:
+        return QStringLiteral("m3u");
+    default:
+        return {};
+    }
+}
+
+void PlaylistCommands::startAt(QString &directory, QString &fileName, bool keepExtension) const
+{
+    const QFileInfo last(m_lastPlaylist);
+    if (!m_lastPlaylist.isEmpty() && last.isFile()) {
+        directory = last.absolutePath();
+        fileName = keepExtension ? last.fileName() : baseNameOf(last.fileName());
+    } else {
+        directory = m_programFolder;
+        fileName.clear();
+    }
+}
+
+PlaylistReader::Result PlaylistCommands::ReadPlaylist(const QString &fileName, bool clearFirst)
+{
+    m_reader.setUseId3Tags(m_settings.useId3Tags);
+    return m_reader.ReadPlaylist(fileName, clearFirst);
+}
+
+void PlaylistCommands::ButtonOpen_OnClick()
+{
+    if (!m_protection.check(Protection::Action::OpenPlaylistfile))
+        return;
+    Prompts::FileRequest request;
+    request.mode = Prompts::FileRequest::Mode::Open;
+    request.title = QStringLiteral("Open...");
+    request.filters = openFilters();
+    request.filterIndex = 2;
+    startAt(request.directory, request.fileName, true);
+    const auto answer = m_prompts.file(request);
+    if (!answer || answer->files.isEmpty())
+        return;
+    if (m_window)
+        m_window->repaint();
+    ReadPlaylist(QFileInfo(answer->files.first()).absoluteFilePath(), true);
+}
+
+void PlaylistCommands::ButtonAdd_OnClick()
+{
+    if (!m_protection.check(Protection::Action::OpenPlaylistfile))
+        return;
+    Prompts::FileRequest request;
+    request.mode = Prompts::FileRequest::Mode::Open;
+    request.title = QStringLiteral("Add...");
+    request.filters = addFilters();
+    request.filterIndex = 3;
+    QString ignored;
+    startAt(request.directory, ignored, false);
+    const auto answer = m_prompts.file(request);
+    if (!answer || answer->files.isEmpty())
+        return;
+    if (m_window)
+        m_window->repaint();
+    const QString name = QFileInfo(answer->files.first().trimmed()).absoluteFilePath();
+    const QString ext = extensionOf(name);
+    if (ext.isEmpty())
+        return;
+    if (isSongExtension(ext)) {
+        // The tag is read here whatever the setting says.
+        const SongId id =
+            m_lists.addSongEntry(SongLists::Target::Available, name, baseNameOf(name), true);
+        // Commands run inside the pump may have removed it again.
+        const int row = m_lists.available().rowOf(id);
+        if (row >= 0)
+            Q_EMIT scrollAvailableTo(row);
+        return;
+    }
+    ReadPlaylist(name, false);
+}
+
+void PlaylistCommands::ButtonAddDir_OnClick()
+{
+    if (!m_protection.check(Protection::Action::AddDir))
+        return;
+    TAddDirForm form(m_prompts, m_lastPlaylist, m_programFolder, m_settings.useId3Tags, m_window);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    const TAddDirForm::Request request = form.request();
+    BusyCursor busy;
+    if (request.clearFirst)
+        m_lists.available().clear();
+    m_walker.AddDirectory(request.folder, request.mask, request.readTags, request.recursive);
+    if (request.sortAfter)
+        m_lists.sortAvailable(0);
+}
+
+void PlaylistCommands::showIoError(const QString &fileName, const QString &error)
+{
+    m_prompts.error(QStringLiteral("I/O-Error"),
+                    QStringLiteral("%1:\n%2").arg(QDir::toNativeSeparators(fileName), error));
+}
+
+void PlaylistCommands::ButtonSave_OnClick()
+{
+    if (!m_protection.check(Protection::Action::SavePlaylistfile))
+        return;
+    Prompts::FileRequest request;
+    request.mode = Prompts::FileRequest::Mode::Save;
+    request.title = QStringLiteral("Save as file...");
+    request.filters = saveFilters();
+    startAt(request.directory, request.fileName, false);
+    request.filterIndex = 0;
+    if (!m_lastPlaylist.isEmpty() && QFileInfo(m_lastPlaylist).isFile() &&
+        PlaylistWriter::formatFor(m_lastPlaylist) == PlaylistWriter::Format::PLS)
+        request.filterIndex = 1;
+    request.defaultSuffix = SaveDialog_OnTypeChange(request.filterIndex);
+    request.suffixForType = &PlaylistCommands::SaveDialog_OnTypeChange;
+    const auto answer = m_prompts.file(request);
+    if (!answer || answer->files.isEmpty())
+        return;
+    const QString name = QFileInfo(answer->files.first()).absoluteFilePath();
+
+    if (!QFileInfo::exists(name) &&
+        m_prompts.message(Prompts::Icon::Question, request.title,
+                          QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                              .arg(QDir::toNativeSeparators(name)),
+                          Prompts::Yes | Prompts::No, Prompts::Yes) != Prompts::Yes)
+        return;
+
+    const PlaylistWriter::Format format = PlaylistWriter::formatFor(name);
+    PlaylistWriter writer(format);
+    if (format == PlaylistWriter::Format::HTML) {
+        TSaveHtmlForm form(m_prompts, name, m_window);
+        if (form.exec() != QDialog::Accepted)
+            return;
+        writer.setHtmlOptions(form.options());
+    }
+    writer.setPlayTimes(m_settings.useId3Tags, &m_prompts, m_pump);
+    writer.setGauge(&m_gauge);
+
+    // A copy: the analyser's question can run other commands that change the list meanwhile.
+    const std::vector<SongEntry> entries = m_lists.available().entries();
+    PlaylistWriter::Result result;
+    {
+        BusyCursor busy;
+        if (m_window)
+            m_window->repaint();
+        result = writer.write(name, entries);
+    }
+    if (result != PlaylistWriter::Result::OpenFailed &&
+        (format == PlaylistWriter::Format::M3U || format == PlaylistWriter::Format::PLS))
+        m_lastPlaylist = QDir::cleanPath(name);
+    switch (result) {
+    case PlaylistWriter::Result::Written:
+        break;
+    case PlaylistWriter::Result::OpenFailed:
+        m_prompts.error(QStringLiteral("Write-Error"),
+                        QStringLiteral("Can't write the chosen file..."));
+        break;
+    case PlaylistWriter::Result::WriteFailed:
+        showIoError(name, writer.errorString());
+        break;
+    case PlaylistWriter::Result::CommitFailed:
+        m_prompts.error(QStringLiteral("Save-Error"),
+                        QStringLiteral("Can't write into the chosen file..."));
+        break;
+    }
+}

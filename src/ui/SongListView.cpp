@@ -1,0 +1,118 @@
+#include "ui/SongListView.h"
+
+#include "songs/SongListModel.h"
+
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QPainter>
+
+SongListView::SongListView(QWidget *parent) : QTreeView(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideRight);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+}
+
+void SongListView::setSongModel(SongListModel *model, QItemSelectionModel *selection)
+{
+    setModel(model);
+    setSelectionModel(selection);
+    header()->resizeSection(SongListModel::SongNameColumn, SongListModel::SongNameWidth);
+    header()->resizeSection(SongListModel::FileNameColumn, SongListModel::FileNameWidth);
+}
+
+void SongListView::setDragging(bool on)
+{
+    setDragEnabled(on);
+}
+
+void SongListView::setHotTrack(bool on)
+{
+    m_hotTrack = on;
+    setMouseTracking(on);
+    viewport()->setAttribute(Qt::WA_Hover, on);
+    viewport()->update();
+}
+
+void SongListView::setGridLines(bool on)
+{
+    m_gridLines = on;
+    viewport()->update();
+}
+
+SongListView *SongListView::partnerOf(const QObject *source) const
+{
+    for (SongListView *p : m_partners)
+        if (p == source)
+            return p;
+    return nullptr;
+}
+
+void SongListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (partnerOf(event->source())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void SongListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (partnerOf(event->source())) {
+        QTreeView::dragMoveEvent(event); // draws the drop indicator, autoscrolls
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void SongListView::dropEvent(QDropEvent *event)
+{
+    SongListView *source = partnerOf(event->source());
+    if (!source) {
+        event->ignore();
+        return;
+    }
+    const int row = indexAt(event->position().toPoint()).row();
+    // Copy, never Move: a Move would make the source view delete the dragged rows itself.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setState(NoState);
+    viewport()->update();
+    if (onDrop)
+        onDrop(source, row);
+}
+
+void SongListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    if (!m_hotTrack)
+        opt.state &= ~QStyle::State_MouseOver;
+    QTreeView::drawRow(painter, opt, index);
+    if (m_gridLines) {
+        painter->save();
+        painter->setPen(palette().color(QPalette::Mid));
+        const QRect r = option.rect;
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        int x = -header()->offset();
+        for (int c = 0; c < header()->count(); ++c) {
+            x += header()->sectionSize(c);
+            painter->drawLine(x - 1, r.top(), x - 1, r.bottom());
+        }
+        painter->restore();
+    }
+}
