@@ -3,6 +3,7 @@
 #include "base/EventPump.h"
 #include "base/Prompts.h"
 #include "base/Windows1252.h"
+#include "mpeg/FolderListing.h"
 #include "mpeg/Genres.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -145,6 +147,32 @@ QString volumeLabelOf(dev_t device, const QString &path)
     return label;
 }
 
+// An absolute path without empty, "." or ".." parts is its own absolute file path; checking
+// that is much cheaper than asking QFileInfo.
+bool isCleanAbsolute(const QString &path)
+{
+    const qsizetype n = path.size();
+    if (n < 2 || path.at(0) != QLatin1Char('/') || path.at(n - 1) == QLatin1Char('/'))
+        return false;
+    const QChar *c = path.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] != QLatin1Char('/'))
+            continue;
+        // A part starts at i + 1: it may be neither empty nor "." nor "..".
+        const qsizetype rest = n - i - 1;
+        const QChar *part = c + i + 1;
+        if (rest == 0 || part[0] == QLatin1Char('/'))
+            return false;
+        if (part[0] == QLatin1Char('.')) {
+            if (rest == 1 || part[1] == QLatin1Char('/'))
+                return false;
+            if (part[1] == QLatin1Char('.') && (rest == 2 || part[2] == QLatin1Char('/')))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool statRegular(const QByteArray &path, struct stat &st)
 {
     return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -207,6 +235,7 @@ public:
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     // Closes now and reports the errno of a failed close, else 0.
     int close()
     {
@@ -350,6 +379,8 @@ private:
 
 TMPEGAudio::TMPEGAudio(Prompts *prompts, EventPump *pump) : FPrompts(prompts), FPump(pump) {}
 
+TMPEGAudio::~TMPEGAudio() = default;
+
 void TMPEGAudio::SetFileName(const QString &name)
 {
     if (FLoading)
@@ -409,7 +440,7 @@ qint32 TMPEGAudio::LoadData()
     const QString given = FFileName;
     ResetFields();
     if (!given.isEmpty())
-        FFileName = QFileInfo(given).absoluteFilePath();
+        FFileName = isCleanAbsolute(given) ? given : QFileInfo(given).absoluteFilePath();
 
     for (;;) {
         const qint32 result = Attempt(given);
@@ -437,22 +468,39 @@ qint32 TMPEGAudio::Attempt(const QString &given)
 
     const QByteArray path = QFile::encodeName(FFileName);
     struct stat st;
-    if (!statRegular(path, st)) {
-        FTitle =
-            cutText(QStringLiteral("[not found: ") + QFileInfo(given).fileName() + QLatin1Char(']'),
-                    TextCapacity);
-        return -1;
+    // Files of a folder read one after the other are opened through its listing; anything the
+    // listing cannot vouch for takes the checks below.
+    if (!FFolders)
+        FFolders = std::make_unique<FolderListing>();
+    int fd = FFolders->openRegular(path);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
     }
-
     FFirstFramePos = 0;
-    const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) {
+        if (!statRegular(path, st)) {
+            FTitle = cutText(QStringLiteral("[not found: ") + QFileInfo(given).fileName() +
+                                 QLatin1Char(']'),
+                             TextCapacity);
+            return -1;
+        }
+        fd = openFile(path, O_RDONLY);
+        if (fd < 0)
+            return errno;
+        FileDescriptor opened(fd);
+        if (::fstat(fd, &st) != 0)
+            return -1;
+        if (!S_ISREG(st.st_mode))
+            return -1;
+        return Read(opened.release(), st);
+    }
+    return Read(fd, st);
+}
+
+qint32 TMPEGAudio::Read(int fd, const struct stat &st)
+{
     FileDescriptor file(fd);
-    if (::fstat(fd, &st) != 0)
-        return -1;
-    if (!S_ISREG(st.st_mode))
-        return -1;
 
     if (st.st_size <= 5)
         return 0;
@@ -671,7 +719,7 @@ void TMPEGAudio::ReadTag(Reader &reader)
     uchar tag[TagSize];
     reader.read(FFileLength - TagSize, tag, TagSize);
     if (std::memcmp(tag, "TAG", 3) != 0) {
-        FTitle = cutText(QFileInfo(FFileName).fileName(), TextCapacity);
+        FTitle = cutText(FFileName.mid(FFileName.lastIndexOf(QLatin1Char('/')) + 1), TextCapacity);
         return;
     }
     FHeader = tagText(tag, 3);

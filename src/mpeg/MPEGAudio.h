@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class EventPump;
+class FolderListing;
 class Prompts;
 
 // The MPEG audio file analyser: finds the first pair of MPEG audio frame headers in a file,
@@ -63,6 +65,9 @@ public:
     // Either pointer may be null: no Prompts means the read error is never asked (Ignore), no
     // pump means no event processing. Neither is owned.
     explicit TMPEGAudio(Prompts *prompts = nullptr, EventPump *pump = nullptr);
+    ~TMPEGAudio();
+    TMPEGAudio(const TMPEGAudio &) = delete;
+    TMPEGAudio &operator=(const TMPEGAudio &) = delete;
 
     void SetPrompts(Prompts *prompts) { FPrompts = prompts; }
     void SetEventPump(EventPump *pump) { FPump = pump; }
@@ -160,6 +165,7 @@ public:
 private:
     class Reader;
     qint32 Attempt(const QString &given);
+    qint32 Read(int fd, const struct stat &st); // takes the descriptor
     static qint64 AudioStart(Reader &reader);
     qint32 Search(Reader &reader, qint64 pos);
     bool Decode(quint32 word);
@@ -206,4 +212,6 @@ private:
     QString FFileName;
     qint64 FFileDate = 0;
     QString FVolumeLabel;
+
+    std::unique_ptr<FolderListing> FFolders; // made at the first load
 };

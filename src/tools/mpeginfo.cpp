@@ -4,158 +4,255 @@
 
 #include "mpeg/MPEGAudio.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+#include <QFile>
+#include <QString>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <utility>
-#include <variant>
-#include <vector>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
-using Value = std::variant<QString, qint64, bool>;
-using Fields = std::vector<std::pair<const char *, Value>>;
-
-Fields fieldsOf(const TMPEGAudio &mpeg)
+// The output of a run goes through one byte buffer, written out in large blocks: at tens of
+// thousands of files, formatting through temporary strings cost more than the analysis.
+class Output
 {
-    return {
-        {"Header", mpeg.Header()},
-        {"Title", mpeg.Title()},
-        {"Artist", mpeg.Artist()},
-        {"Album", mpeg.Album()},
-        {"Year", mpeg.Year()},
-        {"Comment", mpeg.Comment()},
-        {"Genre", qint64(mpeg.Genre())},
-        {"Track", qint64(mpeg.Track())},
-        {"Duration", qint64(mpeg.Duration())},
-        {"FileLength", mpeg.FileLength()},
-        {"Version", qint64(mpeg.Version())},
-        {"Layer", qint64(mpeg.Layer())},
-        {"SampleRate", qint64(mpeg.SampleRate())},
-        {"BitRate", qint64(mpeg.BitRate())},
-        {"Mode", qint64(mpeg.Mode())},
-        {"Copyright", mpeg.Copyright()},
-        {"Original", mpeg.Original()},
-        {"ErrorProt", mpeg.ErrorProt()},
-        {"Padding", qint64(mpeg.Padding() ? 1 : 0)},
-        {"FrameLength", qint64(mpeg.FrameLength())},
-        {"FileName", mpeg.FileName()},
-        {"FileDate", mpeg.FileDate()},
-        {"VolumeLabel", mpeg.VolumeLabel()},
-        {"UnknownArtist", mpeg.UnknownArtist()},
-        {"UnknownTitle", mpeg.UnknownTitle()},
-        {"OnReadError", QStringLiteral("Ignore")},
-        {"FirstFramePos", mpeg.FirstFramePos()},
-        {"VersionText", mpeg.VersionText()},
-        {"LayerText", mpeg.LayerText()},
-        {"ModeText", mpeg.ModeText()},
-        {"GenreText", mpeg.GenreText()},
-        {"HasTag", mpeg.HasTag()},
-        {"IsValid", mpeg.IsValid()},
-        {"Result", qint64(mpeg.LastResult())},
-        {"AttemptResult", qint64(mpeg.AttemptResult())},
-    };
-}
+public:
+    explicit Output(bool json) : m_json(json) { m_bytes.resize(kBlock * 2); }
+    ~Output() { write(); }
+    Output(const Output &) = delete;
+    Output &operator=(const Output &) = delete;
 
-QString jsonString(const QString &text)
-{
-    QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    void beginFile(bool first)
+    {
+        m_firstField = true;
+        char *p = room(2);
+        if (m_json)
+            *p++ = '{';
+        else if (!first)
+            *p++ = '\n';
+        m_used = std::size_t(p - m_bytes.data());
+    }
+
+    void endFile()
+    {
+        if (m_json)
+            m_used = std::size_t(put(room(2), "}\n") - m_bytes.data());
+        if (m_used >= kBlock)
+            write();
+    }
+
+    void text(std::string_view key, const QString &value)
+    {
+        // Worst case per UTF-16 unit: a six-byte escape (or three bytes of UTF-8).
+        char *p = field(room(key.size() + 8 + 6 * std::size_t(value.size())), key);
+        if (m_json)
+            *p++ = '"';
+        p = escaped(p, value);
+        if (m_json)
+            *p++ = '"';
+        endField(p);
+    }
+
+    void number(std::string_view key, qint64 value)
+    {
+        char *p = field(room(key.size() + 32), key);
+        p = std::to_chars(p, p + 24, value).ptr;
+        endField(p);
+    }
+
+    void flag(std::string_view key, bool value)
+    {
+        char *p = field(room(key.size() + 16), key);
+        endField(put(p, value ? std::string_view("true") : std::string_view("false")));
+    }
+
+    void write()
+    {
+        if (m_used > 0)
+            std::fwrite(m_bytes.data(), 1, m_used, stdout);
+        m_used = 0;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    // A pointer to at least n free bytes at the end of what was written.
+    char *room(std::size_t n)
+    {
+        if (m_used + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
+        return m_bytes.data() + m_used;
+    }
+
+    static char *put(char *p, std::string_view text)
+    {
+        std::memcpy(p, text.data(), text.size());
+        return p + text.size();
+    }
+
+    char *field(char *p, std::string_view key)
+    {
+        if (m_json) {
+            if (!m_firstField)
+                p = put(p, ", ");
+            *p++ = '"';
+            p = put(p, key);
+            p = put(p, "\": ");
+        } else {
+            p = put(p, key);
+            p = put(p, ": ");
+        }
+        m_firstField = false;
+        return p;
+    }
+
+    void endField(char *p)
+    {
+        if (!m_json)
+            *p++ = '\n';
+        m_used = std::size_t(p - m_bytes.data());
+    }
+
+    static char *hex(char *p, char16_t c, int width)
+    {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        for (int shift = 4 * (width - 1); shift >= 0; shift -= 4)
+            *p++ = kDigits[(c >> shift) & 15];
+        return p;
+    }
+
+    // Control characters are escaped (JSON's escapes, or \xNN in the text form, so one field
+    // stays on one line); other text is UTF-8. Runs of non-ASCII text are converted as a whole,
+    // so surrogate pairs stay together.
+    char *escaped(char *p, const QString &value) const
+    {
+        const char16_t *chars = reinterpret_cast<const char16_t *>(value.constData());
+        const qsizetype n = value.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const char16_t c = chars[i];
+            if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+                *p++ = char(c);
+                ++i;
+            } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == '\\' || c == '"') {
+                p = escapeOne(p, c);
+                ++i;
+            } else {
+                qsizetype end = i + 1;
+                while (end < n && chars[end] >= 0xA0)
+                    ++end;
+                const QByteArray utf8 = QStringView(chars + i, end - i).toUtf8();
+                p = put(p, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+                i = end;
+            }
+        }
+        return p;
+    }
+
+    char *escapeOne(char *p, char16_t c) const
+    {
+        if (!m_json) {
+            if (c == '"')
+                return put(p, "\"");
+            if (c == '\\')
+                return put(p, "\\\\");
+            return hex(put(p, "\\x"), c, 2);
+        }
+        switch (c) {
         case '"':
-            out += QLatin1String("\\\"");
-            break;
+            return put(p, "\\\"");
         case '\\':
-            out += QLatin1String("\\\\");
-            break;
+            return put(p, "\\\\");
         case '\n':
-            out += QLatin1String("\\n");
-            break;
+            return put(p, "\\n");
         case '\r':
-            out += QLatin1String("\\r");
-            break;
+            return put(p, "\\r");
         case '\t':
-            out += QLatin1String("\\t");
-            break;
+            return put(p, "\\t");
         default:
-            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+            return hex(put(p, "\\u"), c, 4);
         }
     }
-    return out + QLatin1Char('"');
-}
 
-// Tag bytes can hold control characters; a text line shows them escaped so one field stays
-// on one line.
-QString plainText(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c == '\\')
-            out += c == '\\' ? QStringLiteral("\\\\")
-                             : QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
+    bool m_json;
+    bool m_firstField = true;
+    std::string m_bytes;
+    std::size_t m_used = 0;
+};
 
-QString render(const Value &value, bool json)
+void printFields(Output &out, const TMPEGAudio &mpeg)
 {
-    if (const auto *text = std::get_if<QString>(&value))
-        return json ? jsonString(*text) : plainText(*text);
-    if (const auto *flag = std::get_if<bool>(&value))
-        return *flag ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::number(std::get<qint64>(value));
-}
-
-void print(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    out.text("Header", mpeg.Header());
+    out.text("Title", mpeg.Title());
+    out.text("Artist", mpeg.Artist());
+    out.text("Album", mpeg.Album());
+    out.text("Year", mpeg.Year());
+    out.text("Comment", mpeg.Comment());
+    out.number("Genre", mpeg.Genre());
+    out.number("Track", mpeg.Track());
+    out.number("Duration", mpeg.Duration());
+    out.number("FileLength", mpeg.FileLength());
+    out.number("Version", mpeg.Version());
+    out.number("Layer", mpeg.Layer());
+    out.number("SampleRate", mpeg.SampleRate());
+    out.number("BitRate", mpeg.BitRate());
+    out.number("Mode", mpeg.Mode());
+    out.flag("Copyright", mpeg.Copyright());
+    out.flag("Original", mpeg.Original());
+    out.flag("ErrorProt", mpeg.ErrorProt());
+    out.number("Padding", mpeg.Padding() ? 1 : 0);
+    out.number("FrameLength", mpeg.FrameLength());
+    out.text("FileName", mpeg.FileName());
+    out.number("FileDate", mpeg.FileDate());
+    out.text("VolumeLabel", mpeg.VolumeLabel());
+    out.text("UnknownArtist", mpeg.UnknownArtist());
+    out.text("UnknownTitle", mpeg.UnknownTitle());
+    out.text("OnReadError", QStringLiteral("Ignore"));
+    out.number("FirstFramePos", mpeg.FirstFramePos());
+    out.text("VersionText", mpeg.VersionText());
+    out.text("LayerText", mpeg.LayerText());
+    out.text("ModeText", mpeg.ModeText());
+    out.text("GenreText", mpeg.GenreText());
+    out.flag("HasTag", mpeg.HasTag());
+    out.flag("IsValid", mpeg.IsValid());
+    out.number("Result", mpeg.LastResult());
+    out.number("AttemptResult", mpeg.AttemptResult());
 }
 
 } // namespace
 
+// No QCoreApplication: the analyser needs none, and its set-up is a large part of a short run.
+// Arguments are decoded as the file system names them.
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList files = app.arguments().mid(1);
+    int first = 1;
     bool json = false;
-    if (!files.isEmpty() && files.first() == QLatin1String("--json")) {
+    if (first < argc && std::strcmp(argv[first], "--json") == 0) {
         json = true;
-        files.removeFirst();
+        ++first;
     }
-    if (!files.isEmpty() && files.first() == QLatin1String("--"))
-        files.removeFirst();
-    if (files.isEmpty()) {
+    if (first < argc && std::strcmp(argv[first], "--") == 0)
+        ++first;
+    if (first >= argc) {
         std::fputs("usage: vplinq-mpeginfo [--json] FILE...\n", stderr);
         return 2;
     }
 
     bool allValid = true;
     TMPEGAudio mpeg; // no prompts: every read error is answered with Ignore
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        mpeg.SetFileName(files.at(i));
-        allValid = allValid && mpeg.IsValid();
-        QString out;
-        if (json) {
-            QStringList members;
-            for (const auto &[key, value] : fieldsOf(mpeg))
-                members << jsonString(QLatin1String(key)) + QLatin1String(": ") +
-                               render(value, true);
-            out = QLatin1Char('{') + members.join(QLatin1String(", ")) + QLatin1String("}\n");
-        } else {
-            if (i > 0)
-                out += QLatin1Char('\n');
-            for (const auto &[key, value] : fieldsOf(mpeg))
-                out += QLatin1String(key) + QLatin1String(": ") + render(value, false) +
-                       QLatin1Char('\n');
+    {
+        Output out(json);
+        for (int i = first; i < argc; ++i) {
+            mpeg.SetFileName(QFile::decodeName(argv[i]));
+            allValid = allValid && mpeg.IsValid();
+            out.beginFile(i == first);
+            printFields(out, mpeg);
+            out.endFile();
         }
-        print(out);
     }
     std::fflush(stdout);
     return allValid ? 0 : 1;
