@@ -5,7 +5,24 @@
 
 SongId SongListModel::s_lastId = 0;
 
-SongListModel::SongListModel(QObject *parent) : QAbstractTableModel(parent) {}
+SongListModel::SongListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_entries.setFolders(m_folders);
+    m_pending.setFolders(m_folders);
+    m_sinceCommit.start();
+    m_commitTimer.setSingleShot(true);
+    connect(&m_commitTimer, &QTimer::timeout, this, &SongListModel::flush);
+}
+
+std::vector<SongEntry> SongListModel::entries() const
+{
+    const_cast<SongListModel *>(this)->flush();
+    std::vector<SongEntry> all;
+    all.reserve(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        all.push_back(m_entries.entry(i));
+    return all;
+}
 
 int SongListModel::rowCount(const QModelIndex &parent) const
 {
@@ -22,8 +39,9 @@ QVariant SongListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(m_entries.size()))
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        const SongEntry &e = m_entries[std::size_t(index.row())];
-        return index.column() == SongNameColumn ? e.songName : e.fileName;
+        const auto row = std::size_t(index.row());
+        return index.column() == SongNameColumn ? m_entries.songName(row)
+                                                : m_entries.fileName(row);
     }
     return {};
 }
@@ -55,16 +73,17 @@ int SongListModel::rowOf(SongId id) const
     if (id == NoSong)
         return -1;
     // The entry just made sits at one end in nearly every call (appended, or put at the top).
-    if (!isEmpty() && at(count() - 1).id == id)
+    if (!isEmpty() && idAt(count() - 1) == id)
         return count() - 1;
-    if (!isEmpty() && at(0).id == id)
+    if (!isEmpty() && idAt(0) == id)
         return 0;
-    const auto matches = [id](const SongEntry &e) { return e.id == id; };
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), matches);
-    if (it != m_entries.end())
-        return int(it - m_entries.begin());
-    auto pending = std::find_if(m_pending.begin(), m_pending.end(), matches);
-    return pending == m_pending.end() ? -1 : int(m_entries.size() + (pending - m_pending.begin()));
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries.id(i) == id)
+            return int(i);
+    for (std::size_t i = 0; i < m_pending.size(); ++i)
+        if (m_pending.id(i) == id)
+            return int(m_entries.size() + i);
+    return -1;
 }
 
 SongId SongListModel::insert(int row, const QString &songName, const QString &fileName)
@@ -75,25 +94,50 @@ SongId SongListModel::insert(int row, const QString &songName, const QString &fi
 
 SongId SongListModel::appendDeferred(const QString &songName, const QString &fileName)
 {
-    m_pending.push_back(SongEntry{nextId(), songName, fileName});
+    const SongId id = nextId();
+    m_pending.append(m_pending.make(id, songName, fileName));
     if (!m_flushQueued) {
         m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &SongListModel::flush, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_flushQueued = false;
+                flushIfDue();
+            },
+            Qt::QueuedConnection);
     }
-    return m_pending.back().id;
+    return id;
+}
+
+bool SongListModel::commitDue() const
+{
+    return m_entries.size() < std::size_t(ShortList) ||
+           m_pending.size() * 8 >= m_entries.size() ||
+           m_sinceCommit.elapsed() >= CommitIntervalMs;
+}
+
+void SongListModel::flushIfDue()
+{
+    if (m_pending.empty())
+        return;
+    if (commitDue()) {
+        flush();
+    } else if (!m_commitTimer.isActive()) {
+        m_commitTimer.start(
+            std::max<int>(0, CommitIntervalMs - int(m_sinceCommit.elapsed())));
+    }
 }
 
 void SongListModel::flush()
 {
-    m_flushQueued = false;
     if (m_pending.empty())
         return;
+    m_commitTimer.stop();
     const int first = int(m_entries.size());
     beginInsertRows({}, first, first + int(m_pending.size()) - 1);
-    m_entries.insert(m_entries.end(), std::make_move_iterator(m_pending.begin()),
-                     std::make_move_iterator(m_pending.end()));
-    m_pending.clear();
+    m_entries.takeAll(m_pending);
     endInsertRows();
+    m_sinceCommit.restart();
     Q_EMIT contentChanged();
 }
 
@@ -104,13 +148,12 @@ SongId SongListModel::insert(int row, std::span<const NewEntry> entries)
         return NoSong;
     row = std::clamp(row, 0, count());
     beginInsertRows({}, row, row + int(entries.size()) - 1);
-    std::vector<SongEntry> made;
+    std::vector<PackedSongs::Row> made;
     made.reserve(entries.size());
     for (const NewEntry &e : entries)
-        made.push_back(SongEntry{nextId(), e.songName, e.fileName});
+        made.push_back(m_entries.make(nextId(), e.songName, e.fileName));
     const SongId first = made.front().id;
-    m_entries.insert(m_entries.begin() + row, std::make_move_iterator(made.begin()),
-                     std::make_move_iterator(made.end()));
+    m_entries.insert(std::size_t(row), made);
     endInsertRows();
     Q_EMIT contentChanged();
     return first;
@@ -122,7 +165,7 @@ void SongListModel::removeAt(int row, int n)
     if (row < 0 || n <= 0 || row + n > count())
         return;
     beginRemoveRows({}, row, row + n - 1);
-    m_entries.erase(m_entries.begin() + row, m_entries.begin() + row + n);
+    m_entries.erase(std::size_t(row), std::size_t(row + n));
     endRemoveRows();
     Q_EMIT contentChanged();
 }
@@ -137,15 +180,15 @@ void SongListModel::removeIds(std::span<const SongId> ids)
     bool removed = false;
     int row = count() - 1;
     while (row >= 0) {
-        if (!doomed.count(m_entries[std::size_t(row)].id)) {
+        if (!doomed.count(m_entries.id(std::size_t(row)))) {
             --row;
             continue;
         }
         int first = row;
-        while (first > 0 && doomed.count(m_entries[std::size_t(first - 1)].id))
+        while (first > 0 && doomed.count(m_entries.id(std::size_t(first - 1))))
             --first;
         beginRemoveRows({}, first, row);
-        m_entries.erase(m_entries.begin() + first, m_entries.begin() + row + 1);
+        m_entries.erase(std::size_t(first), std::size_t(row + 1));
         endRemoveRows();
         removed = true;
         row = first - 1;
@@ -157,10 +200,14 @@ void SongListModel::removeIds(std::span<const SongId> ids)
 void SongListModel::clear()
 {
     m_pending.clear();
-    if (m_entries.empty())
+    m_commitTimer.stop();
+    if (m_entries.empty()) {
+        m_folders->clearIfUnused(true);
         return;
+    }
     beginResetModel();
     m_entries.clear();
+    m_folders->clearIfUnused(true);
     endResetModel();
     Q_EMIT contentChanged();
 }
@@ -170,14 +217,10 @@ void SongListModel::reorder(const std::vector<int> &order)
     flush();
     Q_ASSERT(order.size() == m_entries.size());
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<SongEntry> sorted;
-    sorted.reserve(m_entries.size());
     std::vector<int> newRowOf(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        sorted.push_back(std::move(m_entries[std::size_t(order[i])]));
+    for (std::size_t i = 0; i < order.size(); ++i)
         newRowOf[std::size_t(order[i])] = int(i);
-    }
-    m_entries = std::move(sorted);
+    m_entries.permute(order);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "songs/PackedSongs.h"
 #include "songs/SongEntry.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <span>
 #include <vector>
@@ -10,7 +13,8 @@
 // One song list: an ordered sequence of song entries, shown with the columns "Songname" and
 // "Filename". Every entry made here gets a fresh id; copies and moves make new entries, so the two
 // lists never share one. Rows are inserted in blocks where the caller has many (one
-// beginInsertRows per block keeps a shown view fast).
+// beginInsertRows per block keeps a shown view fast). Entries are stored packed (PackedSongs)
+// and handed out as SongEntry values.
 class SongListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -45,16 +49,30 @@ public:
 
     int count() const { return int(m_entries.size() + m_pending.size()); }
     bool isEmpty() const { return m_entries.empty() && m_pending.empty(); }
-    const SongEntry &at(int row) const
+    SongEntry at(int row) const
     {
         const auto r = std::size_t(row);
-        return r < m_entries.size() ? m_entries[r] : m_pending[r - m_entries.size()];
+        return r < m_entries.size() ? m_entries.entry(r) : m_pending.entry(r - m_entries.size());
     }
-    const std::vector<SongEntry> &entries() const
+    SongId idAt(int row) const
     {
-        const_cast<SongListModel *>(this)->flush();
-        return m_entries;
+        const auto r = std::size_t(row);
+        return r < m_entries.size() ? m_entries.id(r) : m_pending.id(r - m_entries.size());
     }
+    QString songNameAt(int row) const
+    {
+        const auto r = std::size_t(row);
+        return r < m_entries.size() ? m_entries.songName(r)
+                                    : m_pending.songName(r - m_entries.size());
+    }
+    QString fileNameAt(int row) const
+    {
+        const auto r = std::size_t(row);
+        return r < m_entries.size() ? m_entries.fileName(r)
+                                    : m_pending.fileName(r - m_entries.size());
+    }
+    // Every entry, in order (a copy: the list keeps its entries packed).
+    std::vector<SongEntry> entries() const;
     // Row of the entry with this id, or -1 when it is no longer in the list.
     int rowOf(SongId id) const;
 
@@ -67,10 +85,18 @@ public:
     }
 
     // Appends at once for this class's users, but tells views in one block: at the next flush(),
-    // which runs before pending events are processed, before any other change and from the
-    // event loop at the latest. Views never see a row before it is committed.
+    // which runs before any other change, or from the event loop (flushIfDue). Views never see a
+    // row before it is committed.
     SongId appendDeferred(const QString &songName, const QString &fileName);
     void flush();
+    // Commits the pending rows when it is time: at once while the list is short; in a long list
+    // when the block has grown by an eighth of the list or has waited CommitIntervalMs. A view's
+    // relayout costs as much as the list is long, so committing a long list at every event round
+    // would make a long load cost the square of its length. Rows not committed now are
+    // committed by a timer within CommitIntervalMs.
+    void flushIfDue();
+    static constexpr int ShortList = 10000;
+    static constexpr int CommitIntervalMs = 100;
 
     void removeAt(int row, int n = 1);
     void removeIds(std::span<const SongId> ids);
@@ -88,8 +114,13 @@ Q_SIGNALS:
 private:
     SongId nextId() { return ++s_lastId; }
 
-    std::vector<SongEntry> m_entries; // what views know
-    std::vector<SongEntry> m_pending; // appended, not yet told to views
+    bool commitDue() const;
+
+    std::shared_ptr<PackedSongs::Folders> m_folders = std::make_shared<PackedSongs::Folders>();
+    PackedSongs m_entries; // what views know
+    PackedSongs m_pending; // appended, not yet told to views
     bool m_flushQueued = false;
+    QElapsedTimer m_sinceCommit;
+    QTimer m_commitTimer;
     static SongId s_lastId; // shared by every list, so ids are unique across both
 };

@@ -4,12 +4,32 @@
 #include "base/EventPump.h"
 
 #include <QCollator>
-#include <QFileInfo>
+#include <QFile>
+#include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <optional>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
+
+// Below this many entries one thread sorts faster than several.
+constexpr std::size_t kParallelSortRows = 20000;
+
+// A regular file, or a link to one (stat follows links).
+bool isRegularFile(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st;
+    return std::strlen(path.constData()) == std::size_t(path.size()) &&
+           ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 // Locale-aware and case-sensitive. Under the C locale Qt compares code points, which is not a
 // useful order for people, so that case uses English rules.
@@ -38,7 +58,10 @@ void SongLists::setEventPump(EventPump *pump)
 {
     m_pump = pump;
     if (m_pump)
-        m_pump->addBeforeEvents([this] { flush(); });
+        m_pump->addBeforeEvents([this] {
+            m_available.flushIfDue();
+            m_playList.flushIfDue();
+        });
 }
 
 void SongLists::flush()
@@ -69,7 +92,7 @@ SongId SongLists::addSongEntry(Target target, const QString &fileName, const QSt
                                bool readTag)
 {
     // Only regular files (or links to them) are songs: a FIFO or device would block a reader.
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (!isRegularFile(fileName))
         return NoSong;
     std::optional<SongTag> tag;
     if (readTag && m_tagReader)
@@ -85,7 +108,7 @@ SongId SongLists::addSongEntry(Target target, const QString &fileName, const QSt
 SongId SongLists::selectedInPlayList() const
 {
     const int row = selectedPlayListRow();
-    return row < 0 ? NoSong : m_playList.at(row).id;
+    return row < 0 ? NoSong : m_playList.idAt(row);
 }
 
 int SongLists::selectedPlayListRow() const
@@ -123,18 +146,55 @@ void SongLists::sortAvailable(int column)
 {
     if (column < SongListModel::SongNameColumn || column > SongListModel::FileNameColumn)
         return; // no entry has a further sub-item: every pair compares equal
-    const auto &entries = m_available.entries();
-    QCollator collator = songCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const SongEntry &e : entries)
-        keys.push_back(
-            collator.sortKey(column == SongListModel::SongNameColumn ? e.songName : e.fileName));
-    std::vector<int> order(entries.size());
+    m_available.flush();
+    const std::size_t n = std::size_t(m_available.count());
+    const bool byName = column == SongListModel::SongNameColumn;
+
+    // Sort keys are made, and runs sorted, on several threads, each with a collator of its own;
+    // merging the sorted runs in order keeps equal keys in list order, as one stable sort would.
+    const std::size_t threads =
+        n < kParallelSortRows ? 1 : std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
+    const std::size_t chunk = (n + threads - 1) / std::max<std::size_t>(threads, 1);
+    std::vector<std::optional<QCollatorSortKey>> keys(n);
+    std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
-    });
+    const auto less = [&keys](int a, int b) {
+        return keys[std::size_t(a)]->compare(*keys[std::size_t(b)]) < 0;
+    };
+    const auto work = [&](std::size_t first, std::size_t last) {
+        const QCollator collator = songCollator();
+        for (std::size_t i = first; i < last; ++i)
+            keys[i] = collator.sortKey(byName ? m_available.songNameAt(int(i))
+                                              : m_available.fileNameAt(int(i)));
+        std::stable_sort(order.begin() + std::ptrdiff_t(first),
+                         order.begin() + std::ptrdiff_t(last), less);
+    };
+    std::vector<std::size_t> bounds;
+    for (std::size_t b = 0; b < n; b += chunk)
+        bounds.push_back(b);
+    bounds.push_back(n);
+    if (bounds.size() <= 2) {
+        work(0, n);
+    } else {
+        std::vector<std::thread> workers;
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+            workers.emplace_back(work, bounds[i], bounds[i + 1]);
+        for (std::thread &t : workers)
+            t.join();
+        // Merge neighbouring runs, left before right on equal keys, until one is left.
+        while (bounds.size() > 2) {
+            std::vector<std::size_t> merged{0};
+            for (std::size_t i = 0; i + 2 < bounds.size(); i += 2) {
+                std::inplace_merge(order.begin() + std::ptrdiff_t(bounds[i]),
+                                   order.begin() + std::ptrdiff_t(bounds[i + 1]),
+                                   order.begin() + std::ptrdiff_t(bounds[i + 2]), less);
+                merged.push_back(bounds[i + 2]);
+            }
+            if (bounds.size() % 2 == 0)
+                merged.push_back(bounds.back());
+            bounds = std::move(merged);
+        }
+    }
     if (!std::is_sorted(order.begin(), order.end()))
         m_available.reorder(order);
 }
