@@ -1,9 +1,7 @@
 #include "mpeg/FolderListing.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <ctime>
 
 #include <dirent.h>
@@ -14,7 +12,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxFolders = 64;
+constexpr std::size_t kMaxFolders = 64; // descriptors held
+constexpr std::size_t kMaxSeen = 4096;
 // Larger folders are not listed: reading them could cost more than the stats it saves.
 constexpr std::size_t kMaxEntries = 1 << 16;
 constexpr long long kFreshMs = 2000;
@@ -42,50 +41,21 @@ FolderListing::FolderListing() = default;
 
 FolderListing::~FolderListing()
 {
-    for (const auto &f : m_folders)
+    for (const auto &[path, f] : m_listed)
         if (f->fd >= 0)
             ::close(f->fd);
 }
 
-FolderListing::Folder *FolderListing::find(std::string_view folder)
-{
-    if (m_last && m_last->path == folder)
-        return m_last;
-    for (const auto &f : m_folders)
-        if (f->path == folder)
-            return f.get();
-    return nullptr;
-}
-
-FolderListing::Folder &FolderListing::take(std::string_view folder)
-{
-    if (m_folders.size() < kMaxFolders) {
-        m_folders.push_back(std::make_unique<Folder>());
-    } else {
-        auto oldest = m_folders.begin();
-        for (auto it = m_folders.begin(); it != m_folders.end(); ++it)
-            if ((*it)->lastUse < (*oldest)->lastUse)
-                oldest = it;
-        if ((*oldest)->fd >= 0)
-            ::close((*oldest)->fd);
-        *oldest = std::make_unique<Folder>();
-        std::rotate(oldest, oldest + 1, m_folders.end());
-    }
-    Folder &f = *m_folders.back();
-    f.path.assign(folder);
-    return f;
-}
-
-bool FolderListing::list(Folder &folder)
+bool FolderListing::list(const std::string &path, Folder &folder)
 {
     // Opened afresh for every listing, so a folder replaced meanwhile is not read through the
     // descriptor of the old one for longer than a listing lives.
     folder.regular.clear();
+    folder.listedAt = 0;
     if (folder.fd >= 0)
         ::close(folder.fd);
-    const std::string path = folder.path.empty() ? std::string("/") : folder.path;
     do {
-        folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder.fd = ::open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (folder.fd < 0 && errno == EINTR);
     if (folder.fd < 0)
         return false;
@@ -95,12 +65,11 @@ bool FolderListing::list(Folder &folder)
         const long n = ::syscall(SYS_getdents64, folder.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            folder.regular.clear();
-            return false;
+        if (n <= 0) {
+            if (n < 0)
+                folder.regular.clear();
+            return n == 0;
         }
-        if (n == 0)
-            return true;
         for (long at = 0; at < n;) {
             const auto *e = reinterpret_cast<const LinuxDirent64 *>(buffer + at);
             if (e->d_type == DT_REG)
@@ -114,6 +83,24 @@ bool FolderListing::list(Folder &folder)
     }
 }
 
+FolderListing::Folder *FolderListing::place(std::string_view folder, long long now)
+{
+    if (m_listed.size() < kMaxFolders)
+        return m_listed.emplace(std::string(folder), std::make_unique<Folder>())
+            .first->second.get();
+    // A stale listing gives up its place; fresh ones are kept, however many folders come.
+    for (auto it = m_listed.begin(); it != m_listed.end(); ++it) {
+        if (now - it->second->listedAt > kFreshMs) {
+            std::unique_ptr<Folder> reused = std::move(it->second);
+            if (m_last == reused.get())
+                m_last = nullptr;
+            m_listed.erase(it);
+            return m_listed.emplace(std::string(folder), std::move(reused)).first->second.get();
+        }
+    }
+    return nullptr;
+}
+
 int FolderListing::openRegular(const QByteArray &path)
 {
     const std::string_view whole(path.constData(), std::size_t(path.size()));
@@ -122,27 +109,37 @@ int FolderListing::openRegular(const QByteArray &path)
         return -1;
     const std::string_view folderPath = whole.substr(0, slash);
     const std::string_view name = whole.substr(slash + 1);
+    const long long now = nowMs();
 
-    Folder *folder = find(folderPath);
-    if (!folder) {
-        // A folder seen once is only noted: listing it pays from the second file on.
-        m_last = &take(folderPath);
-        m_last->lastUse = ++m_uses;
-        return -1;
+    Folder *folder = nullptr;
+    if (m_last && m_lastPath == folderPath) {
+        folder = m_last;
+    } else if (const auto found = m_listed.find(folderPath); found != m_listed.end()) {
+        folder = found->second.get();
+    } else {
+        // A folder met once is only noted: a listing pays from the second file on.
+        const auto seen = m_seen.find(folderPath);
+        if (seen == m_seen.end()) {
+            if (m_seen.size() >= kMaxSeen)
+                m_seen.clear();
+            m_seen.emplace(std::string(folderPath), 1);
+            return -1;
+        }
+        folder = place(folderPath, now);
+        if (!folder)
+            return -1;
+        m_seen.erase(seen);
     }
     m_last = folder;
-    folder->lastUse = ++m_uses;
-    const long long now = nowMs();
-    if (folder->failedAt != 0 && now - folder->failedAt <= kFreshMs)
-        return -1; // not listable (gone, unreadable, too large): not tried again for a while
+    m_lastPath.assign(folderPath);
     if (folder->listedAt == 0 || now - folder->listedAt > kFreshMs) {
-        if (!list(*folder)) {
-            folder->listedAt = 0;
-            folder->failedAt = now;
+        if (!list(std::string(folderPath), *folder)) {
+            // Not listable (gone, unreadable, too large): its place is free again after a while.
+            folder->listedAt = now;
+            folder->regular.clear();
             return -1;
         }
         folder->listedAt = now;
-        folder->failedAt = 0;
     }
     if (folder->regular.find(name) == folder->regular.end())
         return -1;

@@ -112,7 +112,6 @@ SongId SongListModel::appendDeferred(const QString &songName, const QString &fil
 bool SongListModel::commitDue() const
 {
     return m_entries.size() < std::size_t(ShortList) ||
-           m_pending.size() * 8 >= m_entries.size() ||
            m_sinceCommit.elapsed() >= CommitIntervalMs;
 }
 

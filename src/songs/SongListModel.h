@@ -89,13 +89,13 @@ public:
     // row before it is committed.
     SongId appendDeferred(const QString &songName, const QString &fileName);
     void flush();
-    // Commits the pending rows when it is time: at once while the list is short; in a long list
-    // when the block has grown by an eighth of the list or has waited CommitIntervalMs. A view's
-    // relayout costs as much as the list is long, so committing a long list at every event round
-    // would make a long load cost the square of its length. Rows not committed now are
-    // committed by a timer within CommitIntervalMs.
+    // Commits the pending rows when it is time: at once while the list is short, else when the
+    // last commit is CommitIntervalMs old. Each commit makes a shown view lay out and paint
+    // again, which in a long load cost more than the load itself (and a relayout costs as much
+    // as the list is long). Rows not committed now are committed by a timer within
+    // CommitIntervalMs.
     void flushIfDue();
-    static constexpr int ShortList = 10000;
+    static constexpr int ShortList = 64;
     static constexpr int CommitIntervalMs = 100;
 
     void removeAt(int row, int n = 1);
