@@ -12,9 +12,19 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
+
+// CPU time of the calling thread: on a busy machine a steadier figure than the elapsed time.
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+double g_cpu = 0; // CPU seconds of the last timed step
 
 long residentKb()
 {
@@ -62,11 +72,14 @@ double fill(SongLists &lists, const Input &in)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpu();
     // Fresh copies, as a playlist reader makes them, so the measured memory is the lists' own.
     for (int i = 0; i < in.files.size(); ++i)
         lists.addSongEntry(SongLists::Target::Available,
                            QString(in.files[i].constData(), in.files[i].size()),
                            QString(in.names[i].constData(), in.names[i].size()), false);
+    lists.flush();
+    g_cpu = threadCpu() - cpu;
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -74,9 +87,11 @@ double checkFiles(const Input &in)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpu();
     int n = 0;
     for (const QString &f : in.files)
         n += QFileInfo(f).isFile();
+    g_cpu = threadCpu() - cpu;
     return n >= 0 ? t.nsecsElapsed() / 1e9 : 0;
 }
 
@@ -84,7 +99,9 @@ double sortByName(SongLists &lists)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpu();
     lists.sortAvailable(SongListModel::SongNameColumn);
+    g_cpu = threadCpu() - cpu;
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -102,18 +119,20 @@ int main(int argc, char **argv)
     std::printf("making %d files...\n", distinct);
     const Input in = makeInput(dir.path(), entries, distinct);
 
-    std::printf("file checks alone: %.3f s\n", checkFiles(in));
+    const double checks = checkFiles(in);
+    std::printf("file checks alone: %.3f s (cpu %.3f s)\n", checks, g_cpu);
     if (mode != QLatin1String("window")) {
         QtEventPump pump;
         SongLists lists;
         lists.setEventPump(&pump);
         const long before = residentKb();
         const double append = fill(lists, in);
+        const double appendCpu = g_cpu;
         const long after = residentKb();
         const double sort = sortByName(lists);
         std::printf("model alone : %d entries appended in %.3f s, sorted by song name in %.3f s, "
-                    "+%.1f MB resident\n",
-                    entries, append, sort, (after - before) / 1024.0);
+                    "+%.1f MB resident (cpu %.3f s, %.3f s)\n",
+                    entries, append, sort, (after - before) / 1024.0, appendCpu, g_cpu);
     }
     if (mode != QLatin1String("model")) {
         TMainForm::Options o;
@@ -128,13 +147,14 @@ int main(int argc, char **argv)
         QTest::qWait(50);
         const long before = residentKb();
         const double append = fill(form.songLists(), in);
+        const double appendCpu = g_cpu;
         QApplication::processEvents();
         const long after = residentKb();
         const double sort = sortByName(form.songLists());
         QApplication::processEvents();
         std::printf("shown window: %d entries appended in %.3f s, sorted by song name in %.3f s, "
-                    "+%.1f MB resident\n",
-                    entries, append, sort, (after - before) / 1024.0);
+                    "+%.1f MB resident (cpu %.3f s, %.3f s)\n",
+                    entries, append, sort, (after - before) / 1024.0, appendCpu, g_cpu);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -19,6 +20,29 @@ namespace {
 
 // Below this many entries one thread sorts faster than several.
 constexpr std::size_t kParallelSortRows = 20000;
+constexpr std::size_t kSortRun = 4096;
+
+// Runs work(0) .. work(count - 1) on this thread and up to seven more, each taking the next
+// index as it comes free; alone runs everything here.
+template <class Work> void parallelFor(std::size_t count, bool alone, const Work &work)
+{
+    std::atomic<std::size_t> next{0};
+    const auto loop = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    const std::size_t helpers =
+        alone ? 0
+              : std::min<std::size_t>(count > 0 ? count - 1 : 0,
+                                      std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8) - 1));
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(loop);
+    loop();
+    for (std::thread &t : threads)
+        t.join();
+}
 
 // A regular file, or a link to one (stat follows links).
 bool isRegularFile(const QString &fileName)
@@ -150,49 +174,71 @@ void SongLists::sortAvailable(int column)
     const std::size_t n = std::size_t(m_available.count());
     const bool byName = column == SongListModel::SongNameColumn;
 
-    // Sort keys are made, and runs sorted, on several threads, each with a collator of its own;
-    // merging the sorted runs in order keeps equal keys in list order, as one stable sort would.
-    const std::size_t threads =
-        n < kParallelSortRows ? 1 : std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
-    const std::size_t chunk = (n + threads - 1) / std::max<std::size_t>(threads, 1);
+    // Sort keys are made, and runs sorted and merged, on several threads (each with a collator
+    // of its own) that take the next piece of work as they come free, so a thread the machine
+    // holds back delays no one. Runs are merged left before right on equal keys, which keeps the
+    // order of a single stable sort.
     std::vector<std::optional<QCollatorSortKey>> keys(n);
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     const auto less = [&keys](int a, int b) {
         return keys[std::size_t(a)]->compare(*keys[std::size_t(b)]) < 0;
     };
-    const auto work = [&](std::size_t first, std::size_t last) {
-        const QCollator collator = songCollator();
+    const std::size_t run = std::max<std::size_t>(kSortRun, 1);
+    const std::size_t runs = (n + run - 1) / run;
+    parallelFor(n < kParallelSortRows ? 1 : runs, n < kParallelSortRows, [&](std::size_t r) {
+        thread_local std::optional<QCollator> collator;
+        if (!collator)
+            collator = songCollator();
+        const std::size_t first = n < kParallelSortRows ? 0 : r * run;
+        const std::size_t last = n < kParallelSortRows ? n : std::min(n, first + run);
         for (std::size_t i = first; i < last; ++i)
-            keys[i] = collator.sortKey(byName ? m_available.songNameAt(int(i))
-                                              : m_available.fileNameAt(int(i)));
+            keys[i] = collator->sortKey(byName ? m_available.songNameAt(int(i))
+                                               : m_available.fileNameAt(int(i)));
         std::stable_sort(order.begin() + std::ptrdiff_t(first),
                          order.begin() + std::ptrdiff_t(last), less);
-    };
-    std::vector<std::size_t> bounds;
-    for (std::size_t b = 0; b < n; b += chunk)
-        bounds.push_back(b);
-    bounds.push_back(n);
-    if (bounds.size() <= 2) {
-        work(0, n);
-    } else {
-        std::vector<std::thread> workers;
-        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
-            workers.emplace_back(work, bounds[i], bounds[i + 1]);
-        for (std::thread &t : workers)
-            t.join();
-        // Merge neighbouring runs, left before right on equal keys, until one is left.
-        while (bounds.size() > 2) {
-            std::vector<std::size_t> merged{0};
-            for (std::size_t i = 0; i + 2 < bounds.size(); i += 2) {
-                std::inplace_merge(order.begin() + std::ptrdiff_t(bounds[i]),
-                                   order.begin() + std::ptrdiff_t(bounds[i + 1]),
-                                   order.begin() + std::ptrdiff_t(bounds[i + 2]), less);
-                merged.push_back(bounds[i + 2]);
-            }
-            if (bounds.size() % 2 == 0)
-                merged.push_back(bounds.back());
-            bounds = std::move(merged);
+    });
+    if (n >= kParallelSortRows) {
+        // Each round merges neighbouring runs into the other buffer, every merge cut into
+        // pieces of about kSortRun outputs; a piece starts where the stable merge would be
+        // after that many outputs (found by bisection), so the pieces run on any thread.
+        std::vector<int> other(n);
+        for (std::size_t width = run; width < n; width *= 2) {
+            const std::size_t pairLength = 2 * width;
+            const std::size_t piecesPerPair = (pairLength + run - 1) / run;
+            const std::size_t pairs = (n + pairLength - 1) / pairLength;
+            parallelFor(pairs * piecesPerPair, false, [&](std::size_t task) {
+                const std::size_t first = (task / piecesPerPair) * pairLength;
+                const std::size_t middle = std::min(n, first + width);
+                const std::size_t last = std::min(n, first + pairLength);
+                const int *a = order.data() + first;
+                const int *b = order.data() + middle;
+                const std::size_t na = middle - first;
+                const std::size_t nb = last - middle;
+                // The number of outputs taken from a when d outputs are made.
+                const auto fromA = [&](std::size_t d) {
+                    std::size_t lo = d > nb ? d - nb : 0;
+                    std::size_t hi = std::min(d, na);
+                    while (lo < hi) {
+                        const std::size_t mid = (lo + hi + 1) / 2;
+                        if (d - mid >= nb || !less(b[d - mid], a[mid - 1]))
+                            lo = mid;
+                        else
+                            hi = mid - 1;
+                    }
+                    return lo;
+                };
+                const std::size_t piece = task % piecesPerPair;
+                const std::size_t d0 = std::min(na + nb, piece * run);
+                const std::size_t d1 = std::min(na + nb, d0 + run);
+                if (d0 >= d1)
+                    return;
+                const std::size_t i0 = fromA(d0);
+                const std::size_t i1 = fromA(d1);
+                std::merge(a + i0, a + i1, b + (d0 - i0), b + (d1 - i1),
+                           other.begin() + std::ptrdiff_t(first + d0), less);
+            });
+            order.swap(other);
         }
     }
     if (!std::is_sorted(order.begin(), order.end()))

@@ -3,13 +3,16 @@
 #include "ScriptedPrompts.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <sys/stat.h>
 
 namespace {
@@ -182,6 +185,46 @@ TEST_F(SongListsTest, SortIsAscendingCaseSensitiveStableAndKeepsSelection)
         byFile << e.fileName;
     EXPECT_EQ(byFile, (QStringList{"/v/A.mp3", "/w/a.mp3", "/x/a.mp3", "/y/B.mp3", "/z/b.mp3"}));
     EXPECT_EQ(lists.selectedAvailableRows(), QList<int>{3});
+}
+
+TEST_F(SongListsTest, LongListSortsAsOneStableSortWouldAndKeepsTheTextsExactly)
+{
+    // Long enough for the sort to run on several threads; few distinct names, so runs of equal
+    // keys cross every piece boundary. Names and files outside Latin-1 (and a lone surrogate)
+    // are stored in another form than Latin-1 ones.
+    const QStringList kinds{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),
+                            QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\u4e2d\u6587"),
+                            QStringLiteral("A"), QString(QChar(0xD800)) + "x",
+                            QStringLiteral("\U0001F3B5 song")};
+    std::vector<SongListModel::NewEntry> made;
+    for (int i = 0; i < 50000; ++i) {
+        const QString name = kinds[(i * 7) % kinds.size()];
+        const QString file = i % 5 == 0 ? QStringLiteral("plain%1.mp3").arg(i)
+                                        : QStringLiteral("/m/\u4e2d%1/%2.mp3").arg(i % 3).arg(i);
+        made.push_back({name, file});
+    }
+    lists.available().insert(0, made);
+    for (int i : {0, 1, 7, 49999})
+        EXPECT_EQ(lists.available().at(i).fileName, made[std::size_t(i)].fileName);
+
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseSensitive);
+    std::vector<std::size_t> expected(made.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t x, std::size_t y) {
+        return collator.compare(made[x].songName, made[y].songName) < 0;
+    });
+
+    lists.sortAvailable(SongListModel::SongNameColumn);
+    const std::vector<SongEntry> sorted = lists.available().entries();
+    ASSERT_EQ(sorted.size(), made.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        ASSERT_EQ(sorted[i].songName, made[expected[i]].songName) << i;
+        ASSERT_EQ(sorted[i].fileName, made[expected[i]].fileName) << i;
+    }
 }
 
 TEST_F(SongListsTest, ReorderingTheAvailableListMovesTheSelectionAsABlock)
