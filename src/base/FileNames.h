@@ -15,4 +15,12 @@ QString baseNameWithoutExtension(const QString &path);
 // empty when it has no dot.
 QString extension(const QString &path);
 
+// True for an absolute path without empty, "." or ".." parts and without a "/" at its end:
+// such a path is its own absolute, clean file path (what QFileInfo and QDir::cleanPath make of
+// it), found without asking them.
+bool isCleanAbsolute(const QString &path);
+
+// A regular file, or a link to one; false for an empty name or one holding a NUL.
+bool isRegularFile(const QString &path);
+
 } // namespace FileNames

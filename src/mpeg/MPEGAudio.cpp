@@ -1,6 +1,7 @@
 #include "mpeg/MPEGAudio.h"
 
 #include "base/EventPump.h"
+#include "base/FileNames.h"
 #include "base/Prompts.h"
 #include "base/Windows1252.h"
 #include "mpeg/FolderListing.h"
@@ -145,32 +146,6 @@ QString volumeLabelOf(dev_t device, const QString &path)
     const QString label = cutText(QStorageInfo(path).name(), TMPEGAudio::VolumeLabelCapacity);
     labels.insert(quint64(device), label);
     return label;
-}
-
-// An absolute path without empty, "." or ".." parts is its own absolute file path; checking
-// that is much cheaper than asking QFileInfo.
-bool isCleanAbsolute(const QString &path)
-{
-    const qsizetype n = path.size();
-    if (n < 2 || path.at(0) != QLatin1Char('/') || path.at(n - 1) == QLatin1Char('/'))
-        return false;
-    const QChar *c = path.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (c[i] != QLatin1Char('/'))
-            continue;
-        // A part starts at i + 1: it may be neither empty nor "." nor "..".
-        const qsizetype rest = n - i - 1;
-        const QChar *part = c + i + 1;
-        if (rest == 0 || part[0] == QLatin1Char('/'))
-            return false;
-        if (part[0] == QLatin1Char('.')) {
-            if (rest == 1 || part[1] == QLatin1Char('/'))
-                return false;
-            if (part[1] == QLatin1Char('.') && (rest == 2 || part[2] == QLatin1Char('/')))
-                return false;
-        }
-    }
-    return true;
 }
 
 bool statRegular(const QByteArray &path, struct stat &st)
@@ -440,7 +415,7 @@ qint32 TMPEGAudio::LoadData()
     const QString given = FFileName;
     ResetFields();
     if (!given.isEmpty())
-        FFileName = isCleanAbsolute(given) ? given : QFileInfo(given).absoluteFilePath();
+        FFileName = FileNames::isCleanAbsolute(given) ? given : QFileInfo(given).absoluteFilePath();
 
     for (;;) {
         const qint32 result = Attempt(given);

@@ -2,19 +2,17 @@
 #include "base/FileNames.h"
 
 #include "base/EventPump.h"
+#include "base/FileNames.h"
 
 #include <QCollator>
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <thread>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -42,17 +40,6 @@ template <class Work> void parallelFor(std::size_t count, bool alone, const Work
     loop();
     for (std::thread &t : threads)
         t.join();
-}
-
-// A regular file, or a link to one (stat follows links).
-bool isRegularFile(const QString &fileName)
-{
-    if (fileName.isEmpty())
-        return false;
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat st;
-    return std::strlen(path.constData()) == std::size_t(path.size()) &&
-           ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Locale-aware and case-sensitive. Under the C locale Qt compares code points, which is not a
@@ -116,7 +103,7 @@ SongId SongLists::addSongEntry(Target target, const QString &fileName, const QSt
                                bool readTag)
 {
     // Only regular files (or links to them) are songs: a FIFO or device would block a reader.
-    if (!isRegularFile(fileName))
+    if (!FileNames::isRegularFile(fileName))
         return NoSong;
     std::optional<SongTag> tag;
     if (readTag && m_tagReader)

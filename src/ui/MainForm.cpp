@@ -828,7 +828,11 @@ void TMainForm::showGauge()
 
 void TMainForm::setPercent(int percent)
 {
+    // A progress bar paints at once on a new value, flushing whatever else waits to be painted;
+    // in a long load that was most of the work. The gauge paints with the next event round.
+    Gauge->setUpdatesEnabled(false);
     Gauge->setValue(percent);
+    Gauge->setUpdatesEnabled(true);
 }
 
 void TMainForm::hideGauge()
