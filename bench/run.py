@@ -82,10 +82,13 @@ def bench_mpeginfo(b, corpus, rounds):
             text.append(run_elapsed([os.path.join(b, "vplinq-mpeginfo")] + part))
             json.append(run_elapsed([os.path.join(b, "vplinq-mpeginfo"), "--json"] + part))
         fl = median(floor)
+        # The target is for 10,000 files; 1,000 shows how much the fixed start costs.
+        target = count == 10000
         for name, values in (("", text), (" --json", json)):
             r = median(values) / fl
-            row("vplinq-mpeginfo%s, %d files" % (name, count), "%.0f ms" % median(values),
-                "%.0f ms" % fl, "%.2f×" % r, "≤ 1.3×", r <= 1.3)
+            row("vplinq-mpeginfo%s, %s files" % (name, format(count, ",")),
+                "%.0f ms" % median(values), "%.0f ms" % fl, "%.2f×" % r,
+                "≤ 1.3×" if target else "report", r <= 1.3 or not target)
 
 
 def bench_start(b, rounds):

@@ -82,9 +82,6 @@ int bitRateFor(int version, int layer, int index)
     return 0;
 }
 
-const char *const kVersionNames[] = {"Unknown", "1.0", "2.0", "2.5"};
-const char *const kLayerNames[] = {"Unknown", "I", "II", "III"};
-const char *const kModeNames[] = {"Stereo", "Joint-Stereo", "Dual-Channel", "Single-Channel"};
 
 // Cuts to a number of code points: each one is one byte in the tag.
 QString cutText(const QString &text, int capacity)
@@ -256,26 +253,30 @@ template <class Edit> std::optional<qint32> editTagFile(const QByteArray &path, 
 class TMPEGAudio::Reader
 {
 public:
-    explicit Reader(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+    // buffer is kept by the analyser across loads, so a load allocates no block of its own.
+    Reader(int fd, qint64 size, std::unique_ptr<uchar[]> &buffer, std::size_t &capacity)
+        : m_fd(fd), m_size(size), m_store(buffer), m_capacity(capacity)
+    {
+    }
 
     qint64 size() const { return m_size; }
 
     void read(qint64 pos, uchar *out, int length)
     {
         ensure(pos, length);
-        std::memcpy(out, m_buffer.data() + (pos - m_start), size_t(length));
+        std::memcpy(out, data() + (pos - m_start), size_t(length));
     }
 
     quint32 read32(qint64 pos)
     {
         ensure(pos, 4);
-        return bigEndian32(m_buffer.data() + (pos - m_start));
+        return bigEndian32(data() + (pos - m_start));
     }
 
     uchar byteAt(qint64 pos)
     {
         ensure(pos, 1);
-        return m_buffer[size_t(pos - m_start)];
+        return data()[size_t(pos - m_start)];
     }
 
     // The position of the first 0xFF byte in [pos, limit), or limit. A hole in a sparse file
@@ -295,11 +296,11 @@ public:
             }
             ensure(pos, 1);
             const qint64 end = std::min(limit, m_start + m_filled);
-            const uchar *from = m_buffer.data() + (pos - m_start);
+            const uchar *from = data() + (pos - m_start);
             const auto *found =
                 static_cast<const uchar *>(std::memchr(from, 0xFF, size_t(end - pos)));
             if (found)
-                return m_start + (found - m_buffer.data());
+                return m_start + (found - data());
             pos = end;
         }
         return limit;
@@ -317,8 +318,11 @@ private:
         if (m_filled > 0 && pos == m_start + m_filled)
             m_block = std::min(m_block * 4, kMaxBlock);
         const qint64 block = std::min(m_size - pos, std::max<qint64>(length, m_block));
-        m_buffer.resize(size_t(block));
-        if (!preadAll(m_fd, m_buffer.data(), size_t(block), pos)) {
+        if (std::size_t(block) > m_capacity) {
+            m_store = std::make_unique_for_overwrite<uchar[]>(std::size_t(block));
+            m_capacity = std::size_t(block);
+        }
+        if (!preadAll(m_fd, data(), size_t(block), pos)) {
             m_filled = 0;
             throw ReadFailure{};
         }
@@ -326,10 +330,13 @@ private:
         m_filled = block;
     }
 
+    uchar *data() { return m_store.get(); }
+
     static constexpr qint64 kMaxBlock = 64 * 1024;
     int m_fd;
     qint64 m_size;
-    std::vector<uchar> m_buffer;
+    std::unique_ptr<uchar[]> &m_store;
+    std::size_t &m_capacity;
     qint64 m_start = 0;
     qint64 m_filled = 0;
     qint64 m_block = 4096;
@@ -485,7 +492,7 @@ qint32 TMPEGAudio::Read(int fd, const struct stat &st)
     FVolumeLabel = volumeLabelOf(st.st_dev, FFileName);
     FFileLength = st.st_size;
 
-    Reader reader(fd, st.st_size);
+    Reader reader(fd, st.st_size, FReadBuffer, FReadCapacity);
     try {
         return Search(reader, AudioStart(reader));
     } catch (const ReadFailure &) {
@@ -762,19 +769,27 @@ QString TMPEGAudio::ErrorProtText(const QString &yes, const QString &no) const
     return FErrorProt ? yes : no;
 }
 
+// Literal texts: handing them out allocates nothing.
 QString TMPEGAudio::VersionText() const
 {
-    return QString::fromLatin1(kVersionNames[FVersion & 3]);
+    static const QString names[] = {QStringLiteral("Unknown"), QStringLiteral("1.0"),
+                                    QStringLiteral("2.0"), QStringLiteral("2.5")};
+    return names[FVersion & 3];
 }
 
 QString TMPEGAudio::LayerText() const
 {
-    return QString::fromLatin1(kLayerNames[FLayer & 3]);
+    static const QString names[] = {QStringLiteral("Unknown"), QStringLiteral("I"),
+                                    QStringLiteral("II"), QStringLiteral("III")};
+    return names[FLayer & 3];
 }
 
 QString TMPEGAudio::ModeText() const
 {
-    return QString::fromLatin1(kModeNames[FMode & 3]);
+    static const QString names[] = {QStringLiteral("Stereo"), QStringLiteral("Joint-Stereo"),
+                                    QStringLiteral("Dual-Channel"),
+                                    QStringLiteral("Single-Channel")};
+    return names[FMode & 3];
 }
 
 QString TMPEGAudio::GenreText() const
