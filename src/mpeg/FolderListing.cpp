@@ -17,6 +17,8 @@ constexpr std::size_t kMaxSeen = 4096;
 // Larger folders are not listed: reading them could cost more than the stats it saves.
 constexpr std::size_t kMaxEntries = 1 << 16;
 constexpr long long kFreshMs = 2000;
+// A listing not used for this many opens gives up its place to a new folder.
+constexpr unsigned long long kIdleUses = 4 * kMaxFolders;
 
 long long nowMs()
 {
@@ -83,22 +85,28 @@ bool FolderListing::list(const std::string &path, Folder &folder)
     }
 }
 
-FolderListing::Folder *FolderListing::place(std::string_view folder, long long now)
+FolderListing::Folder *FolderListing::place(std::string_view folder)
 {
     if (m_listed.size() < kMaxFolders)
         return m_listed.emplace(std::string(folder), std::make_unique<Folder>())
             .first->second.get();
-    // A stale listing gives up its place; fresh ones are kept, however many folders come.
-    for (auto it = m_listed.begin(); it != m_listed.end(); ++it) {
-        if (now - it->second->listedAt > kFreshMs) {
-            std::unique_ptr<Folder> reused = std::move(it->second);
-            if (m_last == reused.get())
-                m_last = nullptr;
-            m_listed.erase(it);
-            return m_listed.emplace(std::string(folder), std::move(reused)).first->second.get();
-        }
+    if (m_uses < m_noPlaceBefore)
+        return nullptr;
+    auto oldest = m_listed.begin();
+    for (auto it = m_listed.begin(); it != m_listed.end(); ++it)
+        if (it->second->lastUse < oldest->second->lastUse)
+            oldest = it;
+    if (m_uses - oldest->second->lastUse < kIdleUses) {
+        // Every listing is in use: look again only after a while.
+        m_noPlaceBefore = m_uses + kMaxFolders;
+        return nullptr;
     }
-    return nullptr;
+    std::unique_ptr<Folder> reused = std::move(oldest->second);
+    if (m_last == reused.get())
+        m_last = nullptr;
+    m_listed.erase(oldest);
+    reused->listedAt = 0;
+    return m_listed.emplace(std::string(folder), std::move(reused)).first->second.get();
 }
 
 int FolderListing::openRegular(const QByteArray &path)
@@ -110,6 +118,7 @@ int FolderListing::openRegular(const QByteArray &path)
     const std::string_view folderPath = whole.substr(0, slash);
     const std::string_view name = whole.substr(slash + 1);
     const long long now = nowMs();
+    ++m_uses;
 
     Folder *folder = nullptr;
     if (m_last && m_lastPath == folderPath) {
@@ -125,13 +134,14 @@ int FolderListing::openRegular(const QByteArray &path)
             m_seen.emplace(std::string(folderPath), 1);
             return -1;
         }
-        folder = place(folderPath, now);
+        folder = place(folderPath);
         if (!folder)
             return -1;
         m_seen.erase(seen);
     }
     m_last = folder;
     m_lastPath.assign(folderPath);
+    folder->lastUse = m_uses;
     if (folder->listedAt == 0 || now - folder->listedAt > kFreshMs) {
         if (!list(std::string(folderPath), *folder)) {
             // Not listable (gone, unreadable, too large): its place is free again after a while.

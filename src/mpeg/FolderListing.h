@@ -14,8 +14,9 @@
 // without a stat of its own and with a one-name lookup. A listing is kept for a few seconds; a
 // name it does not show as a regular file (new, a link, another type) gets no descriptor here,
 // and the caller takes the path it takes for any file. A folder is listed from its second file
-// on, and only while a place for its listing is free or stale, so files spread over many
-// folders cost no more than without listings. Not thread-safe: one per analyser.
+// on, into a free place or the place of a listing not used for a while; listings in steady use
+// keep their places, so files spread over more folders than there are places cost no more than
+// without listings. Not thread-safe: one per analyser.
 class FolderListing
 {
 public:
@@ -42,13 +43,16 @@ private:
     {
         int fd = -1;
         long long listedAt = 0; // ms, coarse monotonic clock; 0 = not listed
+        unsigned long long lastUse = 0;
         Names regular;
     };
-    Folder *place(std::string_view folder, long long now);
+    Folder *place(std::string_view folder);
     static bool list(const std::string &path, Folder &folder);
 
     std::unordered_map<std::string, std::unique_ptr<Folder>, Hash, std::equal_to<>> m_listed;
     std::unordered_map<std::string, int, Hash, std::equal_to<>> m_seen; // folders met once
+    unsigned long long m_uses = 0;
+    unsigned long long m_noPlaceBefore = 0; // no listing gives up its place before this use
     std::string m_lastPath;
     Folder *m_last = nullptr; // runs of files from one folder are the common case
 };

@@ -186,41 +186,42 @@ private:
 
 void printFields(Output &out, const TMPEGAudio &mpeg)
 {
-    out.text("Header", mpeg.Header());
-    out.text("Title", mpeg.Title());
-    out.text("Artist", mpeg.Artist());
-    out.text("Album", mpeg.Album());
-    out.text("Year", mpeg.Year());
-    out.text("Comment", mpeg.Comment());
-    out.number("Genre", mpeg.Genre());
-    out.number("Track", mpeg.Track());
-    out.number("Duration", mpeg.Duration());
-    out.number("FileLength", mpeg.FileLength());
-    out.number("Version", mpeg.Version());
-    out.number("Layer", mpeg.Layer());
-    out.number("SampleRate", mpeg.SampleRate());
-    out.number("BitRate", mpeg.BitRate());
-    out.number("Mode", mpeg.Mode());
-    out.flag("Copyright", mpeg.Copyright());
-    out.flag("Original", mpeg.Original());
-    out.flag("ErrorProt", mpeg.ErrorProt());
-    out.number("Padding", mpeg.Padding() ? 1 : 0);
-    out.number("FrameLength", mpeg.FrameLength());
-    out.text("FileName", mpeg.FileName());
-    out.number("FileDate", mpeg.FileDate());
-    out.text("VolumeLabel", mpeg.VolumeLabel());
-    out.text("UnknownArtist", mpeg.UnknownArtist());
-    out.text("UnknownTitle", mpeg.UnknownTitle());
-    out.text("OnReadError", QStringLiteral("Ignore"));
-    out.number("FirstFramePos", mpeg.FirstFramePos());
-    out.text("VersionText", mpeg.VersionText());
-    out.text("LayerText", mpeg.LayerText());
-    out.text("ModeText", mpeg.ModeText());
-    out.text("GenreText", mpeg.GenreText());
-    out.flag("HasTag", mpeg.HasTag());
-    out.flag("IsValid", mpeg.IsValid());
-    out.number("Result", mpeg.LastResult());
-    out.number("AttemptResult", mpeg.AttemptResult());
+    using namespace std::string_view_literals;
+    out.text("Header"sv, mpeg.Header());
+    out.text("Title"sv, mpeg.Title());
+    out.text("Artist"sv, mpeg.Artist());
+    out.text("Album"sv, mpeg.Album());
+    out.text("Year"sv, mpeg.Year());
+    out.text("Comment"sv, mpeg.Comment());
+    out.number("Genre"sv, mpeg.Genre());
+    out.number("Track"sv, mpeg.Track());
+    out.number("Duration"sv, mpeg.Duration());
+    out.number("FileLength"sv, mpeg.FileLength());
+    out.number("Version"sv, mpeg.Version());
+    out.number("Layer"sv, mpeg.Layer());
+    out.number("SampleRate"sv, mpeg.SampleRate());
+    out.number("BitRate"sv, mpeg.BitRate());
+    out.number("Mode"sv, mpeg.Mode());
+    out.flag("Copyright"sv, mpeg.Copyright());
+    out.flag("Original"sv, mpeg.Original());
+    out.flag("ErrorProt"sv, mpeg.ErrorProt());
+    out.number("Padding"sv, mpeg.Padding() ? 1 : 0);
+    out.number("FrameLength"sv, mpeg.FrameLength());
+    out.text("FileName"sv, mpeg.FileName());
+    out.number("FileDate"sv, mpeg.FileDate());
+    out.text("VolumeLabel"sv, mpeg.VolumeLabel());
+    out.text("UnknownArtist"sv, mpeg.UnknownArtist());
+    out.text("UnknownTitle"sv, mpeg.UnknownTitle());
+    out.text("OnReadError"sv, QStringLiteral("Ignore"));
+    out.number("FirstFramePos"sv, mpeg.FirstFramePos());
+    out.text("VersionText"sv, mpeg.VersionText());
+    out.text("LayerText"sv, mpeg.LayerText());
+    out.text("ModeText"sv, mpeg.ModeText());
+    out.text("GenreText"sv, mpeg.GenreText());
+    out.flag("HasTag"sv, mpeg.HasTag());
+    out.flag("IsValid"sv, mpeg.IsValid());
+    out.number("Result"sv, mpeg.LastResult());
+    out.number("AttemptResult"sv, mpeg.AttemptResult());
 }
 
 } // namespace
