@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/StandardIconEngine.h"
+
 #include <QStyle>
 #include <QToolButton>
 
@@ -12,7 +14,8 @@ inline QToolButton *makeToolButton(const char *name, const QString &caption, con
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(icon < QStyle::SP_CustomBase ? StandardIconEngine::icon(parent->style(), icon)
+                                            : parent->style()->standardIcon(icon));
     b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     return b;
