@@ -3,6 +3,7 @@
 #include "songs/SongListModel.h"
 
 #include <algorithm>
+#include <cstring>
 
 SongSearchIndex::SongSearchIndex(const SongListModel &model, QObject *parent)
     : QObject(parent), m_model(model)
@@ -22,12 +23,11 @@ SongSearchIndex::SongSearchIndex(const SongListModel &model, QObject *parent)
     rebuild();
 }
 
-QString SongSearchIndex::folded(QStringView text, int maxUnits)
+QString SongSearchIndex::folded(QStringView text)
 {
-    // Code point by code point, as Qt's case-insensitive comparison folds.
     QString out;
-    out.reserve(std::min<qsizetype>(text.size(), maxUnits + 1));
-    for (qsizetype i = 0; i < text.size() && out.size() < maxUnits; ++i) {
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
@@ -44,60 +44,92 @@ QString SongSearchIndex::folded(QStringView text, int maxUnits)
     return out;
 }
 
-SongSearchIndex::Key SongSearchIndex::keyFor(const QString &songName)
+SongSearchIndex::Head SongSearchIndex::headOf(const char16_t *units, std::size_t length)
 {
-    Key key;
-    const QString f = folded(songName, PrefixLength);
-    key.length = std::uint16_t(std::min<qsizetype>(f.size(), PrefixLength));
-    std::copy_n(f.utf16(), key.length, key.units.begin());
-    return key;
+    Head head;
+    std::memcpy(head.word, units, std::min(length, HeadLength) * sizeof(char16_t));
+    return head;
+}
+
+SongSearchIndex::Row SongSearchIndex::makeRow(const QString &songName)
+{
+    const QString f = folded(songName);
+    const auto *units = reinterpret_cast<const char16_t *>(f.utf16());
+    const auto length = std::size_t(f.size());
+    Row row;
+    row.head = headOf(units, length);
+    row.offset = std::uint32_t(m_units.size());
+    row.length = std::uint32_t(length);
+    if (length > HeadLength)
+        m_units.insert(m_units.end(), units + HeadLength, units + length);
+    return row;
+}
+
+void SongSearchIndex::dropUnits(const Row &row)
+{
+    if (row.length > HeadLength)
+        m_unusedUnits += row.length - HeadLength;
 }
 
 void SongSearchIndex::rebuild()
 {
     const int rows = m_model.rowCount();
-    m_keys.clear();
-    m_keys.reserve(std::size_t(rows));
+    m_rows.clear();
+    m_units.clear();
+    m_unusedUnits = 0;
+    m_rows.reserve(std::size_t(rows));
     for (int r = 0; r < rows; ++r)
-        m_keys.push_back(keyFor(m_model.at(r).songName));
+        m_rows.push_back(makeRow(m_model.at(r).songName));
 }
 
 void SongSearchIndex::rowsInserted(int first, int last)
 {
-    std::vector<Key> made;
+    std::vector<Row> made;
     made.reserve(std::size_t(last - first + 1));
     for (int r = first; r <= last; ++r)
-        made.push_back(keyFor(m_model.at(r).songName));
-    m_keys.insert(m_keys.begin() + first, made.begin(), made.end());
+        made.push_back(makeRow(m_model.at(r).songName));
+    m_rows.insert(m_rows.begin() + first, made.begin(), made.end());
 }
 
 void SongSearchIndex::rowsRemoved(int first, int last)
 {
-    m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+    for (int r = first; r <= last; ++r)
+        dropUnits(m_rows[std::size_t(r)]);
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+    // Compact once the gaps outweigh the names still listed.
+    if (m_unusedUnits > m_units.size() / 2 + 4096)
+        rebuild();
 }
 
 void SongSearchIndex::rowsChanged(int first, int last)
 {
-    for (int r = std::max(first, 0); r <= last && r < int(m_keys.size()); ++r)
-        m_keys[std::size_t(r)] = keyFor(m_model.at(r).songName);
+    for (int r = std::max(first, 0); r <= last && r < int(m_rows.size()); ++r) {
+        dropUnits(m_rows[std::size_t(r)]);
+        m_rows[std::size_t(r)] = makeRow(m_model.at(r).songName);
+    }
 }
 
 int SongSearchIndex::firstMatch(const QString &text) const
 {
     if (text.isEmpty())
         return -1;
-    const QString f = folded(text, int(text.size()) * 2);
-    const qsizetype compared = std::min<qsizetype>(f.size(), PrefixLength);
-    const bool longer = f.size() > PrefixLength;
+    const QString f = folded(text);
     const auto *needle = reinterpret_cast<const char16_t *>(f.utf16());
-    const char16_t first = needle[0];
-    for (std::size_t r = 0; r < m_keys.size(); ++r) {
-        const Key &k = m_keys[r];
-        if (k.units[0] != first || k.length < compared)
+    const auto length = std::size_t(f.size());
+    const Head want = headOf(needle, length);
+    // Only the units the text has take part in the comparison of the heads.
+    std::array<char16_t, HeadLength> ones;
+    ones.fill(0xffff);
+    const Head mask = headOf(ones.data(), length);
+    const std::size_t restBytes = length > HeadLength ? (length - HeadLength) * sizeof(char16_t) : 0;
+    const char16_t *rest = needle + HeadLength;
+    const char16_t *units = m_units.data();
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const Row &row = m_rows[r];
+        if (((row.head.word[0] ^ want.word[0]) & mask.word[0]) != 0 ||
+            ((row.head.word[1] ^ want.word[1]) & mask.word[1]) != 0 || row.length < length)
             continue;
-        if (!std::equal(needle + 1, needle + compared, k.units.begin() + 1))
-            continue;
-        if (longer && !m_model.at(int(r)).songName.startsWith(text, Qt::CaseInsensitive))
+        if (restBytes && std::memcmp(rest, units + row.offset, restBytes) != 0)
             continue;
         return int(r);
     }
