@@ -18,8 +18,8 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <span>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 namespace {
@@ -30,11 +30,12 @@ std::vector<SongListModel::NewEntry> makeEntries(int n)
     std::vector<SongListModel::NewEntry> v;
     v.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
-        v.push_back({QStringLiteral("Band %1 - Song %2").arg(rng.bounded(5000)).arg(rng.bounded(100000)),
-                     QStringLiteral("/music/Artist %1/Album %2/%3 Track.mp3")
-                         .arg(i % 97)
-                         .arg(i % 13)
-                         .arg(i, 7, 10, QLatin1Char('0'))});
+        v.push_back(
+            {QStringLiteral("Band %1 - Song %2").arg(rng.bounded(5000)).arg(rng.bounded(100000)),
+             QStringLiteral("/music/Artist %1/Album %2/%3 Track.mp3")
+                 .arg(i % 97)
+                 .arg(i % 13)
+                 .arg(i, 7, 10, QLatin1Char('0'))});
     return v;
 }
 
@@ -93,8 +94,8 @@ int commands(int entries)
     const auto report = [](const char *what, std::pair<double, int> r) {
         std::printf("%-44s %.3f s  (%d model signals)\n", what, r.first, r.second);
     };
-    for (const auto &[every, label] : {std::pair{0, "none"}, std::pair{10, "every 10th"},
-                                       std::pair{2, "every other"}}) {
+    for (const auto &[every, label] :
+         {std::pair{0, "none"}, std::pair{10, "every 10th"}, std::pair{2, "every other"}}) {
         char what[80];
         lists.availableSelection().clearSelection();
         if (every)
@@ -123,9 +124,13 @@ int commands(int entries)
 int search(int entries)
 {
     const std::vector<SongListModel::NewEntry> made = makeEntries(entries);
-    const QStringList texts = {QStringLiteral("b"), QStringLiteral("ba"), QStringLiteral("band 4"),
-                               QStringLiteral("band 4999 - so"), QStringLiteral("band 4999 - song 9"),
-                               QStringLiteral("x"), QStringLiteral("band 5000")};
+    const QStringList texts = {QStringLiteral("b"),
+                               QStringLiteral("ba"),
+                               QStringLiteral("band 4"),
+                               QStringLiteral("band 4999 - so"),
+                               QStringLiteral("band 4999 - song 9"),
+                               QStringLiteral("x"),
+                               QStringLiteral("band 5000")};
     {
         SongListModel model;
         model.insert(0, made);
@@ -139,8 +144,8 @@ int search(int entries)
             const int rounds = 20;
             for (int i = 0; i < rounds; ++i)
                 row = index.firstMatch(text);
-            std::printf("  first match of %-22s row %8d  %.2f ms\n",
-                        qPrintable('"' + text + '"'), row, t.nsecsElapsed() / 1e6 / rounds);
+            std::printf("  first match of %-22s row %8d  %.2f ms\n", qPrintable('"' + text + '"'),
+                        row, t.nsecsElapsed() / 1e6 / rounds);
         }
         {
             // Worst case for the stored prefix: every name begins alike.
@@ -199,7 +204,8 @@ int search(int entries)
                 "selected row %d; per key %.2f ms mean, %.2f ms worst\n",
                 entries, qPrintable(typed), static_cast<long long>(typed.size()),
                 qPrintable(form->SearchEditLeft->text()),
-                form->songLists().selectedAvailableRows().value(0, -1), total / typed.size(), worst);
+                form->songLists().selectedAvailableRows().value(0, -1), total / typed.size(),
+                worst);
     return 0;
 }
 

@@ -10,7 +10,8 @@ ListKeyTable::Command ListKeyTable::commandFor(int key, Qt::KeyboardModifiers mo
         return inPlayList ? Command::PlayListDoubleClick : Command::AddSelected;
     // Qt's codes for the main-row digits and letters are their characters; the codes between
     // them (':' to '@') are other keys.
-    if (!keypad && ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)))
+    if (!keypad &&
+        ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)))
         return Command::OpenSearch;
     if (keypad) {
         switch (key) {

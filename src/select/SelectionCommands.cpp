@@ -118,8 +118,8 @@ int SelectionCommands::searchAvailable(const QString &text)
     if (row < 0)
         return -1;
     const QModelIndex found = m_lists.available().index(row, 0);
-    m_lists.availableSelection().setCurrentIndex(
-        found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_lists.availableSelection().setCurrentIndex(found, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
     Q_EMIT scrollAvailableTo(row);
     return row;
 }

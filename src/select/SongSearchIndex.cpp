@@ -121,7 +121,8 @@ int SongSearchIndex::firstMatch(const QString &text) const
     std::array<char16_t, HeadLength> ones;
     ones.fill(0xffff);
     const Head mask = headOf(ones.data(), length);
-    const std::size_t restBytes = length > HeadLength ? (length - HeadLength) * sizeof(char16_t) : 0;
+    const std::size_t restBytes =
+        length > HeadLength ? (length - HeadLength) * sizeof(char16_t) : 0;
     const char16_t *rest = needle + HeadLength;
     const char16_t *units = m_units.data();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {

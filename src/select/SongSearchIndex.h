@@ -36,7 +36,7 @@ private:
     };
     struct Row
     {
-        Head head;               // units 0..7, zero-padded
+        Head head;                // units 0..7, zero-padded
         std::uint32_t offset = 0; // of units 8.. in m_units
         std::uint32_t length = 0; // of the whole folded name
     };
@@ -49,7 +49,7 @@ private:
     void dropUnits(const Row &row);
 
     const SongListModel &m_model;
-    std::vector<Row> m_rows;         // one per row the views know
-    std::vector<char16_t> m_units;   // the rest of the folded names; removed rows leave gaps
-    std::size_t m_unusedUnits = 0;   // units of the gaps
+    std::vector<Row> m_rows;       // one per row the views know
+    std::vector<char16_t> m_units; // the rest of the folded names; removed rows leave gaps
+    std::size_t m_unusedUnits = 0; // units of the gaps
 };

@@ -388,8 +388,8 @@ TEST_F(SelectionWindowTest, AvailableListMenuRulesAndShortcuts)
     fillAvailable({"a", "b"});
     open();
     EXPECT_FALSE(form->PMlAddSel->isEnabled());
-    for (QAction *a : {form->PMlAddAll, form->PMlSelNone, form->PMlInvert, form->PMlSelAll,
-                       form->PMlSelGroup})
+    for (QAction *a :
+         {form->PMlAddAll, form->PMlSelNone, form->PMlInvert, form->PMlSelAll, form->PMlSelGroup})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction *a : {form->PMlRemN, form->PMlRemSel, form->PMlRemAll})
         EXPECT_TRUE(a->isVisible());
@@ -517,8 +517,8 @@ TEST_F(SelectionWindowTest, ButtonsAndTheSelectMenu)
     QStringList captions;
     for (QAction *a : menu->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, (QStringList{"select &none", "select &invert", "select &all", "-",
-                                     "select &group"}));
+    EXPECT_EQ(captions,
+              (QStringList{"select &none", "select &invert", "select &all", "-", "select &group"}));
     menu->close();
     form->selectnone1->trigger();
     EXPECT_TRUE(selected().isEmpty());

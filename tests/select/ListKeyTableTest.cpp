@@ -62,8 +62,8 @@ TEST(ListKeyTable, KeysOfBothLists)
         {Qt::Key_B, Qt::MetaModifier, Command::OpenSearch, Command::OpenSearch},
     };
     for (const KeyCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << "key 0x" << c.key << " modifiers 0x"
-                                        << c.modifiers.toInt());
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << "key 0x" << c.key << " modifiers 0x" << c.modifiers.toInt());
         EXPECT_EQ(ListKeyTable::commandFor(c.key, c.modifiers, false), c.available);
         EXPECT_EQ(ListKeyTable::commandFor(c.key, c.modifiers, true), c.playList);
     }

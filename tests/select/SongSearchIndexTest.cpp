@@ -46,7 +46,7 @@ TEST(SongSearchIndex, FirstEntryWhoseNameBeginsWithTheWholeText)
         {"strauss", 5},
         {"various artists - song 2", 7}, // past the part kept beside each row
         {"various artists - song 3", -1},
-        {"𐐨", 8}, // folded across a surrogate pair
+        {"𐐨", 8},         // folded across a surrogate pair
         {"Waterloo", -1}, // not at the beginning
         {"", -1},
         {"x", -1},
