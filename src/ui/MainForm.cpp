@@ -1069,12 +1069,14 @@ bool TMainForm::ListViewRight_OnKeyDown(int key, Qt::KeyboardModifiers shift)
 
 void TMainForm::openSearch(QFrame *panel, QLineEdit *edit, int key)
 {
+    // The strip goes in first, so the search scrolls within the list's final height.
+    panel->show();
+    panel->parentWidget()->layout()->activate();
     const QString text(ListKeyTable::searchCharacter(key));
     const bool same = edit->text() == text;
     edit->setText(text); // searches once
     if (same)
         SearchEdit_OnChange(edit); // the same text again changes nothing: search all the same
-    panel->show();
     edit->setFocus(Qt::OtherFocusReason);
     edit->setCursorPosition(1);
 }

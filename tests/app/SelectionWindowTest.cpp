@@ -326,6 +326,24 @@ TEST_F(SelectionWindowTest, APopupOrAnotherWindowLeavesTheSearchOpen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->SearchPanelLeft->isVisible(); }));
 }
 
+TEST_F(SelectionWindowTest, TheFoundEntryIsScrolledFullyIntoView)
+{
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << QStringLiteral("Song %1").arg(i, 3, 10, QLatin1Char('0'));
+    fillAvailable(many + QStringList{"Zed"});
+    fillPlayList(many + QStringList{"Zed"});
+    for (SongListView *list : {left, right}) {
+        focus(list);
+        QTest::keyClick(list, Qt::Key_Z);
+        const QModelIndex found = list->model()->index(300, 0);
+        ASSERT_TRUE(list->selectionModel()->isSelected(found));
+        const QRect row = list->visualRect(found);
+        EXPECT_GE(row.top(), 0) << list->objectName().toStdString();
+        EXPECT_LE(row.bottom(), list->viewport()->height() - 1) << list->objectName().toStdString();
+    }
+}
+
 TEST_F(SelectionWindowTest, SearchEditFollowsItsPanelsWidth)
 {
     fillAvailable({"Abba"});
