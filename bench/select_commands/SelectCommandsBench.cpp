@@ -1,6 +1,8 @@
 // The selection commands over many entries in the shown main window, and the incremental search
 // over a million entries, alone and in the window.
-// Usage: bench_select_commands [commands|search|both] [entries=100000] [search entries=1000000]
+// Usage: bench_select_commands [commands|quick|search|both] [entries=100000]
+//                              [search entries=1000000]
+// quick: the commands without the baseline of Qt's own selection calls.
 #include "base/ConsolePrompts.h"
 #include "select/SelectionCommands.h"
 #include "select/SongSearchIndex.h"
@@ -61,6 +63,7 @@ template <class F> std::pair<double, int> timed(TMainForm &form, F &&command)
     QSignalSpy changes(&form.songLists().availableSelection(),
                        &QItemSelectionModel::selectionChanged);
     QSignalSpy rows(&form.songLists().playList(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&form.songLists().playList(), &QAbstractItemModel::modelReset);
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
@@ -68,7 +71,7 @@ template <class F> std::pair<double, int> timed(TMainForm &form, F &&command)
     form.ListViewLeft->viewport()->repaint();
     form.ListViewRight->viewport()->repaint();
     QApplication::processEvents();
-    return {t.nsecsElapsed() / 1e9, int(changes.count() + rows.count())};
+    return {t.nsecsElapsed() / 1e9, int(changes.count() + rows.count() + resets.count())};
 }
 
 void selectPattern(SongLists &lists, int every)
@@ -80,7 +83,7 @@ void selectPattern(SongLists &lists, int every)
     lists.availableSelection().select(s, QItemSelectionModel::Select);
 }
 
-int commands(int entries)
+int commands(int entries, bool baseline)
 {
     QTemporaryDir dir;
     ConsolePrompts prompts; // answers the confirmation with its default, OK
@@ -110,6 +113,26 @@ int commands(int entries)
         std::snprintf(what, sizeof what, "Select none, all selected");
         if (!every)
             report(what, timed(*form, [&] { c.selectNone(); }));
+    }
+    // Baseline in the same run: Qt's own selection calls, which diff old and new selections
+    // range by range.
+    for (int every : {100, 10}) {
+        if (!baseline)
+            break;
+        char what[80];
+        const int n = lists.available().count();
+        const QItemSelection whole(lists.available().index(0, 0),
+                                   lists.available().index(n - 1, 1));
+        selectPattern(lists, every);
+        std::snprintf(what, sizeof what, "baseline: Qt Toggle of all rows, every %dth", every);
+        report(what, timed(*form, [&] {
+                   lists.availableSelection().select(whole, QItemSelectionModel::Toggle);
+               }));
+        selectPattern(lists, every);
+        std::snprintf(what, sizeof what, "baseline: Qt ClearAndSelect of all, every %dth", every);
+        report(what, timed(*form, [&] {
+                   lists.availableSelection().select(whole, QItemSelectionModel::ClearAndSelect);
+               }));
     }
     lists.availableSelection().clearSelection();
     selectPattern(lists, 2);
@@ -221,8 +244,8 @@ int main(int argc, char **argv)
     const int searchEntries = argc > 3 ? atoi(argv[3]) : 1000000;
     int status = 0;
     if (mode != QLatin1String("search"))
-        status |= commands(entries);
-    if (mode != QLatin1String("commands"))
+        status |= commands(entries, mode != QLatin1String("quick"));
+    if (mode != QLatin1String("commands") && mode != QLatin1String("quick"))
         status |= search(searchEntries);
     return status;
 }

@@ -52,12 +52,20 @@ void replace(QItemSelectionModel &selection, const std::vector<char> &wanted)
         return std::size_t(r) < wanted.size() && wanted[std::size_t(r)] != 0;
     };
     const auto was = [&before](int r) { return before[std::size_t(r)] != 0; };
+    bool overlap = false; // rows selected before and after
+    for (int r = 0; r < rows && !overlap; ++r)
+        overlap = on(r) && was(r);
     QItemSelection now, added, removed;
-    addRuns(added, *model, rows, [&](int r) { return on(r) && !was(r); });
+    addRuns(now, *model, rows, on);
+    // Without overlap every row selected now is a newly selected one (inverting, or selecting
+    // into an empty selection): share the ranges instead of making them twice.
+    if (overlap)
+        addRuns(added, *model, rows, [&](int r) { return on(r) && !was(r); });
+    else
+        added = now;
     addRuns(removed, *model, rows, [&](int r) { return was(r) && !on(r); });
     if (added.isEmpty() && removed.isEmpty())
         return;
-    addRuns(now, *model, rows, on);
     {
         // Clearing first and selecting into the empty selection keeps Qt on its quick paths.
         const QSignalBlocker quiet(&selection);
