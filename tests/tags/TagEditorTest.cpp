@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mpg123.h>
+
+#include <cstring>
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,6 +282,59 @@ TEST_F(TagEditorSave, WriteReplacesTheTagWithTheTrimmedEdits)
     EXPECT_EQ(back.Title(), QStringLiteral("Caf\u00E9 \u20AC"));
     EXPECT_EQ(back.Track(), 12);
     EXPECT_EQ(back.Genre(), 0);
+}
+
+// The ID3v1 tag libmpg123 finds at the end of a file, or nothing.
+std::optional<mpg123_id3v1> mpg123Tag(const QString &path)
+{
+    std::unique_ptr<mpg123_handle, decltype(&mpg123_delete)> h(mpg123_new(nullptr, nullptr),
+                                                               &mpg123_delete);
+    EXPECT_TRUE(h);
+    if (!h || mpg123_open(h.get(), QFile::encodeName(path).constData()) != MPG123_OK)
+        return std::nullopt;
+    EXPECT_EQ(mpg123_scan(h.get()), MPG123_OK);
+    mpg123_id3v1 *v1 = nullptr;
+    mpg123_id3v2 *v2 = nullptr;
+    EXPECT_EQ(mpg123_id3(h.get(), &v1, &v2), MPG123_OK);
+    std::optional<mpg123_id3v1> tag;
+    if (v1)
+        tag = *v1;
+    mpg123_close(h.get());
+    return tag;
+}
+
+TEST_F(TagEditorSave, WrittenAndRemovedTagsAsLibmpg123ReadsThem)
+{
+    ASSERT_EQ(mpg123_init(), MPG123_OK);
+    const QString file = copy("no-tag.mp3", dir.path());
+    EXPECT_FALSE(mpg123Tag(file));
+    open(file);
+    TagEditor::Fields f = editor->fill();
+    f.artist = QStringLiteral("An Artist");
+    f.title = QStringLiteral("A Title");
+    f.album = QStringLiteral("An Album");
+    f.year = QStringLiteral("1987");
+    f.comment = QStringLiteral("A comment");
+    f.track = QStringLiteral("12");
+    f.genre = 17;
+    prompts.answer(Prompts::Yes);
+    ASSERT_EQ(editor->save(f), Result::Done);
+    const auto v1 = mpg123Tag(file);
+    ASSERT_TRUE(v1);
+    EXPECT_EQ(QByteArray(v1->tag, 3), "TAG");
+    EXPECT_EQ(QByteArray(v1->title, 30), QByteArray("A Title").leftJustified(30, '\0'));
+    EXPECT_EQ(QByteArray(v1->artist, 30), QByteArray("An Artist").leftJustified(30, '\0'));
+    EXPECT_EQ(QByteArray(v1->album, 30), QByteArray("An Album").leftJustified(30, '\0'));
+    EXPECT_EQ(QByteArray(v1->year, 4), "1987");
+    // ID3v1.1: a zero byte before the track number.
+    EXPECT_EQ(QByteArray(v1->comment, 30),
+              QByteArray("A comment").leftJustified(28, '\0') + '\0' + char(12));
+    EXPECT_EQ(v1->genre, 17);
+
+    open(file);
+    prompts.answer(Prompts::Yes);
+    ASSERT_EQ(editor->save(TagEditor::Fields{}), Result::Done);
+    EXPECT_FALSE(mpg123Tag(file));
 }
 
 TEST_F(TagEditorSave, WriteAppendsATagToAFileWithout)
