@@ -195,9 +195,9 @@ void TID3TagForm::showEvent(QShowEvent *event)
     // The first activation fills the dialog; a later one (after a message box, a window switch)
     // must keep the edits.
     m_filled = true;
+    ButtonReload_OnClick();
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    ButtonReload_OnClick();
     ButtonCancel->setFocus();
     m_busy.reset();
 }
@@ -240,6 +240,9 @@ void TID3TagForm::ButtonReload_OnClick()
                        static_cast<QWidget *>(ComboBoxGenre)})
         w->setEnabled(valid);
     ButtonSave->setEnabled(valid && m_saveAllowed);
+    // The window keeps its design size unless the texts need more room.
+    layout()->activate();
+    setFixedSize(size().expandedTo(sizeHint()));
 }
 
 void TID3TagForm::ButtonClear_OnClick()
