@@ -1,6 +1,7 @@
 #include "ui/ID3TagForm.h"
 
 #include "base/BusyCursor.h"
+#include "base/Windows1252.h"
 #include "mpeg/FileInfoLines.h"
 #include "mpeg/MPEGAudio.h"
 
@@ -16,6 +17,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <QValidator>
 
 namespace {
@@ -27,18 +30,51 @@ template <class W> W *named(W *widget, const char *name)
 }
 
 // Refuses, as they are typed or pasted, characters the tag's code page has no byte for and
-// texts longer than the field.
+// texts longer than the field. A text put in from elsewhere that does not fit (a song name with
+// other characters) may still be changed in any way that does not make it worse, so it can be
+// mended; Save refuses it until then.
 class TagTextValidator : public QValidator
 {
 public:
-    TagTextValidator(int capacity, QObject *parent) : QValidator(parent), m_capacity(capacity) {}
+    TagTextValidator(int capacity, QLineEdit *edit) : QValidator(edit), m_capacity(capacity)
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+            m_last = text;
+        });
+    }
     State validate(QString &input, int &) const override
     {
-        return TagEditor::fits(input, m_capacity) ? Acceptable : Invalid;
+        if (TagEditor::fits(input, m_capacity))
+            return Acceptable;
+        const Misfit now = misfit(input);
+        const Misfit before = misfit(m_last);
+        return now.unencodable <= before.unencodable &&
+                       now.length <= std::max<qsizetype>(m_capacity, before.length)
+                   ? Intermediate
+                   : Invalid;
     }
 
 private:
+    struct Misfit
+    {
+        qsizetype unencodable = 0;
+        qsizetype length = 0;
+    };
+    static Misfit misfit(const QString &text)
+    {
+        Misfit m;
+        const QList<uint> codes = text.toUcs4();
+        m.length = codes.size();
+        for (const uint code : codes) {
+            const char32_t c = code;
+            if (!Windows1252::encodeExact(QStringView(QString::fromUcs4(&c, 1))))
+                ++m.unencodable;
+        }
+        return m;
+    }
+
     int m_capacity;
+    QString m_last;
 };
 
 QLineEdit *tagEdit(const char *name, int capacity, QWidget *parent)

@@ -286,6 +286,31 @@ TEST_F(ID3TagFormTest, EditsRefuseWhatTheTagCannotHold)
     EXPECT_EQ(form->EditYear->text(), "1234");
 }
 
+TEST_F(ID3TagFormTest, ASongNameTheTagCannotHoldCanBeMendedButNotSaved)
+{
+    const QString file = copy("no-tag.mp3", dir.path());
+    auto form = make(file, QStringLiteral("\u03A9mega - Song"));
+    EXPECT_EQ(form->EditArtist->text(), QStringLiteral("\u03A9mega "));
+    form->EditArtist->setFocus();
+    form->EditArtist->end(false);
+    typeText(form->EditArtist, QStringLiteral("x\u03A9"));
+    EXPECT_EQ(form->EditArtist->text(), QStringLiteral("\u03A9mega x")) << "no second omega";
+
+    prompts.answer(Prompts::Ok);
+    form->ButtonSave->click();
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().text,
+              "Artist holds at most 30 characters of the Windows-1252 code page.");
+    EXPECT_EQ(read(file), read(fixture("no-tag.mp3")));
+
+    form->EditArtist->home(false);
+    QTest::keyClick(form->EditArtist, Qt::Key_Delete);
+    EXPECT_EQ(form->EditArtist->text(), "mega x");
+    prompts.answer(Prompts::Yes);
+    form->ButtonSave->click();
+    EXPECT_EQ(read(file).right(128).mid(33, 7), QByteArray("mega x\0", 7));
+}
+
 TEST_F(ID3TagFormTest, EditProtectionDisablesOnlySave)
 {
     auto form = make(fixture("with-tag.mp3"), "Song", false);
