@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TagFiles;
 
@@ -142,6 +145,21 @@ TEST_F(ID3TagFormTest, VbrAndInvalidAndMissingFiles)
     EXPECT_EQ(missing->windowTitle(), "?");
     EXPECT_EQ(missing->LabelModified->text(), "");
     EXPECT_FALSE(missing->ButtonSave->isEnabled());
+}
+
+TEST_F(ID3TagFormTest, LengthShowsMegabytesWithTheLocalesSeparator)
+{
+    // Valid frames at the start, then a hole up to 3,981,312 bytes.
+    const QString file = copy("no-tag.mp3", dir.path());
+    ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 3981312), 0);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto comma = make(file);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto point = make(file);
+    QLocale::setDefault(before);
+    EXPECT_EQ(comma->LabelLength->text(), "3981312 (3,8 MB)");
+    EXPECT_EQ(point->LabelLength->text(), "3981312 (3.8 MB)");
 }
 
 TEST_F(ID3TagFormTest, FileWithoutTagTakesItsDefaultsFromTheSongName)
@@ -332,6 +350,72 @@ TEST_F(ID3TagFormTest, CancelAndEscapeCloseWithCancel)
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
+// Runs the dialog probe on a file as "nobody" (as root every file is writable), or as the
+// unprivileged user the tests already run as.
+std::string probeDialog(const QString &file, const QStringList &answers)
+{
+    QStringList command;
+    if (::geteuid() == 0)
+        command << "setpriv"
+                << "--reuid=nobody"
+                << "--regid=nogroup"
+                << "--clear-groups"
+                << "--";
+    command << QStringLiteral(VPLINQ_BIN_DIR "/tags_dialog_probe") << file << answers;
+    QProcess p;
+    p.start(command.takeFirst(), command);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().toStdString();
+}
+
+std::string lines(const QStringList &l)
+{
+    return (l.join('\n') + '\n').toStdString();
+}
+
+TEST_F(ID3TagFormTest, ReadOnlyFilesAsAUserWithoutWriteAccess)
+{
+    const QByteArray dirPath = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(dirPath.constData(), 0755), 0);
+    const bool root = ::geteuid() == 0;
+    const auto withMode = [&](const char *as, mode_t mode) {
+        const QString file = copy("with-tag.mp3", dir.path(), QLatin1String(as));
+        EXPECT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        return file;
+    };
+
+    // The user's own read-only file, in a folder the user cannot write: written in place.
+    const QString own = withMode("own.mp3", 0444);
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+    } else {
+        ASSERT_EQ(::chmod(dirPath.constData(), 0555), 0);
+    }
+    EXPECT_EQ(probeDialog(own, {"yes", "yes"}),
+              lines({"question: file is readonly: " + own,
+                     "question: Are you sure you want to write ID3-Tag to this file?",
+                     "closed: yes", "artist: Probe Artist", "mode: 644"}));
+    ::chmod(dirPath.constData(), 0755);
+    EXPECT_EQ(read(own).right(128).mid(33, 12), "Probe Artist");
+    if (!root)
+        GTEST_SKIP() << "files of another user need root to be made";
+
+    // Another user's files: the mode cannot be changed, the file cannot be opened for writing.
+    const QString theirsReadOnly = withMode("theirs-ro.mp3", 0444);
+    EXPECT_EQ(probeDialog(theirsReadOnly, {"yes", "ok"}),
+              lines({"question: file is readonly: " + theirsReadOnly,
+                     "warning: Can't remove readonly-attr from file: " + theirsReadOnly,
+                     "closed: no", "artist: Tagged Artist", "mode: 444"}));
+    const QString theirs = withMode("theirs.mp3", 0644);
+    EXPECT_EQ(probeDialog(theirs, {"yes", "ok"}),
+              lines({"question: Are you sure you want to write ID3-Tag to this file?",
+                     "warning: Error writing ID3-Tag to file: " + theirs, "closed: no",
+                     "artist: Tagged Artist", "mode: 644"}));
+    EXPECT_EQ(read(theirsReadOnly), read(fixture("with-tag.mp3")));
+    EXPECT_EQ(read(theirs), read(fixture("with-tag.mp3")));
 }
 
 } // namespace
