@@ -48,6 +48,8 @@ protected:
         auto form = std::make_unique<TID3TagForm>(song, file, prompts, nullptr, saveAllowed);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         return form;
     }
 
@@ -66,6 +68,8 @@ TEST_F(ID3TagFormTest, FillsEveryLineOfATaggedFile)
     EXPECT_FALSE(form->ButtonSave->isEnabled());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
     EXPECT_EQ(form->windowTitle(), "with-tag.mp3");
     EXPECT_EQ(form->GroupBoxFileInfos->title(), "Fileinfos:");
