@@ -137,7 +137,7 @@ TagEditor::SaveResult TagEditor::save(const Fields &edits)
             m_prompts.message(Prompts::Icon::Question, MessageTitle,
                               QStringLiteral("file is readonly: ") + file +
                                   QStringLiteral("\nRemove readonly-fileattr to save settings?"),
-                              Prompts::Yes | Prompts::Cancel, Prompts::Cancel);
+                              Prompts::Yes | Prompts::Cancel, Prompts::Yes);
         if (answer != Prompts::Yes)
             return SaveResult::Refill;
         const QByteArray path = QFile::encodeName(file);
@@ -158,7 +158,7 @@ TagEditor::SaveResult TagEditor::removeTag(const QString &file)
 {
     if (m_prompts.message(Prompts::Icon::Question, MessageTitle,
                           QStringLiteral("Are you sure you want to remove ID3-Tag from this file?"),
-                          Prompts::Yes | Prompts::Cancel, Prompts::Cancel) != Prompts::Yes)
+                          Prompts::Yes | Prompts::Cancel, Prompts::Yes) != Prompts::Yes)
         return SaveResult::Kept;
     if (m_audio.RemoveTag() != 0) {
         m_prompts.message(Prompts::Icon::Warning, MessageTitle,
@@ -225,7 +225,7 @@ TagEditor::SaveResult TagEditor::writeTag(const QString &file, const Fields &edi
 
     if (m_prompts.message(Prompts::Icon::Question, MessageTitle,
                           QStringLiteral("Are you sure you want to write ID3-Tag to this file?"),
-                          Prompts::Yes | Prompts::Cancel, Prompts::Cancel) != Prompts::Yes)
+                          Prompts::Yes | Prompts::Cancel, Prompts::Yes) != Prompts::Yes)
         return SaveResult::Kept;
 
     m_audio.SetArtist(artist);
