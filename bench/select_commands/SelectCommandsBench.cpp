@@ -170,6 +170,16 @@ int search(int entries)
             std::printf("  first match of %-22s row %8d  %.2f ms\n", qPrintable('"' + text + '"'),
                         row, t.nsecsElapsed() / 1e6 / rounds);
         }
+        // Baseline in the same run: comparing every name with Qt's case-insensitive startsWith.
+        for (const QString &text : {QStringLiteral("x"), QStringLiteral("band 5000")}) {
+            t.restart();
+            int row = -1;
+            for (int r = 0; r < model.rowCount() && row < 0; ++r)
+                if (model.at(r).songName.startsWith(text, Qt::CaseInsensitive))
+                    row = r;
+            std::printf("  baseline: startsWith scan of %-14s row %8d  %.2f ms\n",
+                        qPrintable('"' + text + '"'), row, t.nsecsElapsed() / 1e6);
+        }
         {
             // Worst case for the stored prefix: every name begins alike.
             SongListModel alike;
