@@ -4,6 +4,7 @@
 
 #include "select/SelectionCommands.h"
 #include "settings/Protection.h"
+#include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"
 
 #include "ScriptedPrompts.h"
@@ -422,7 +423,9 @@ TEST_F(SelectionWindowTest, AvailableListMenuRulesAndShortcuts)
     EXPECT_TRUE(form->PMlRemAll->isVisible());
     form->protection().setActive(false);
 
-    // Ctrl+F1..F3 work on the selection; Ctrl+F4 is the Select group button's.
+    // Ctrl+F1..F3 work on the selection; Ctrl+F4 clicks the Select group button (whose own
+    // handler is taken off here).
+    QObject::disconnect(form->ButtonSelGroup, &QToolButton::clicked, nullptr, nullptr);
     QSignalSpy group(form->ButtonSelGroup, &QToolButton::clicked);
     QTest::keyClick(left, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(selected(), (QList<int>{0, 1}));
@@ -474,6 +477,7 @@ TEST_F(SelectionWindowTest, PlayListMenuRemovalItemsFollowTheSelection)
     // The state follows the selection without the menu opening.
     lists().selectInPlayList(1);
     EXPECT_TRUE(form->PMrRemoveSel->isEnabled());
+    EXPECT_TRUE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
     QTest::keyClick(right, Qt::Key_F10, Qt::ControlModifier);
     EXPECT_EQ(names(lists().playList()), (QStringList{"a", "c"}));
     EXPECT_EQ(lists().selectedPlayListRow(), 1);
@@ -481,7 +485,8 @@ TEST_F(SelectionWindowTest, PlayListMenuRemovalItemsFollowTheSelection)
     QTest::keyClick(right, Qt::Key_F12, Qt::ControlModifier);
     EXPECT_TRUE(lists().playList().isEmpty());
     EXPECT_FALSE(form->PMrRemoveSel->isEnabled());
-    EXPECT_FALSE(form->PlayerMainPanel_ == nullptr);
+    // The list-change rule ran: nothing left to play.
+    EXPECT_FALSE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
 }
 
 TEST_F(SelectionWindowTest, RemovingTheCurrentSongWhileStopIsRefused)
