@@ -23,24 +23,39 @@ SongSearchIndex::SongSearchIndex(const SongListModel &model, QObject *parent)
     rebuild();
 }
 
-QString SongSearchIndex::folded(QStringView text)
+namespace {
+
+// Case folding code point by code point, as Qt's case-insensitive comparison does it; plain
+// ASCII, the usual song name, takes a short way. put() gets the folded UTF-16 units.
+template <class Put> void fold(QStringView text, Put &&put)
 {
-    QString out;
-    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            put(char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
             ++i;
         }
         c = QChar::toCaseFolded(c);
         if (QChar::requiresSurrogates(c)) {
-            out.append(QChar(QChar::highSurrogate(c)));
-            out.append(QChar(QChar::lowSurrogate(c)));
+            put(QChar::highSurrogate(c));
+            put(QChar::lowSurrogate(c));
         } else {
-            out.append(QChar(char16_t(c)));
+            put(char16_t(c));
         }
     }
+}
+
+} // namespace
+
+QString SongSearchIndex::folded(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    fold(text, [&out](char16_t u) { out.append(QChar(u)); });
     return out;
 }
 
@@ -53,15 +68,20 @@ SongSearchIndex::Head SongSearchIndex::headOf(const char16_t *units, std::size_t
 
 SongSearchIndex::Row SongSearchIndex::makeRow(const QString &songName)
 {
-    const QString f = folded(songName);
-    const auto *units = reinterpret_cast<const char16_t *>(f.utf16());
-    const auto length = std::size_t(f.size());
+    // The first units go into the row, the rest straight into the buffer.
+    std::array<char16_t, HeadLength> head{};
+    std::size_t length = 0;
     Row row;
-    row.head = headOf(units, length);
     row.offset = std::uint32_t(m_units.size());
+    fold(songName, [&](char16_t u) {
+        if (length < HeadLength)
+            head[length] = u;
+        else
+            m_units.push_back(u);
+        ++length;
+    });
+    row.head = headOf(head.data(), HeadLength);
     row.length = std::uint32_t(length);
-    if (length > HeadLength)
-        m_units.insert(m_units.end(), units + HeadLength, units + length);
     return row;
 }
 
