@@ -2,6 +2,7 @@
 #include "base/FileNames.h"
 
 #include "base/Prompts.h"
+#include "ui/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +61,8 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
     ButtonAdd = named(new QPushButton(QStringLiteral("&Add to avaible songs"), this), "ButtonAdd");
     ButtonCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "ButtonCancel");
     ButtonAdd->setDefault(true);
+    ButtonAdd->setIcon(ImageList::buttons().icon(ImageList::Ok));
+    ButtonCancel->setIcon(ImageList::buttons().icon(ImageList::Cancel));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0, 1, 2);

@@ -1,6 +1,7 @@
 #include "ui/SaveHtmlForm.h"
 
 #include "base/Prompts.h"
+#include "ui/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,6 +139,8 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
     ButtonSave = named(new QPushButton(QStringLiteral("&Save"), this), "ButtonSave");
     ButtonCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "ButtonCancel");
     ButtonSave->setDefault(true);
+    ButtonSave->setIcon(ImageList::buttons().icon(ImageList::Ok));
+    ButtonCancel->setIcon(ImageList::buttons().icon(ImageList::Cancel));
     connect(ButtonSave, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
