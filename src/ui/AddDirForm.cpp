@@ -37,6 +37,7 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
     Label1 =
         named(new QLabel(QStringLiteral("Add contens of this directoryfolder:"), this), "Label1");
     EditDir = named(new QLineEdit(this), "EditDir");
+    Label1->setBuddy(EditDir); // screen readers name the field by it
     EditDir->setMinimumWidth(360);
     ButtonBrowseDir = named(new QPushButton(QStringLiteral("..."), this), "ButtonBrowseDir");
     ButtonBrowseDir->setAutoDefault(false);

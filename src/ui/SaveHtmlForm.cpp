@@ -48,6 +48,7 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
 
     LabelFile = named(new QLabel(targetFile.toLower(), this), "LabelFile");
     PageControl = named(new QTabWidget(this), "PageControl");
+    PageControl->setAccessibleName(QStringLiteral("HTML options"));
 
     auto *titlePage = new QWidget;
     EditTitle = named(new QLineEdit(defaults.title, titlePage), "EditTitle");
@@ -122,6 +123,7 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
     TableValignComboBox->addItems(
         {QStringLiteral("top"), QStringLiteral("middle"), QStringLiteral("bottom")});
     TableValignComboBox->setCurrentIndex(1);
+    TableWidthEdit->setAccessibleName(QStringLiteral("Width in %"));
     auto *widthRow = new QHBoxLayout;
     widthRow->addWidget(TableWidthEdit);
     widthRow->addWidget(new QLabel(QStringLiteral("%"), tablePage));
