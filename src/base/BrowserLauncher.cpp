@@ -73,7 +73,9 @@ BrowserLauncher::Failure BrowserLauncher::checkProgram(const QString &program)
     if (!QDir::isAbsolutePath(program))
         return Failure::FileNotFound;
     const QByteArray path = QFile::encodeName(program);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.constData(), &info) != 0) {
         switch (errno) {
         case ENOENT:
@@ -128,10 +130,10 @@ void BrowserLauncher::openLink(const QString &link, Prompts &prompts) const
     const Command browser = findBrowser(link);
     Failure failure = Failure::None;
     if (browser.isEmpty()) {
-        const Prompts::Button answer = prompts.message(
-            Prompts::Icon::Question, appTitle(),
-            QStringLiteral("no web-browser found...\nExec the Url nevertheless?"),
-            Prompts::Yes | Prompts::Cancel, Prompts::Yes);
+        const Prompts::Button answer =
+            prompts.message(Prompts::Icon::Question, appTitle(),
+                            QStringLiteral("no web-browser found...\nExec the Url nevertheless?"),
+                            Prompts::Yes | Prompts::Cancel, Prompts::Yes);
         if (answer != Prompts::Yes)
             return;
         if (!m_openDocument(QUrl::fromUserInput(link)))

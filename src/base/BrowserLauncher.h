@@ -27,7 +27,8 @@ public:
     // Hands a link to the desktop as a document; true when something took it.
     using OpenDocument = std::function<bool(const QUrl &)>;
 
-    explicit BrowserLauncher(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+    explicit BrowserLauncher(
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
 
     // The first entry of $BROWSER (a colon-separated list; "%s" in it stands for the link, else
     // the link is the one argument), its program found on the absolute folders of $PATH; else

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -82,7 +83,8 @@ TAboutForm::TAboutForm(Prompts &prompts, QWidget *parent)
     Label4->setGeometry(249 - 6 - 120, 30, 120, 15);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The texts stay as they always were; the build this really is shows on them as a hint.
-    const QString build = QStringLiteral("this build: VPlinq %1").arg(QStringLiteral(VPLINQ_VERSION));
+    const QString build =
+        QStringLiteral("this build: VPlinq %1").arg(QStringLiteral(VPLINQ_VERSION));
     for (QLabel *l : {Label3, Label4}) {
         l->setToolTip(build);
         l->setAccessibleDescription(build);
@@ -175,6 +177,14 @@ bool TAboutForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TAboutForm::showEvent(QShowEvent *event)
+{
+    // Centred on the screen, not on the main window.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
 }
 
 void TAboutForm::keyPressEvent(QKeyEvent *event)

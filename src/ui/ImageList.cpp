@@ -1,5 +1,9 @@
 #include "ui/ImageList.h"
 
+#include <QCoreApplication>
+
+#include <memory>
+
 namespace {
 
 struct Source
@@ -37,25 +41,30 @@ constexpr std::array<Source, ImageList::Count> kSources{{
     {"edit-clear", "clear"},
 }};
 
+std::unique_ptr<ImageList> s_buttons;
+
 } // namespace
 
 const ImageList &ImageList::buttons()
 {
-    static const ImageList list;
-    return list;
+    if (!s_buttons) {
+        s_buttons.reset(new ImageList);
+        // The pictures go with the application object, not after it.
+        qAddPostRoutine([] { s_buttons.reset(); });
+    }
+    return *s_buttons;
 }
 
 ImageList::ImageList()
 {
     for (std::size_t i = 0; i < m_icons.size(); ++i)
-        m_icons[i] = QIcon::fromTheme(QLatin1String(kSources[i].themeName),
-                                      fallback(Picture(i)));
+        m_icons[i] = QIcon::fromTheme(QLatin1String(kSources[i].themeName), fallback(Picture(i)));
 }
 
 QIcon ImageList::fallback(Picture picture)
 {
-    return QIcon(QStringLiteral(":/buttons/%1.svg")
-                     .arg(QLatin1String(kSources[std::size_t(picture)].file)));
+    return QIcon(
+        QStringLiteral(":/buttons/%1.svg").arg(QLatin1String(kSources[std::size_t(picture)].file)));
 }
 
 QIcon ImageList::toggle(Picture up, Picture down) const

@@ -38,8 +38,9 @@ public:
         Count
     };
 
-    // The list, built on first use (needs the application object).
+    // The list, built on first use (needs the application object), freed with it.
     static const ImageList &buttons();
+    ~ImageList() = default;
 
     const QIcon &icon(Picture picture) const { return m_icons[std::size_t(picture)]; }
     // A toggle's two pictures in one icon: the first while up, the second while down.

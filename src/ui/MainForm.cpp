@@ -623,7 +623,8 @@ void TMainForm::changeEvent(QEvent *event)
         updateTaskbarEntry();
         OnActivate();
     }
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_startState == WindowState::Tray) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+        m_startState == WindowState::Tray) {
         if (hidesInTray()) {
             // Minimizing hides the window; the icon brings it back.
             QTimer::singleShot(0, this, &QWidget::hide);
@@ -1092,9 +1093,9 @@ void TMainForm::setAccessibleNames()
 {
     // Picture-only and symbol buttons say what their hint says, without the key.
     auto *p = PlayerMainPanel_;
-    for (QToolButton *b : {ButtonAddSel, ButtonRemoveSel, ButtonAddAll, ButtonRemoveAll,
-                           ButtonSelNone, ButtonSelInvert, ButtonSelAll, ButtonSelGroup,
-                           p->ButtonRandom, p->PeakButtonClear})
+    for (QToolButton *b :
+         {ButtonAddSel, ButtonRemoveSel, ButtonAddAll, ButtonRemoveAll, ButtonSelNone,
+          ButtonSelInvert, ButtonSelAll, ButtonSelGroup, p->ButtonRandom, p->PeakButtonClear})
         b->setAccessibleName(b->toolTip().section(QStringLiteral(" ["), 0, 0));
 
     const std::pair<CollapseButton *, const char *> folds[] = {

@@ -95,7 +95,8 @@ TEST_F(AboutFormTest, ShowsTheProgramItsVersionsAndTheProjectLinks)
     EXPECT_EQ(about.Label1->text(), "Vorlix-Plinq");
     EXPECT_EQ(colorOf(about.Label2), QColor(0, 0, 128));
     EXPECT_EQ(colorOf(about.Label1), QColor(Qt::white));
-    EXPECT_EQ(about.Label1->geometry().topLeft(), about.Label2->geometry().topLeft() + QPoint(2, 1));
+    EXPECT_EQ(about.Label1->geometry().topLeft(),
+              about.Label2->geometry().topLeft() + QPoint(2, 1));
     EXPECT_EQ(about.Label3->text(), "Version 1.01");
     EXPECT_EQ(about.Label4->text(), "Build: 06.01.2000");
     EXPECT_TRUE(about.Label3->toolTip().contains(VPLINQ_VERSION));

@@ -84,9 +84,9 @@ TEST_F(BrowserLauncherTest, FindsTheFirstBrowserEntryOnTheAbsoluteFoldersOfPath)
         {nullptr, "/nowhere", {}},
     };
     for (const Case &c : cases) {
-        const auto found = launcher(c.browser ? QString::fromUtf8(c.browser) : QString(),
-                                    c.pathVariable)
-                               .findBrowser(kLink);
+        const auto found =
+            launcher(c.browser ? QString::fromUtf8(c.browser) : QString(), c.pathVariable)
+                .findBrowser(kLink);
         EXPECT_EQ(found.program, c.expected.program) << (c.browser ? c.browser : "(unset)");
         EXPECT_EQ(found.arguments, c.expected.arguments) << (c.browser ? c.browser : "(unset)");
     }
@@ -143,7 +143,8 @@ TEST_F(BrowserLauncherTest, StartsTheBrowserWithTheLinkAsItsOnlyArgumentWithoutA
 {
     const QString browser = standIn("browser");
     // Blanks, quotes and shell syntax reach the browser as they stand, in one argument.
-    const QString link = QStringLiteral("http://example.org/a b;touch %1/hacked '$(x)'").arg(dir.path());
+    const QString link =
+        QStringLiteral("http://example.org/a b;touch %1/hacked '$(x)'").arg(dir.path());
     EXPECT_EQ(BrowserLauncher::launch({browser, {link}}), BrowserLauncher::Failure::None);
     EXPECT_EQ(argumentsOf(browser), QStringList{link});
     EXPECT_FALSE(QFile::exists(path("hacked")));

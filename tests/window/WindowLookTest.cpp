@@ -77,9 +77,11 @@ TEST_F(WindowLookTest, NoButtonShowsAnEmptyFace)
     EXPECT_GE(checked, 22);
 
     // The toggles show one picture up and another down.
-    for (QAbstractButton *toggle : {static_cast<QAbstractButton *>(form->ButtonPassword),
-                                    static_cast<QAbstractButton *>(form->PlayerMainPanel_->ButtonRandom)}) {
-        EXPECT_TRUE(drawsSomething(toggle->icon(), QIcon::On)) << toggle->objectName().toStdString();
+    for (QAbstractButton *toggle :
+         {static_cast<QAbstractButton *>(form->ButtonPassword),
+          static_cast<QAbstractButton *>(form->PlayerMainPanel_->ButtonRandom)}) {
+        EXPECT_TRUE(drawsSomething(toggle->icon(), QIcon::On))
+            << toggle->objectName().toStdString();
         EXPECT_NE(face(toggle->icon(), QIcon::On), face(toggle->icon(), QIcon::Off))
             << toggle->objectName().toStdString();
     }
