@@ -104,8 +104,8 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     MPEGPlayer->SetTimerFreq(1000);
     connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this,
             [this](const QString &message, int) { m_prompts->error(appTitle(), message); });
-    applyDesignLook();
     buildPanels();
+    applyDesignLook();
     m_playback = std::make_unique<PlaybackController>(m_lists, *MPEGPlayer, *m_prompts, m_random);
     m_playback->setProtection(m_protection.get());
     // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
@@ -1046,6 +1046,13 @@ void TMainForm::applyDesignLook()
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     setFont(f);
+
+    // The progress gauge: navy on the window's colour.
+    QPalette p = Gauge->palette();
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    Gauge->setPalette(p);
 }
 
 void TMainForm::assignButtonPictures()
@@ -1078,15 +1085,8 @@ void TMainForm::assignButtonPictures()
     ButtonPassword->setIcon(pictures.toggle(ImageList::ProtectUp, ImageList::ProtectDown));
     PlayerMainPanel_->ButtonRandom->setIcon(
         pictures.toggle(ImageList::RandomUp, ImageList::RandomDown));
-    // The group button shows the Select picture (copied again at start-up, as it always was).
+    // The group button shows the Select picture.
     ButtonSelGroup->setIcon(ButtonSelect->icon());
-
-    // The progress gauge: navy on the window's colour.
-    QPalette p = Gauge->palette();
-    p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Base, p.color(QPalette::Window));
-    Gauge->setPalette(p);
 }
 
 void TMainForm::setAccessibleNames()
