@@ -1,4 +1,5 @@
-// Runs on a real X server (xvfb-run): the skip-taskbar request exists only there.
+// Runs on a real X server with a window manager (xvfb-run, with-window-manager): the
+// skip-taskbar request exists only there.
 #include "FormRig.h"
 
 #include "ui/TaskbarEntry.h"
@@ -58,6 +59,8 @@ TEST_F(TrayStateX11Test, TrayStateHasNoTaskbarEntryAndMinimizeHidesTheWindow)
 
     form->showMinimized();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
+    // Hidden: the window manager has withdrawn it and forgotten its state.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !TaskbarEntry::isSkipped(form.get()); }));
     // Shown again (as the tray icon does): the request is made again before the window maps.
     form->showNormal();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -77,6 +80,8 @@ TEST_F(TrayStateX11Test, WhenTheTrayHostGoesMinimizeIsNormal)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
+    // The window manager gives the minimized window its taskbar entry back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !TaskbarEntry::isSkipped(form.get()); }));
 }
 
 } // namespace
