@@ -46,6 +46,29 @@ private:
     xcb_atom_t m_selection;
 };
 
+// Minimizes the window the way a user does, through the window manager (as its minimize button
+// or a taskbar would): the window learns it is minimized once the window manager has done it.
+void iconifyThroughWindowManager(QWidget *window)
+{
+    xcb_connection_t *c =
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const char *name = "WM_CHANGE_STATE";
+    auto *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = reply->atom;
+    event.data.data32[0] = 3; // IconicState
+    std::free(reply);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
 using TrayStateX11Test = FormRig;
 
 TEST_F(TrayStateX11Test, TrayStateHasNoTaskbarEntryAndMinimizeHidesTheWindow)
@@ -57,7 +80,7 @@ TEST_F(TrayStateX11Test, TrayStateHasNoTaskbarEntryAndMinimizeHidesTheWindow)
     auto form = makeForm();
     EXPECT_TRUE(TaskbarEntry::isSkipped(form.get()));
 
-    form->showMinimized();
+    iconifyThroughWindowManager(form.get());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
     // Hidden: the window manager has withdrawn it and forgotten its state.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !TaskbarEntry::isSkipped(form.get()); }));
@@ -76,7 +99,8 @@ TEST_F(TrayStateX11Test, WhenTheTrayHostGoesMinimizeIsNormal)
     auto form = makeForm();
     host.reset(); // the tray host goes away while the program runs
     ASSERT_TRUE(QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }));
-    form->showMinimized();
+    iconifyThroughWindowManager(form.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMinimized(); }));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
