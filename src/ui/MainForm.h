@@ -73,6 +73,7 @@ public:
     // Handlers named after their controls.
     void ButtonExit_OnClick();
     void ButtonAbout_OnClick();
+    void ButtonID3Tag_OnClick();
     void ListViewLeft_OnDblClick();
     void ListViewRight_OnDblClick();
     void ListView_OnColumnClick(int column);

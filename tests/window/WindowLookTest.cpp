@@ -5,6 +5,7 @@
 #include "ui/AboutForm.h"
 #include "ui/AddDirForm.h"
 #include "ui/CollapseButton.h"
+#include "ui/ID3TagForm.h"
 #include "ui/ImageList.h"
 #include "ui/LevelBar.h"
 #include "ui/PlayerMainPanel.h"
@@ -102,6 +103,9 @@ TEST_F(WindowLookTest, DialogButtonsShowTheOkAndCancelPictures)
     TSaveHtmlForm html(prompts, root.filePath("songs.html"));
     EXPECT_EQ(face(html.ButtonSave->icon()), ok);
     EXPECT_EQ(face(html.ButtonCancel->icon()), cancel);
+    TID3TagForm tag("Song", VPLINQ_FIXTURES "/tags/with-tag.mp3", prompts, nullptr, true);
+    EXPECT_EQ(face(tag.ButtonSave->icon()), ok);
+    EXPECT_EQ(face(tag.ButtonCancel->icon()), cancel);
 }
 
 TEST_F(WindowLookTest, GaugeIsNavyAndTheWindowHasItsDesignFont)
@@ -175,6 +179,8 @@ TEST_F(WindowLookTest, EveryControlOfTheDialogsHasAnAccessibleName)
     AccessibleNames::expectAllNamed(&addDir, 7);
     TSaveHtmlForm html(prompts, root.filePath("songs.html"));
     AccessibleNames::expectAllNamed(&html, 4);
+    TID3TagForm tag("Song", VPLINQ_FIXTURES "/tags/with-tag.mp3", prompts, nullptr, true);
+    AccessibleNames::expectAllNamed(&tag, 10); // six fields, the genre, four buttons
 }
 
 TEST_F(WindowLookTest, AboutButtonOpensTheAboutDialogModally)
