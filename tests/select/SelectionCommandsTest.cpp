@@ -78,9 +78,11 @@ TEST_F(SelectionCommandsTest, AddSelectedCopiesInListOrderAndKeepsBothSelections
     fillAvailable({"a", "b", "c", "d"});
     fillPlayList({"x"});
     lists.selectInPlayList(0);
-    // Selected d first, then b: the copies come in list order.
+    // Selected d first, then b: the copies come in list order, told to the views in one block.
     selectAvailable({3, 1});
+    QSignalSpy inserted(&lists.playList(), &QAbstractItemModel::rowsInserted);
     commands.addSelected();
+    EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(names(lists.playList()), (QStringList{"x", "b", "d"}));
     EXPECT_EQ(lists.playList().at(1).fileName, "/music/b.mp3");
     EXPECT_NE(lists.playList().at(1).id, lists.available().at(1).id);
