@@ -1,5 +1,5 @@
 // The Qt Designer plugin, loaded as Designer and QUiLoader load it.
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The JavaScript tree file: what the writer produces and what the reader makes of it.
-#include "LinkTreeWriter.h"
-#include "Linkarbor.h"
+#include "linkarbor/LinkTreeWriter.h"
+#include "linkarbor/Linkarbor.h"
 #include "TreeRows.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 // Moving links by drag and drop within one tree.
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 #include "TreeRows.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 // Changing with undo, deleting with confirmation, pasting back.
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 #include "TreeRows.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Creating and releasing nodes, and the images they show.
-#include "Linkarbor.h"
-#include "LinkarborItem.h"
+#include "linkarbor/Linkarbor.h"
+#include "linkarbor/LinkarborItem.h"
 #include "TreeRows.h"
 
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // The written file as its real consumer sees it: evaluated as JavaScript by Node.js.
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 #include "TreeRows.h"
 
 #include <QJsonArray>

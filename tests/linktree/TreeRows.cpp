@@ -1,7 +1,7 @@
 #include "TreeRows.h"
 
-#include "LinkTreeWriter.h"
-#include "Linkarbor.h"
+#include "linkarbor/LinkTreeWriter.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <gtest/gtest.h>
 
