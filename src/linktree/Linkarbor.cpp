@@ -611,6 +611,15 @@ void TLinkarbor::changeEvent(QEvent *event)
         RefreshImages();
 }
 
+bool TLinkarbor::event(QEvent *event)
+{
+    const bool handled = QTreeWidget::event(event);
+    // The scroll area hands acceptDrops on to the viewport, where the link drag ends.
+    if (event->type() == QEvent::AcceptDropsChange)
+        viewport()->setAcceptDrops(true);
+    return handled;
+}
+
 void TLinkarbor::SetConfirmPrompt(TConfirmPrompt prompt)
 {
     FConfirm = prompt ? std::move(prompt) : TConfirmPrompt(AskWithMessageBox);

@@ -17,8 +17,8 @@ class TLinkarborItem;
 // A tree of folders and links edited in place and kept in a JavaScript tree file. Every node
 // it creates owns a TLinkNode; nodes are created only through AddFolder, AddBookMark and
 // ReadJavaScript. Only links can be dragged, and only within the tree they belong to: the item
-// view's own drag (dragEnabled, dragDropMode) never starts, and only the tree's own link drag
-// is accepted as a drop.
+// view's own drag never starts, only the tree's own link drag is accepted as a drop, and the
+// item view's drag settings (dragEnabled, dragDropMode, acceptDrops) change none of this.
 class LINKARBOR_EXPORT TLinkarbor : public QTreeWidget
 {
     Q_OBJECT
@@ -97,6 +97,7 @@ protected:
     // The item view's own drag would move (and so delete) folders and whole subtrees.
     void startDrag(Qt::DropActions supportedActions) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // A node reference that goes stale when the node or its link data goes.
