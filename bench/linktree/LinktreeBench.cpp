@@ -1,7 +1,7 @@
 // Reading large tree files into a shown TLinkarbor (offscreen unless QT_QPA_PLATFORM says else).
-// Usage: bench_linktree [nodes...]   (default: 10000 100000)
+// Usage: bench_linktree [--runs N] [nodes...]   (default: 5 runs of 10000 and 100000)
 // For each size it writes a tree file of that many nodes (a folder every tenth node, folders
-// nested up to four levels, names of some length), then times, five times each:
+// nested up to four levels, names of some length), then times, N times each (median, range):
 //   parse  - the reader alone on the file's bytes (the baseline)
 //   hidden - ReadJavaScript into a tree that is not shown
 //   shown  - ReadJavaScript into the shown tree, until the pending layout and paint are done
@@ -41,7 +41,9 @@ QByteArray MakeTree(int nodes)
     return writer.Text();
 }
 
-// Median and range of five runs, in seconds.
+int Runs = 5;
+
+// Median and range of the runs, in seconds.
 struct TFigure
 {
     double Median, Low, High;
@@ -50,14 +52,14 @@ struct TFigure
 TFigure Time(const std::function<void()> &run)
 {
     std::vector<double> seconds;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < Runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         run();
         seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     std::sort(seconds.begin(), seconds.end());
-    return {seconds[2], seconds.front(), seconds.back()};
+    return {seconds[seconds.size() / 2], seconds.front(), seconds.back()};
 }
 
 void Print(const char *what, int nodes, const TFigure &f)
@@ -75,8 +77,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.append(QByteArray(argv[i]).toInt());
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--runs" && i + 1 < argc)
+            Runs = std::max(1, QByteArray(argv[++i]).toInt());
+        else
+            sizes.append(QByteArray(argv[i]).toInt());
+    }
     if (sizes.isEmpty())
         sizes = {10000, 100000};
 
