@@ -146,7 +146,8 @@ bool TLinkarbor::ReadJavaScript(const QString &fileName)
     ClearTree();
     // Opened without blocking and checked on the open descriptor: opening a FIFO would wait for
     // a writer, and reading a device might never end.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         FError = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -193,15 +194,15 @@ bool TLinkarbor::ReadJavaScript(QIODevice &device)
         TLinkarborItem *item = nullptr;
         switch (entry.Form) {
         case TForm::Root:
-            item = NewNode(TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url,
-                                     TLocationType::TOFRAME});
+            item = NewNode(
+                TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url, TLocationType::TOFRAME});
             root = item;
             folders.insert(0, root);
             break;
         case TForm::Folder:
             // An undefined parent variable puts the folder under the root.
-            item = NewNode(TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url,
-                                     TLocationType::TOFRAME});
+            item = NewNode(
+                TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url, TLocationType::TOFRAME});
             folders.value(entry.ParentLevel, root)->addChild(item);
             folders.insert(entry.Level, item);
             break;

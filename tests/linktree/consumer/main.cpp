@@ -13,8 +13,8 @@ int main(int argc, char **argv)
     Ui::LinksForm ui;
     ui.setupUi(&form);
     form.show();
-    QTreeWidgetItem *root = ui.Links->AddFolder("Links", "start.html", 0, TLocationType::TOFRAME,
-                                                nullptr);
+    QTreeWidgetItem *root =
+        ui.Links->AddFolder("Links", "start.html", 0, TLocationType::TOFRAME, nullptr);
     ui.Links->AddBookMark("http://home.html", "Home", 0, TLocationType::LOCAL, root);
     QBuffer file;
     file.open(QIODevice::WriteOnly);

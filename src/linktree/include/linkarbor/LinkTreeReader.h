@@ -30,8 +30,8 @@ public:
     };
 
     // Reads all lines; false at the first line with such a call that is not one of the forms
-    // above (or when the first line is not the root). The entries before that line stay available. An empty file
-    // (or one of blank lines only) is an empty tree and reads fine.
+    // above (or when the first line is not the root). The entries before that line stay available.
+    // An empty file (or one of blank lines only) is an empty tree and reads fine.
     bool Read(const QByteArray &bytes);
 
     const QList<TEntry> &Entries() const { return FEntries; }
