@@ -1,6 +1,6 @@
 // The pointer-drag tests need a platform that runs a real drag loop: offscreen's QDrag::exec
 // returns at once. The minimal platform runs Qt's own drag loop and shows nothing on a screen;
-// a real display (xcb, wayland) serves as well.
+// a real display (QT_QPA_PLATFORM=xcb under Xvfb, as ctest runs it too) serves as well.
 #include <QApplication>
 
 #include <gtest/gtest.h>
