@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     }
     if (mode != QLatin1String("model")) {
         TMainForm::Options o;
-        o.programFolder = QCoreApplication::applicationDirPath() + "/";  // holds libmpegdll.so
+        o.programFolder = QCoreApplication::applicationDirPath() + "/"; // holds libmpegdll.so
         o.currentFolder = dir.path();
         o.configHome = dir.path();
         o.checkSingleInstance = false;

@@ -82,7 +82,6 @@ int bitRateFor(int version, int layer, int index)
     return 0;
 }
 
-
 // Cuts to a number of code points: each one is one byte in the tag.
 QString cutText(const QString &text, int capacity)
 {

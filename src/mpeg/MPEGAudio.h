@@ -214,6 +214,6 @@ private:
     QString FVolumeLabel;
 
     std::unique_ptr<FolderListing> FFolders; // made at the first load
-    std::unique_ptr<uchar[]> FReadBuffer;     // the reader's block, kept across loads
+    std::unique_ptr<uchar[]> FReadBuffer;    // the reader's block, kept across loads
     std::size_t FReadCapacity = 0;
 };

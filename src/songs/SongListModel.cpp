@@ -40,8 +40,7 @@ QVariant SongListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const auto row = std::size_t(index.row());
-        return index.column() == SongNameColumn ? m_entries.songName(row)
-                                                : m_entries.fileName(row);
+        return index.column() == SongNameColumn ? m_entries.songName(row) : m_entries.fileName(row);
     }
     return {};
 }
@@ -111,8 +110,7 @@ SongId SongListModel::appendDeferred(const QString &songName, const QString &fil
 
 bool SongListModel::commitDue() const
 {
-    return m_entries.size() < std::size_t(ShortList) ||
-           m_sinceCommit.elapsed() >= CommitIntervalMs;
+    return m_entries.size() < std::size_t(ShortList) || m_sinceCommit.elapsed() >= CommitIntervalMs;
 }
 
 void SongListModel::flushIfDue()
@@ -122,8 +120,7 @@ void SongListModel::flushIfDue()
     if (commitDue()) {
         flush();
     } else if (!m_commitTimer.isActive()) {
-        m_commitTimer.start(
-            std::max<int>(0, CommitIntervalMs - int(m_sinceCommit.elapsed())));
+        m_commitTimer.start(std::max<int>(0, CommitIntervalMs - int(m_sinceCommit.elapsed())));
     }
 }
 

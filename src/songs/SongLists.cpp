@@ -13,7 +13,6 @@
 #include <optional>
 #include <thread>
 
-
 namespace {
 
 // Below this many entries one thread sorts faster than several.
@@ -30,9 +29,10 @@ template <class Work> void parallelFor(std::size_t count, bool alone, const Work
             work(i);
     };
     const std::size_t helpers =
-        alone ? 0
-              : std::min<std::size_t>(count > 0 ? count - 1 : 0,
-                                      std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8) - 1));
+        alone
+            ? 0
+            : std::min<std::size_t>(count > 0 ? count - 1 : 0,
+                                    std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8) - 1));
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     for (std::size_t t = 0; t < helpers; ++t)

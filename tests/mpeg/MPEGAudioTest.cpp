@@ -814,3 +814,64 @@ TEST(Windows1252Test, RoundTripsEveryByte)
 }
 
 } // namespace
+
+namespace {
+
+// Every field a load gives, for comparing two analysers.
+QStringList fieldsOf(const TMPEGAudio &m)
+{
+    return {m.Header(),
+            m.Title(),
+            m.Artist(),
+            m.FileName(),
+            QString::number(m.FileLength()),
+            QString::number(m.FileDate()),
+            QString::number(m.FirstFramePos()),
+            QString::number(m.Duration()),
+            QString::number(m.BitRate()),
+            QString::number(m.IsValid()),
+            QString::number(m.LastResult()),
+            QString::number(m.AttemptResult())};
+}
+
+} // namespace
+
+TEST_F(MPEGAudioTest, FilesOfAListedFolderLoadAsAFreshAnalyserLoadsThem)
+{
+    // One analyser reads a folder file after file, so it opens them through the folder's
+    // listing; the files then change under the listing. Each load must give what an analyser
+    // that never saw the folder gives, and never open a FIFO.
+    QStringList names;
+    for (int i = 0; i < 6; ++i)
+        names << write(QStringLiteral("s%1.mp3").arg(i),
+                       frames(3) + tag("Song " + QByteArray::number(i)));
+    TMPEGAudio warm;
+    for (const QString &n : names)
+        load(warm, n);
+
+    const auto same = [&](const QString &path) {
+        load(warm, path);
+        TMPEGAudio fresh;
+        load(fresh, path);
+        EXPECT_EQ(fieldsOf(warm), fieldsOf(fresh)) << qPrintable(path);
+    };
+    // Rewritten in place, grown, and its tag gone.
+    write(QStringLiteral("s0.mp3"), frames(5));
+    same(names[0]);
+    // Removed.
+    ASSERT_TRUE(QFile::remove(names[1]));
+    same(names[1]);
+    // Replaced by a FIFO, a folder, and a link to another song.
+    ASSERT_TRUE(QFile::remove(names[2]));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(names[2]).constData(), 0600), 0);
+    same(names[2]);
+    ASSERT_TRUE(QFile::remove(names[3]));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("s3.mp3")));
+    same(names[3]);
+    ASSERT_TRUE(QFile::remove(names[4]));
+    ASSERT_TRUE(QFile::link(names[5], names[4]));
+    same(names[4]);
+    // A file new since the listing.
+    same(write(QStringLiteral("new.mp3"), frames(4) + tag("New")));
+    same(names[5]);
+}

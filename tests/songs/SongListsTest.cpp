@@ -192,9 +192,13 @@ TEST_F(SongListsTest, LongListSortsAsOneStableSortWouldAndKeepsTheTextsExactly)
     // Long enough for the sort to run on several threads; few distinct names, so runs of equal
     // keys cross every piece boundary. Names and files outside Latin-1 (and a lone surrogate)
     // are stored in another form than Latin-1 ones.
-    const QStringList kinds{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),
-                            QStringLiteral("\u00e9t\u00e9"), QStringLiteral("\u4e2d\u6587"),
-                            QStringLiteral("A"), QString(QChar(0xD800)) + "x",
+    const QStringList kinds{QStringLiteral("b"),
+                            QStringLiteral("B"),
+                            QStringLiteral("a"),
+                            QStringLiteral("\u00e9t\u00e9"),
+                            QStringLiteral("\u4e2d\u6587"),
+                            QStringLiteral("A"),
+                            QString(QChar(0xD800)) + "x",
                             QStringLiteral("\U0001F3B5 song")};
     std::vector<SongListModel::NewEntry> made;
     for (int i = 0; i < 50000; ++i) {
