@@ -96,7 +96,7 @@ void SelectionCommands::removeSelectedFromAvailable()
     std::vector<SongId> ids;
     ids.reserve(std::size_t(rows.size()));
     for (int r : rows)
-        ids.push_back(m_lists.available().at(r).id);
+        ids.push_back(m_lists.available().idAt(r));
     m_lists.available().removeIds(ids);
 }
 

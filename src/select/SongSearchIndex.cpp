@@ -99,7 +99,7 @@ void SongSearchIndex::rebuild()
     m_unusedUnits = 0;
     m_rows.reserve(std::size_t(rows));
     for (int r = 0; r < rows; ++r)
-        m_rows.push_back(makeRow(m_model.at(r).songName));
+        m_rows.push_back(makeRow(m_model.songNameAt(r)));
 }
 
 void SongSearchIndex::rowsInserted(int first, int last)
@@ -107,7 +107,7 @@ void SongSearchIndex::rowsInserted(int first, int last)
     std::vector<Row> made;
     made.reserve(std::size_t(last - first + 1));
     for (int r = first; r <= last; ++r)
-        made.push_back(makeRow(m_model.at(r).songName));
+        made.push_back(makeRow(m_model.songNameAt(r)));
     m_rows.insert(m_rows.begin() + first, made.begin(), made.end());
 }
 
@@ -125,7 +125,7 @@ void SongSearchIndex::rowsChanged(int first, int last)
 {
     for (int r = std::max(first, 0); r <= last && r < int(m_rows.size()); ++r) {
         dropUnits(m_rows[std::size_t(r)]);
-        m_rows[std::size_t(r)] = makeRow(m_model.at(r).songName);
+        m_rows[std::size_t(r)] = makeRow(m_model.songNameAt(r));
     }
 }
 
