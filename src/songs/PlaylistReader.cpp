@@ -3,6 +3,7 @@
 
 #include "base/BusyCursor.h"
 #include "base/EventPump.h"
+#include "base/FileNames.h"
 #include "base/IntegerText.h"
 #include "base/ProgressGauge.h"
 #include "base/Prompts.h"
@@ -107,12 +108,17 @@ QString PlaylistReader::findSong(const QString &name, const QString &baseFolder)
         // No file name holds a NUL; Qt would only warn about it.
         if (candidate.isEmpty() || candidate.contains(QChar(0)))
             return {};
-        const QFileInfo here(candidate);
-        if (here.isFile())
-            return QDir::cleanPath(here.absoluteFilePath());
-        const QFileInfo there(baseFolder + candidate);
-        if (there.isFile())
-            return QDir::cleanPath(there.absoluteFilePath());
+        // A clean absolute name, the common case, is its own full name: one stat, no QFileInfo.
+        const auto full = [](const QString &path) {
+            return FileNames::isCleanAbsolute(path)
+                       ? path
+                       : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        };
+        if (FileNames::isRegularFile(candidate))
+            return full(candidate);
+        const QString there = baseFolder + candidate;
+        if (FileNames::isRegularFile(there))
+            return full(there);
         return {};
     };
     QString found = lookUp(name);
