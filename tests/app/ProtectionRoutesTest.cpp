@@ -1,0 +1,257 @@
+#include "WindowFixture.h"
+
+#include "decoder/mpegdll.h"
+#include "player/MPEGPlayer.h"
+#include "player/PlaybackController.h"
+#include "settings/PasswordHash.h"
+#include "settings/Protection.h"
+#include "ui/PlayerMainPanel.h"
+#include "ui/SongListView.h"
+
+#include <QToolButton>
+
+namespace {
+
+using A = Protection::Action;
+
+class ProtectionRoutesTest : public WindowFixture
+{
+protected:
+    // A settings file with a password and exactly the given actions protected.
+    void writeSettings(std::initializer_list<A> protectedActions, const QByteArray &extra = {})
+    {
+        QByteArray pw = "[Playing]\r\nAutorandom=0\r\n" + extra + "[Pw]\r\nPassword=pw\r\n";
+        for (int i = 0; i < Protection::ActionCount; ++i) {
+            const bool on = std::find(protectedActions.begin(), protectedActions.end(), A(i)) !=
+                            protectedActions.end();
+            pw += Protection::key(A(i)).toLatin1() + (on ? "=1\r\n" : "=0\r\n");
+        }
+        write(programIni(), pw);
+    }
+};
+
+TEST_F(ProtectionRoutesTest, ProtectButtonFollowsTheOutcomeInEveryCase)
+{
+    write(programIni(), "");
+    auto form = makeForm();
+    QToolButton *button = form->ButtonPassword;
+    EXPECT_TRUE(button->isCheckable());
+    EXPECT_EQ(button->text(), "&Protect");
+    EXPECT_EQ(button->toolTip(), "activate/deactivate protection [F9]");
+
+    // No password: up, and the message each time.
+    prompts.answer(Prompts::Ok).answer(Prompts::Ok);
+    for (int i = 0; i < 2; ++i) {
+        button->click();
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_FALSE(form->protection().isActive());
+        ASSERT_EQ(prompts.count(), i + 1);
+        EXPECT_EQ(prompts.last().icon, Prompts::Icon::Information);
+        EXPECT_EQ(prompts.last().title, "Protection is disabled...");
+        EXPECT_EQ(prompts.last().text, "None pw is given.\nGo to the Options to enter password.");
+    }
+    prompts.clear();
+
+    form->protection().setPassword(PasswordHash::hash("Se cret"));
+    button->click(); // on, no question
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(form->protection().isActive());
+    EXPECT_EQ(prompts.count(), 0);
+
+    // Wrong (also with a blank added or another letter case), cancelled: down, nothing shown.
+    prompts.answerText(QString("Se cret ")).answerText(QString("se cret")).answerText(std::nullopt);
+    for (int i = 0; i < 3; ++i) {
+        button->click();
+        EXPECT_TRUE(button->isChecked()) << i;
+        EXPECT_TRUE(form->protection().isActive()) << i;
+    }
+    ASSERT_EQ(prompts.count(), 3);
+    for (const ScriptedPrompts::Question &q : prompts.asked()) {
+        EXPECT_EQ(q.kind, ScriptedPrompts::Kind::Text);
+        EXPECT_EQ(q.title, "Passwordprotection");
+        EXPECT_EQ(q.text, "Enter the whole password:");
+        EXPECT_EQ(q.initialText, "");
+        EXPECT_TRUE(q.password);
+    }
+    prompts.answerText(QString("Se cret"));
+    button->click();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(form->protection().isActive());
+    EXPECT_EQ(prompts.count(), 4);
+}
+
+TEST_F(ProtectionRoutesTest, PlainLegacyPasswordUnlocksAndIsHashedAtExit)
+{
+    write(programIni(), "[Pw]\r\nPassword=old one\r\nExit=1\r\n");
+    auto form = makeForm();
+    form->ButtonPassword->click();
+    ASSERT_TRUE(form->protection().isActive());
+    prompts.answer(Prompts::Ok);
+    EXPECT_FALSE(form->close()); // "Exit" protected: the window stays
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(prompts.last().title, "Not allowed...");
+    prompts.answerText(QString("old one"));
+    form->ButtonPassword->click();
+    EXPECT_FALSE(form->protection().isActive());
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(read(programIni()).contains("old one"));
+    EXPECT_TRUE(PasswordHash::matches("old one", SettingsFile::read(programIni()).password));
+}
+
+// Every row of the protected-action table, each route once: with protection on and only that
+// action protected, the route shows the not-allowed message once. A route refused at its first
+// step changes nothing; one whose command goes on past the refused step (Stop inside Back and
+// Next, Play after the end of a song) is checked for what the refused step would have done.
+TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
+{
+    using Step = std::function<void(TMainForm &)>;
+    struct Route
+    {
+        const char *name;
+        A action;
+        bool playing; // a song plays when the route runs
+        Step prepare; // before protection is switched on; may be empty
+        Step run;
+        Step goesOn = {}; // set for a route that goes on past its refused step: what holds after
+    };
+    const auto button = [](QToolButton *PlayerMainPanel::*b) {
+        return [b](TMainForm &f) { (f.PlayerMainPanel_->*b)->click(); };
+    };
+    const Step selectSecond = [](TMainForm &f) { f.songLists().selectInPlayList(1); };
+    int playsBefore = 0; // the decoder's Play calls before the route runs
+    const Step noNewSong = [&](TMainForm &f) {
+        EXPECT_EQ(fake.calls().filter("Play(").size(), playsBefore);
+        EXPECT_EQ(f.songLists().currentSongRow(), -1);
+    };
+    // Back and Next go on to play the entry they selected.
+    const Step wentOnToPlay = [](TMainForm &f) {
+        const SongLists &lists = f.songLists();
+        ASSERT_GE(lists.currentSongRow(), 0);
+        EXPECT_EQ(lists.currentSongRow(), lists.selectedPlayListRow());
+        EXPECT_EQ(f.MPEGPlayer->StreamName(), lists.playList().at(lists.currentSongRow()).fileName);
+    };
+    // The entry goes, the player was not stopped.
+    const Step removedButNotStopped = [](TMainForm &f) {
+        EXPECT_EQ(f.songLists().playList().count(), 1);
+        EXPECT_TRUE(f.MPEGPlayer->StreamName().endsWith("/x.mp3"));
+    };
+    const std::vector<Route> routes = {
+        {"Exit button", A::Exit, false, {}, [](TMainForm &f) { f.ButtonExit->click(); }},
+        {"window close", A::Exit, false, {}, [](TMainForm &f) { EXPECT_FALSE(f.close()); }},
+        {"Open", A::OpenPlaylistfile, false, {}, [](TMainForm &f) { f.ButtonOpen->click(); }},
+        {"Add", A::OpenPlaylistfile, false, {}, [](TMainForm &f) { f.ButtonAdd->click(); }},
+        {"Save", A::SavePlaylistfile, false, {}, [](TMainForm &f) { f.ButtonSave->click(); }},
+        {"Add dir", A::AddDir, false, {}, [](TMainForm &f) { f.ButtonAddDir->click(); }},
+        {"drag onto the play list",
+         A::AddSel,
+         false,
+         {},
+         [](TMainForm &f) { f.ListView_OnDragDrop(f.ListViewRight, f.ListViewLeft, -1); }},
+        {"drag off the play list",
+         A::RemoveSel,
+         false,
+         {},
+         [](TMainForm &f) { f.ListView_OnDragDrop(f.ListViewLeft, f.ListViewRight, -1); }},
+        {"Next on the only entry", A::RemoveSel, false,
+         [](TMainForm &f) {
+             f.songLists().playList().removeAt(1);
+             f.songLists().selectInPlayList(0);
+         },
+         button(&PlayerMainPanel::ButtonNext),
+         [](TMainForm &f) { EXPECT_EQ(f.songLists().playList().count(), 1); }},
+        {"Play button", A::Play, false, {}, button(&PlayerMainPanel::ButtonPlay)},
+        {"play-list double click",
+         A::Play,
+         false,
+         {},
+         [](TMainForm &f) { f.ListViewRight_OnDblClick(); }},
+        {"automatic start at the end of a song",
+         A::Play,
+         true,
+         {},
+         [this](TMainForm &f) {
+             ASSERT_TRUE(fake.setEnded(1));
+             f.MPEGPlayer->TimerTick();
+         },
+         noNewSong},
+        {"Next plays", A::Play, false, {}, button(&PlayerMainPanel::ButtonNext), noNewSong},
+        {"Back plays", A::Play, false, selectSecond, button(&PlayerMainPanel::ButtonBack),
+         noNewSong},
+        {"Pause button", A::Pause, true, {}, button(&PlayerMainPanel::ButtonPause)},
+        {"Stop button", A::Stop, true, {}, button(&PlayerMainPanel::ButtonStop)},
+        {"Back stops", A::Stop, true, selectSecond, button(&PlayerMainPanel::ButtonBack),
+         wentOnToPlay},
+        {"Next stops", A::Stop, true, {}, button(&PlayerMainPanel::ButtonNext), wentOnToPlay},
+        {"removing the playing song stops",
+         A::Stop,
+         true,
+         {},
+         [](TMainForm &f) { f.ListView_OnDragDrop(f.ListViewLeft, f.ListViewRight, -1); },
+         removedButNotStopped},
+        {"Back button", A::Back, false, selectSecond, button(&PlayerMainPanel::ButtonBack)},
+        {"Next button", A::Next, false, {}, button(&PlayerMainPanel::ButtonNext)},
+    };
+
+    for (const Route &route : routes) {
+        SCOPED_TRACE(route.name);
+        writeSettings({route.action});
+        prompts.clear();
+        fake.reset();
+        auto form = makeForm();
+        SongLists &lists = form->songLists();
+        for (const char *name : {"a", "b", "c"})
+            lists.available().append(name, song(name));
+        for (const char *name : {"x", "y"})
+            lists.playList().append(name, song(name));
+        lists.flush();
+        lists.availableSelection().select(lists.available().index(1, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        lists.selectInPlayList(0);
+        if (route.playing) {
+            form->ListViewRight_OnDblClick();
+            fake.setMode(MPD_MODE_PLAYING);
+            ASSERT_EQ(lists.currentSongRow(), 0);
+        }
+        if (route.prepare)
+            route.prepare(*form);
+        lists.flush();
+        form->ButtonPassword->click();
+        ASSERT_TRUE(form->protection().isActive());
+
+        const auto snapshot = [&] {
+            QStringList s;
+            for (const SongEntry &e : lists.available().entries())
+                s << e.songName;
+            s << "|";
+            for (const SongEntry &e : lists.playList().entries())
+                s << e.songName;
+            s << "|" << QString::number(lists.currentSongRow())
+              << QString::number(lists.selectedPlayListRow()) << form->MPEGPlayer->StreamName()
+              << QString::number(form->isVisible());
+            return s;
+        };
+        const QStringList before = snapshot();
+        const QStringList callsBefore = fake.calls();
+        playsBefore = int(callsBefore.filter("Play(").size());
+        prompts.clear();
+        prompts.answerMessagesWith(Prompts::Ok);
+        route.run(*form);
+
+        ASSERT_EQ(prompts.count(), 1);
+        EXPECT_EQ(prompts.last().title, "Not allowed...");
+        EXPECT_EQ(prompts.last().text, "Need first to deactivate the pw-protection.");
+        if (route.goesOn) {
+            route.goesOn(*form);
+        } else {
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(fake.calls(), callsBefore);
+        }
+        EXPECT_TRUE(form->isVisible());
+        // Unlock, so the window may close at the end of the row.
+        prompts.answerText(QString("pw"));
+        form->ButtonPassword->click();
+        ASSERT_FALSE(form->protection().isActive());
+    }
+}
+
+} // namespace
