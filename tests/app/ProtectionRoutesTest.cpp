@@ -82,20 +82,33 @@ TEST_F(ProtectionRoutesTest, ProtectButtonFollowsTheOutcomeInEveryCase)
 
 TEST_F(ProtectionRoutesTest, PlainLegacyPasswordUnlocksAndIsHashedAtExit)
 {
-    write(programIni(), "[Pw]\r\nPassword=old one\r\nExit=1\r\n");
-    auto form = makeForm();
-    form->ButtonPassword->click();
-    ASSERT_TRUE(form->protection().isActive());
-    prompts.answer(Prompts::Ok);
-    EXPECT_FALSE(form->close()); // "Exit" protected: the window stays
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(prompts.last().title, "Not allowed...");
-    prompts.answerText(QString("old one"));
-    form->ButtonPassword->click();
-    EXPECT_FALSE(form->protection().isActive());
-    EXPECT_TRUE(form->close());
-    EXPECT_FALSE(read(programIni()).contains("old one"));
-    EXPECT_TRUE(PasswordHash::matches("old one", SettingsFile::read(programIni()).password));
+    // Also in the full-screen start, whose exit writes no layout: only that line changes.
+    for (const char *state : {"0", "4"}) {
+        SCOPED_TRACE(state);
+        const QByteArray file =
+            QByteArray("[Pw]\r\nPassword=old one\r\nExit=1\r\n[Main]\r\nstate=") + state + "\r\n";
+        write(programIni(), file);
+        auto form = makeForm();
+        form->ButtonPassword->click();
+        ASSERT_TRUE(form->protection().isActive());
+        prompts.answer(Prompts::Ok);
+        EXPECT_FALSE(form->close()); // "Exit" protected: the window stays
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(prompts.last().title, "Not allowed...");
+        prompts.answerText(QString("old one"));
+        form->ButtonPassword->click();
+        EXPECT_FALSE(form->protection().isActive());
+        EXPECT_TRUE(form->close());
+        const QByteArray after = read(programIni());
+        EXPECT_FALSE(after.contains("old one"));
+        const QString hash = SettingsFile::read(programIni()).password;
+        EXPECT_TRUE(PasswordHash::matches("old one", hash));
+        if (QByteArray(state) == "4") {
+            QByteArray expected = file;
+            expected.replace("old one", hash.toLatin1());
+            EXPECT_EQ(after, expected);
+        }
+    }
 }
 
 // Every row of the protected-action table, each route once: with protection on and only that

@@ -88,7 +88,7 @@ TEST_F(SettingsFormTest, OpensFilledFromTheRunningProgram)
         EXPECT_EQ(d.Page->tabText(2), "Style");
         EXPECT_EQ(d.Page->tabText(3), "Passwordprotection");
         EXPECT_EQ(d.Page->currentIndex(), 0);
-        EXPECT_EQ(QApplication::focusWidget(), d.ButtonCancel);
+        EXPECT_EQ(d.focusWidget(), d.ButtonCancel);
         EXPECT_TRUE(d.ButtonSave->isDefault());
         EXPECT_EQ(d.ButtonSave->text(), "&Save");
         EXPECT_EQ(d.ButtonCancel->text(), "&Cancel");

@@ -86,6 +86,8 @@ protected:
                 return;
             poll.stop();
             opened = true;
+            // Focus moves only inside the active window.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
             action(*dialog);
             if (dialog->isVisible())
                 dialog->reject();
