@@ -72,10 +72,12 @@ void SongListView::mouseMoveEvent(QMouseEvent *event)
     QTreeView::mouseMoveEvent(event);
 }
 
-void SongListView::leaveEvent(QEvent *event)
+bool SongListView::viewportEvent(QEvent *event)
 {
-    setHotRow(-1);
-    QTreeView::leaveEvent(event);
+    // Leaving the rows (also for the header or a scroll bar) ends the hot row.
+    if (event->type() == QEvent::Leave)
+        setHotRow(-1);
+    return QTreeView::viewportEvent(event);
 }
 
 void SongListView::setGridLines(bool on)

@@ -445,6 +445,11 @@ TEST_F(SettingsFormTest, HotTrackPaintsTheRowUnderTheMouseAndNeverSelects)
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
     EXPECT_TRUE(list->selectionModel()->isRowSelected(0));
 
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list->viewport(), &leave);
+    EXPECT_EQ(list->hotRow(), -1);
+    QApplication::sendEvent(list->viewport(), &move);
+    EXPECT_EQ(list->hotRow(), 1);
     list->setHotTrack(false);
     EXPECT_EQ(list->hotRow(), -1);
     QApplication::sendEvent(list->viewport(), &move);
