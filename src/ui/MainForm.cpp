@@ -14,6 +14,8 @@
 #include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
 #include "ui/CollapseButton.h"
+#include "ui/ID3TagForm.h"
+#include "ui/InputBlocker.h"
 #include "ui/PlayListMenuEntries.h"
 #include "ui/PlayerMainPanel.h"
 #include "ui/PlayerPanelBinder.h"
@@ -37,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -136,6 +139,10 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(ButtonAdd, &QToolButton::clicked, commands, &PlaylistCommands::ButtonAdd_OnClick);
     connect(ButtonAddDir, &QToolButton::clicked, commands, &PlaylistCommands::ButtonAddDir_OnClick);
     connect(ButtonSave, &QToolButton::clicked, commands, &PlaylistCommands::ButtonSave_OnClick);
+    connect(ButtonID3Tag, &QToolButton::clicked, this, &TMainForm::ButtonID3Tag_OnClick);
+    for (SongListView *list : {ListViewLeft, ListViewRight})
+        new QShortcut(QKeySequence(Qt::Key_F8), list, this, &TMainForm::ButtonID3Tag_OnClick,
+                      Qt::WidgetShortcut);
     connectProtectionCommands();
     OnCreate();
     m_playlistCommands->setProgramFolder(m_programFolder);
@@ -695,6 +702,31 @@ void TMainForm::RestoreFromOtherCopy()
 void TMainForm::ButtonExit_OnClick()
 {
     close();
+}
+
+void TMainForm::ButtonID3Tag_OnClick()
+{
+    // The editor loads its file, running pending events, before it is modal: until it has closed
+    // no key (a repeated F8) or click may start another command here.
+    InputBlocker blocked(this);
+    if (!m_protection->check(Protection::Action::ViewID3Tag))
+        return;
+    std::optional<SongEntry> entry;
+    if (ListViewLeft->hasFocus()) {
+        const QList<int> rows = m_lists.selectedAvailableRows();
+        if (!rows.isEmpty())
+            entry = m_lists.available().at(rows.first());
+    } else if (ListViewRight->hasFocus()) {
+        const int row = m_lists.selectedPlayListRow();
+        if (row >= 0)
+            entry = m_lists.playList().at(row);
+    }
+    if (!entry)
+        return;
+    const bool saveAllowed =
+        !(m_protection->isActive() && m_protection->isProtected(Protection::Action::EditID3Tag));
+    TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed, this);
+    form.exec();
 }
 
 void TMainForm::ListViewLeft_OnDblClick()
