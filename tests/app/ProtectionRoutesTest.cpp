@@ -5,9 +5,11 @@
 #include "player/PlaybackController.h"
 #include "settings/PasswordHash.h"
 #include "settings/Protection.h"
+#include "ui/ID3TagForm.h"
 #include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"
 
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -122,10 +124,12 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
     {
         const char *name;
         A action;
-        bool playing; // a song plays when the route runs
-        Step prepare; // before protection is switched on; may be empty
-        Step run;
-        Step goesOn = {}; // set for a route that goes on past its refused step: what holds after
+        bool playing = false; // a song plays when the route runs
+        Step prepare = {};    // before protection is switched on
+        Step run = {};
+        Step check = {};            // what else holds after the route
+        bool changesNothing = true; // false: the command goes on past its refused step
+        int messages = 1;
     };
     const auto button = [](QToolButton *PlayerMainPanel::*b) {
         return [b](TMainForm &f) { (f.PlayerMainPanel_->*b)->click(); };
@@ -148,61 +152,132 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
         EXPECT_EQ(f.songLists().playList().count(), 1);
         EXPECT_TRUE(f.MPEGPlayer->StreamName().endsWith("/x.mp3"));
     };
+    // The tag editor of the focused list's selected entry; records whether it could save.
+    std::optional<bool> editorCanSave;
+    const Step tagEditor = [&](TMainForm &f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.ListViewLeft->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ListViewLeft->hasFocus(); }));
+        editorCanSave.reset();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *editor = qobject_cast<TID3TagForm *>(QApplication::activeModalWidget());
+            if (!editor || !editor->isVisible())
+                return;
+            poll.stop();
+            editorCanSave = editor->ButtonSave->isEnabled();
+            editor->reject();
+        });
+        poll.start();
+        f.ButtonID3Tag->click();
+    };
+    const Step dropOnPlayList = [](TMainForm &f) {
+        f.ListView_OnDragDrop(f.ListViewRight, f.ListViewLeft, -1);
+    };
+    const Step dropOnAvailable = [](TMainForm &f) {
+        f.ListView_OnDragDrop(f.ListViewLeft, f.ListViewRight, -1);
+    };
+
     const std::vector<Route> routes = {
-        {"Exit button", A::Exit, false, {}, [](TMainForm &f) { f.ButtonExit->click(); }},
-        {"window close", A::Exit, false, {}, [](TMainForm &f) { EXPECT_FALSE(f.close()); }},
-        {"Open", A::OpenPlaylistfile, false, {}, [](TMainForm &f) { f.ButtonOpen->click(); }},
-        {"Add", A::OpenPlaylistfile, false, {}, [](TMainForm &f) { f.ButtonAdd->click(); }},
-        {"Save", A::SavePlaylistfile, false, {}, [](TMainForm &f) { f.ButtonSave->click(); }},
-        {"Add dir", A::AddDir, false, {}, [](TMainForm &f) { f.ButtonAddDir->click(); }},
-        {"drag onto the play list",
-         A::AddSel,
-         false,
-         {},
-         [](TMainForm &f) { f.ListView_OnDragDrop(f.ListViewRight, f.ListViewLeft, -1); }},
-        {"drag off the play list",
-         A::RemoveSel,
-         false,
-         {},
-         [](TMainForm &f) { f.ListView_OnDragDrop(f.ListViewLeft, f.ListViewRight, -1); }},
-        {"Next on the only entry", A::RemoveSel, false,
-         [](TMainForm &f) {
-             f.songLists().playList().removeAt(1);
-             f.songLists().selectInPlayList(0);
-         },
-         button(&PlayerMainPanel::ButtonNext),
-         [](TMainForm &f) { EXPECT_EQ(f.songLists().playList().count(), 1); }},
-        {"Play button", A::Play, false, {}, button(&PlayerMainPanel::ButtonPlay)},
-        {"play-list double click",
-         A::Play,
-         false,
-         {},
-         [](TMainForm &f) { f.ListViewRight_OnDblClick(); }},
-        {"automatic start at the end of a song",
-         A::Play,
-         true,
-         {},
-         [this](TMainForm &f) {
-             ASSERT_TRUE(fake.setEnded(1));
-             f.MPEGPlayer->TimerTick();
-         },
-         noNewSong},
-        {"Next plays", A::Play, false, {}, button(&PlayerMainPanel::ButtonNext), noNewSong},
-        {"Back plays", A::Play, false, selectSecond, button(&PlayerMainPanel::ButtonBack),
-         noNewSong},
-        {"Pause button", A::Pause, true, {}, button(&PlayerMainPanel::ButtonPause)},
-        {"Stop button", A::Stop, true, {}, button(&PlayerMainPanel::ButtonStop)},
-        {"Back stops", A::Stop, true, selectSecond, button(&PlayerMainPanel::ButtonBack),
-         wentOnToPlay},
-        {"Next stops", A::Stop, true, {}, button(&PlayerMainPanel::ButtonNext), wentOnToPlay},
-        {"removing the playing song stops",
-         A::Stop,
-         true,
-         {},
-         [](TMainForm &f) { f.ListView_OnDragDrop(f.ListViewLeft, f.ListViewRight, -1); },
-         removedButNotStopped},
-        {"Back button", A::Back, false, selectSecond, button(&PlayerMainPanel::ButtonBack)},
-        {"Next button", A::Next, false, {}, button(&PlayerMainPanel::ButtonNext)},
+        {.name = "Exit button",
+         .action = A::Exit,
+         .run = [](TMainForm &f) { f.ButtonExit->click(); }},
+        {.name = "window close",
+         .action = A::Exit,
+         .run = [](TMainForm &f) { EXPECT_FALSE(f.close()); }},
+        {.name = "Open",
+         .action = A::OpenPlaylistfile,
+         .run = [](TMainForm &f) { f.ButtonOpen->click(); }},
+        {.name = "Add",
+         .action = A::OpenPlaylistfile,
+         .run = [](TMainForm &f) { f.ButtonAdd->click(); }},
+        {.name = "Save",
+         .action = A::SavePlaylistfile,
+         .run = [](TMainForm &f) { f.ButtonSave->click(); }},
+        {.name = "Add dir",
+         .action = A::AddDir,
+         .run = [](TMainForm &f) { f.ButtonAddDir->click(); }},
+        {.name = "ID3-Tag button",
+         .action = A::ViewID3Tag,
+         .run = tagEditor,
+         .check = [&](TMainForm &) { EXPECT_FALSE(editorCanSave.has_value()); }},
+        // The editor opens without a message; only its Save is off.
+        {.name = "the tag editor's Save",
+         .action = A::EditID3Tag,
+         .run = tagEditor,
+         .check = [&](TMainForm &) { EXPECT_EQ(editorCanSave, std::optional<bool>(false)); },
+         .messages = 0},
+        {.name = "drag onto the play list", .action = A::AddSel, .run = dropOnPlayList},
+        {.name = "drag off the play list", .action = A::RemoveSel, .run = dropOnAvailable},
+        {.name = "Next on the only entry",
+         .action = A::RemoveSel,
+         .prepare =
+             [](TMainForm &f) {
+                 f.songLists().playList().removeAt(1);
+                 f.songLists().selectInPlayList(0);
+             },
+         .run = button(&PlayerMainPanel::ButtonNext),
+         .check = [](TMainForm &f) { EXPECT_EQ(f.songLists().playList().count(), 1); },
+         .changesNothing = false},
+        {.name = "Play button", .action = A::Play, .run = button(&PlayerMainPanel::ButtonPlay)},
+        {.name = "play-list double click",
+         .action = A::Play,
+         .run = [](TMainForm &f) { f.ListViewRight_OnDblClick(); }},
+        {.name = "automatic start at the end of a song",
+         .action = A::Play,
+         .playing = true,
+         .run =
+             [this](TMainForm &f) {
+                 ASSERT_TRUE(fake.setEnded(1));
+                 f.MPEGPlayer->TimerTick();
+             },
+         .check = noNewSong,
+         .changesNothing = false},
+        {.name = "Next plays",
+         .action = A::Play,
+         .run = button(&PlayerMainPanel::ButtonNext),
+         .check = noNewSong,
+         .changesNothing = false},
+        {.name = "Back plays",
+         .action = A::Play,
+         .prepare = selectSecond,
+         .run = button(&PlayerMainPanel::ButtonBack),
+         .check = noNewSong,
+         .changesNothing = false},
+        {.name = "Pause button",
+         .action = A::Pause,
+         .playing = true,
+         .run = button(&PlayerMainPanel::ButtonPause)},
+        {.name = "Stop button",
+         .action = A::Stop,
+         .playing = true,
+         .run = button(&PlayerMainPanel::ButtonStop)},
+        {.name = "Back stops",
+         .action = A::Stop,
+         .playing = true,
+         .prepare = selectSecond,
+         .run = button(&PlayerMainPanel::ButtonBack),
+         .check = wentOnToPlay,
+         .changesNothing = false},
+        {.name = "Next stops",
+         .action = A::Stop,
+         .playing = true,
+         .run = button(&PlayerMainPanel::ButtonNext),
+         .check = wentOnToPlay,
+         .changesNothing = false},
+        {.name = "removing the playing song stops",
+         .action = A::Stop,
+         .playing = true,
+         .run = dropOnAvailable,
+         .check = removedButNotStopped,
+         .changesNothing = false},
+        {.name = "Back button",
+         .action = A::Back,
+         .prepare = selectSecond,
+         .run = button(&PlayerMainPanel::ButtonBack)},
+        {.name = "Next button", .action = A::Next, .run = button(&PlayerMainPanel::ButtonNext)},
     };
 
     for (const Route &route : routes) {
@@ -250,12 +325,14 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
         prompts.answerMessagesWith(Prompts::Ok);
         route.run(*form);
 
-        ASSERT_EQ(prompts.count(), 1);
-        EXPECT_EQ(prompts.last().title, "Not allowed...");
-        EXPECT_EQ(prompts.last().text, "Need first to deactivate the pw-protection.");
-        if (route.goesOn) {
-            route.goesOn(*form);
-        } else {
+        ASSERT_EQ(prompts.count(), route.messages);
+        for (const ScriptedPrompts::Question &q : prompts.asked()) {
+            EXPECT_EQ(q.title, "Not allowed...");
+            EXPECT_EQ(q.text, "Need first to deactivate the pw-protection.");
+        }
+        if (route.check)
+            route.check(*form);
+        if (route.changesNothing) {
             EXPECT_EQ(snapshot(), before);
             EXPECT_EQ(fake.calls(), callsBefore);
         }

@@ -49,11 +49,12 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         return f.readAll();
     }
-    // An empty song file (the fake decoder reads nothing).
+    // A song file with an ID3v1 tag (the fake decoder reads nothing of it).
     QString song(const QString &name)
     {
         const QString path = programDir() + name + ".mp3";
-        write(path, "");
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VPLINQ_FIXTURES "/tags/with-tag.mp3"), path));
         return path;
     }
 
