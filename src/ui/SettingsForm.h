@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <array>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
