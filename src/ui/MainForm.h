@@ -14,6 +14,7 @@
 #include <memory>
 
 class CollapseButton;
+class ImageList;
 class PlayerMainPanel;
 class PlaylistCommands;
 class PlaybackController;
@@ -72,6 +73,7 @@ public:
 
     // Handlers named after their controls.
     void ButtonExit_OnClick();
+    void ButtonAbout_OnClick();
     void ButtonID3Tag_OnClick();
     void ListViewLeft_OnDblClick();
     void ListViewRight_OnDblClick();
@@ -137,6 +139,7 @@ public:
     PlayerMainPanel *PlayerMainPanel_;
     TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
     QMenu *PopupMenuRight;
+    const ImageList *ImageListBtn; // the pictures of every button
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -174,6 +177,16 @@ private:
     void loadDecoder();
     void writeLayoutKeys();
     void addTrayIcon();
+    // The window's look of its own: the design font and the navy gauge.
+    void applyDesignLook();
+    // Every button its picture from ImageListBtn.
+    void assignButtonPictures();
+    // A name for every control that screen readers can reach.
+    void setAccessibleNames();
+    // In the tray state, while a tray is there: minimizing hides the window, and the window has
+    // no taskbar entry of its own.
+    bool hidesInTray() const;
+    void updateTaskbarEntry();
     void ButtonPanel_OnResize();
     int rightPanelWidth() const;
     void setRightPanelWidth(int width);
