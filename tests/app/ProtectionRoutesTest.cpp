@@ -9,6 +9,7 @@
 #include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -80,6 +81,15 @@ TEST_F(ProtectionRoutesTest, ProtectButtonFollowsTheOutcomeInEveryCase)
     EXPECT_FALSE(button->isChecked());
     EXPECT_FALSE(form->protection().isActive());
     EXPECT_EQ(prompts.count(), 4);
+
+    // F9 in either list runs the same handler.
+    form->ListViewLeft_OnKeyDown(form->ListViewLeft, Qt::Key_F9, {});
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(form->protection().isActive());
+    prompts.answerText(QString("Se cret"));
+    form->ListViewRight_OnKeyDown(Qt::Key_F9, {});
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(form->protection().isActive());
 }
 
 TEST_F(ProtectionRoutesTest, PlainLegacyPasswordUnlocksAndIsHashedAtExit)
@@ -179,6 +189,22 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
     const Step dropOnAvailable = [](TMainForm &f) {
         f.ListView_OnDragDrop(f.ListViewLeft, f.ListViewRight, -1);
     };
+    // A context menu's entry, with the menu's state set as its popup sets it.
+    const auto leftMenu = [](QAction *TMainForm::*entry) {
+        return [entry](TMainForm &f) {
+            f.PopupMenuLeft_OnPopup();
+            (f.*entry)->trigger();
+        };
+    };
+    const auto rightMenu = [](QAction *TMainForm::*entry) {
+        return [entry](TMainForm &f) {
+            f.PopupMenuRight_OnPopup();
+            (f.*entry)->trigger();
+        };
+    };
+    const auto toolButton = [](QToolButton *TMainForm::*b) {
+        return [b](TMainForm &f) { (f.*b)->click(); };
+    };
 
     const std::vector<Route> routes = {
         {.name = "Exit button",
@@ -193,12 +219,29 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
         {.name = "Add",
          .action = A::OpenPlaylistfile,
          .run = [](TMainForm &f) { f.ButtonAdd->click(); }},
+        {.name = "left menu: remove selected",
+         .action = A::OpenPlaylistfile,
+         .run = leftMenu(&TMainForm::PMlRemSel)},
+        {.name = "left menu: remove all",
+         .action = A::OpenPlaylistfile,
+         .run = leftMenu(&TMainForm::PMlRemAll)},
         {.name = "Save",
          .action = A::SavePlaylistfile,
          .run = [](TMainForm &f) { f.ButtonSave->click(); }},
         {.name = "Add dir",
          .action = A::AddDir,
          .run = [](TMainForm &f) { f.ButtonAddDir->click(); }},
+        // No message: the left menu only hides its separator and both remove entries.
+        {.name = "left menu's remove entries",
+         .action = A::AddDir,
+         .run = [](TMainForm &f) { f.PopupMenuLeft_OnPopup(); },
+         .check =
+             [](TMainForm &f) {
+                 for (QAction *a : {f.PMlRemN, f.PMlRemSel, f.PMlRemAll})
+                     EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+                 EXPECT_TRUE(f.PMlAddSel->isVisible());
+             },
+         .messages = 0},
         {.name = "ID3-Tag button",
          .action = A::ViewID3Tag,
          .run = tagEditor,
@@ -210,6 +253,34 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
          .check = [&](TMainForm &) { EXPECT_EQ(editorCanSave, std::optional<bool>(false)); },
          .messages = 0},
         {.name = "drag onto the play list", .action = A::AddSel, .run = dropOnPlayList},
+        {.name = "Add selected button",
+         .action = A::AddSel,
+         .run = toolButton(&TMainForm::ButtonAddSel)},
+        {.name = "left menu: add selected",
+         .action = A::AddSel,
+         .run = leftMenu(&TMainForm::PMlAddSel)},
+        {.name = "Enter in the available list",
+         .action = A::AddSel,
+         .run =
+             [](TMainForm &f) {
+                 EXPECT_TRUE(f.ListViewLeft_OnKeyDown(f.ListViewLeft, Qt::Key_Return, {}));
+             }},
+        {.name = "Add all button",
+         .action = A::AddAll,
+         .run = toolButton(&TMainForm::ButtonAddAll)},
+        {.name = "left menu: add all", .action = A::AddAll, .run = leftMenu(&TMainForm::PMlAddAll)},
+        {.name = "Remove selected button",
+         .action = A::RemoveSel,
+         .run = toolButton(&TMainForm::ButtonRemoveSel)},
+        {.name = "right menu: remove selected",
+         .action = A::RemoveSel,
+         .run = rightMenu(&TMainForm::PMrRemoveSel)},
+        {.name = "Remove all button",
+         .action = A::RemoveAll,
+         .run = toolButton(&TMainForm::ButtonRemoveAll)},
+        {.name = "right menu: remove all",
+         .action = A::RemoveAll,
+         .run = rightMenu(&TMainForm::PMrRemoveAll)},
         {.name = "drag off the play list", .action = A::RemoveSel, .run = dropOnAvailable},
         {.name = "Next on the only entry",
          .action = A::RemoveSel,
@@ -225,6 +296,9 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
         {.name = "play-list double click",
          .action = A::Play,
          .run = [](TMainForm &f) { f.ListViewRight_OnDblClick(); }},
+        {.name = "Enter in the play list",
+         .action = A::Play,
+         .run = [](TMainForm &f) { EXPECT_TRUE(f.ListViewRight_OnKeyDown(Qt::Key_Return, {})); }},
         {.name = "automatic start at the end of a song",
          .action = A::Play,
          .playing = true,

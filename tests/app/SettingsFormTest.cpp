@@ -62,12 +62,21 @@ TEST_F(SettingsFormTest, ProtectionRefusesTheDialogWhateverTheSetHolds)
                         "Save Playlistfile=0\r\nAdd dir=0\r\nedit ID3-Tag=0\r\n");
     auto form = makeForm();
     form->protection().setActive(true);
-    prompts.answer(Prompts::Ok);
+    prompts.answer(Prompts::Ok).answer(Prompts::Ok);
     EXPECT_FALSE(openSettings(*form, [](TSettingsForm &) {}));
-    ASSERT_EQ(prompts.count(), 1);
-    EXPECT_EQ(prompts.last().title, "Not allowed...");
-    EXPECT_EQ(prompts.last().text, "Need first to deactivate the pw-protection.");
-    EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+    // F10 in either list is the same command.
+    EXPECT_FALSE(withSettingsDialog([&] { form->ListViewRight_OnKeyDown(Qt::Key_F10, {}); },
+                                    [](TSettingsForm &) {}));
+    ASSERT_EQ(prompts.count(), 2);
+    for (const ScriptedPrompts::Question &q : prompts.asked()) {
+        EXPECT_EQ(q.title, "Not allowed...");
+        EXPECT_EQ(q.text, "Need first to deactivate the pw-protection.");
+        EXPECT_EQ(q.icon, Prompts::Icon::Error);
+    }
+    form->protection().setActive(false);
+    EXPECT_TRUE(withSettingsDialog(
+        [&] { form->ListViewLeft_OnKeyDown(form->ListViewLeft, Qt::Key_F10, {}); },
+        [](TSettingsForm &) {}));
 }
 
 TEST_F(SettingsFormTest, OpensFilledFromTheRunningProgram)
