@@ -12,10 +12,16 @@
 #include <QItemSelection>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <exception>
 #include <thread>
 
 namespace {
+
+// Lists up to this length are decided on the run's own thread; longer ones on a worker, while
+// the window is kept painted.
+constexpr std::size_t InlineEntries = 5000;
 
 // Hides the gauge on every way out of the run.
 class GaugeShown
@@ -169,25 +175,40 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
 
         // The rules over the names, on a worker thread.
         std::atomic<std::int64_t> progress{0};
-        std::atomic<bool> done{false};
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
         std::vector<char> verdict;
         std::exception_ptr failure;
-        std::thread worker([&] {
+        const auto decide = [&] {
             try {
                 verdict = selector.nameVerdicts(entries, &progress);
             } catch (...) {
                 failure = std::current_exception();
             }
-            done.store(true, std::memory_order_release);
-        });
-        while (!done.load(std::memory_order_acquire)) {
+            const std::lock_guard lock(mutex);
+            done = true;
+            finished.notify_one();
+        };
+        // Short lists are decided at once: a thread would cost more than it saves.
+        std::thread worker;
+        if (entries.size() < InlineEntries)
+            decide();
+        else
+            worker = std::thread(decide);
+        while (worker.joinable()) {
+            {
+                std::unique_lock lock(mutex);
+                if (finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
+                    break;
+            }
             if (!tags)
                 setGauge(progress.load(std::memory_order_relaxed), total);
             if (m_pump)
                 m_pump->pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        worker.join();
+        if (worker.joinable())
+            worker.join();
         if (failure)
             std::rethrow_exception(failure);
 
