@@ -16,6 +16,7 @@ void QtEventPump::pump()
 void QtEventPump::flush()
 {
     runBeforeEvents();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(m_userInput ? QEventLoop::AllEvents
+                                                : QEventLoop::ExcludeUserInputEvents);
     m_sinceLast.restart();
 }
