@@ -1,5 +1,6 @@
 #include "base/EventPump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 QtEventPump::QtEventPump(int intervalMs) : m_intervalMs(intervalMs)
@@ -11,6 +12,14 @@ void QtEventPump::pump()
 {
     if (m_sinceLast.elapsed() >= m_intervalMs)
         flush();
+}
+
+void QtEventPump::setUserInput(bool deliver)
+{
+    if (deliver && !m_userInput)
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    m_userInput = deliver;
 }
 
 void QtEventPump::flush()

@@ -41,8 +41,9 @@ public:
     void setEnding(bool ending) { m_ending = ending; }
     // Off: keyboard and mouse input stays queued for a later pump or the event loop, while
     // painting, timers and posted events still run (a run that must not be disturbed keeps the
-    // window painted this way). On by default.
-    void setUserInput(bool deliver) { m_userInput = deliver; }
+    // window painted this way). Turning it on again wakes the event loop, which would otherwise
+    // leave the queued input waiting for the next event from the window system. On by default.
+    void setUserInput(bool deliver);
     bool userInput() const { return m_userInput; }
     // Runs the events now, whatever the interval (after a loop's last entry, say).
     void flush();
