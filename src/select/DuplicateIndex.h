@@ -23,19 +23,24 @@
 //   string). Walking text i through the trie passes one node per prefix of it, and the texts
 //   inside it are exactly those ending at one of these prefixes, so it is enough to look for a
 //   kept index below i on the way.
-// - "text i lies inside some earlier text": texts are walked in order and each node gets the
-//   index of the first text that contains its string. Text i contains the strings of its prefix
-//   nodes and of their failure chains; marking stops at a node that is already marked, because
-//   the failure chain of a marked node is marked as well. Text i lies inside an earlier text
-//   exactly when its own node was marked before its turn.
-// Every node is marked once and every text is walked twice, so the time is linear in the total
-// length of the texts (hash lookups aside), and so is the memory: about 40 bytes per trie node.
+// - "text i lies inside some earlier text": each node gets the smallest index of a text that
+//   contains its string. Text j contains the strings of its prefix nodes and of their failure
+//   chains; walking a chain stops at a node that already holds an index no larger than j,
+//   because the text that wrote it contains everything further down that chain and marks it
+//   (or is stopped by a still smaller one). Text i lies inside an earlier text exactly when its
+//   own node holds an index below i.
+// Nodes are marked about once and every text is walked twice, so the time is linear in the total
+// length of the texts (hash lookups aside), and so is the memory: about 50 bytes per trie node.
+// The failure links (one depth at a time) and the walks (text by text, the marks written with
+// atomic minimums) are shared among a few threads on long lists; the result does not depend on
+// their order.
 class DuplicateIndex
 {
 public:
     // For each text, whether it matches an earlier one. progress, when given, counts up by
     // 2 * texts.size() in all (the two passes over the texts); it may be read from another
-    // thread while this runs.
+    // thread while this runs. threads 0 picks the number of threads by the length of the texts.
     static std::vector<char> matches(const std::vector<QString> &texts, bool whole,
-                                     std::atomic<std::int64_t> *progress = nullptr);
+                                     std::atomic<std::int64_t> *progress = nullptr,
+                                     int threads = 0);
 };

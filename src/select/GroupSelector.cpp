@@ -3,6 +3,7 @@
 #include "select/DuplicateIndex.h"
 #include "select/SelectText.h"
 
+#include <exception>
 #include <thread>
 
 GroupSelector::GroupSelector(const GroupSelectOptions &options)
@@ -40,26 +41,54 @@ std::vector<char> GroupSelector::duplicateVerdicts(std::span<const GroupEntry> e
         }
 
     // Song names decide alone; file names only where the song name matched, but every examined
-    // entry's file name is recorded, so both indexes see the same texts.
-    const auto apply = [&](bool whole, auto &&key) {
+    // entry's file name is recorded, so both indexes see the same texts and can be built at the
+    // same time.
+    const auto matchesOf = [&](bool whole, auto &&key) {
         std::vector<QString> texts;
         texts.reserve(examined.size());
         for (std::size_t i : examined)
             texts.push_back(key(entries[i]));
-        const std::vector<char> matched = DuplicateIndex::matches(texts, whole, progress);
-        for (std::size_t k = 0; k < examined.size(); ++k)
-            if (!matched[k])
-                verdict[examined[k]] = 0;
+        return DuplicateIndex::matches(texts, whole, progress);
     };
-    if (o.dupSongname)
-        apply(o.dupWholeSongname, [&](const GroupEntry &e) {
+    const auto songMatches = [&] {
+        return matchesOf(o.dupWholeSongname, [&](const GroupEntry &e) {
             return SelectText::songKey(e.songName, o.dupCaseSensitive, o.dupIgnoreSpecials,
                                        o.dupIgnoreNrs);
         });
-    if (o.dupFilename)
-        apply(o.dupWholeFilename, [&](const GroupEntry &e) {
+    };
+    const auto fileMatches = [&] {
+        return matchesOf(o.dupWholeFilename, [&](const GroupEntry &e) {
             return SelectText::fileKey(e.fileName, o.dupIgnoreSpecials, o.dupIgnoreNrs);
         });
+    };
+    std::vector<char> songs, files;
+    if (o.dupSongname && o.dupFilename && examined.size() >= 20000) {
+        std::exception_ptr failure;
+        std::thread other([&] {
+            try {
+                files = fileMatches();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            songs = songMatches();
+        } catch (...) {
+            other.join();
+            throw;
+        }
+        other.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        if (o.dupSongname)
+            songs = songMatches();
+        if (o.dupFilename)
+            files = fileMatches();
+    }
+    for (std::size_t k = 0; k < examined.size(); ++k)
+        if ((o.dupSongname && !songs[k]) || (o.dupFilename && !files[k]))
+            verdict[examined[k]] = 0;
     return verdict;
 }
 

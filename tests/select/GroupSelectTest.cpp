@@ -386,6 +386,26 @@ TEST(GroupSelect, LongListsOnWorkerThreads)
     }
 }
 
+TEST(GroupSelect, DuplicateIndexOnThreadsGivesTheSameAnswers)
+{
+    QRandomGenerator rng(5);
+    std::vector<QString> texts(3000);
+    for (QString &t : texts)
+        t = randomText(rng, QStringLiteral("abc"), 12);
+    const std::vector<char> got = DuplicateIndex::matches(texts, false, nullptr, 4);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        bool expected = false;
+        for (std::size_t j = 0; j < i && !expected; ++j)
+            expected = reference::matches(texts[i], texts[j], false);
+        ASSERT_EQ(bool(got[i]), expected) << "text " << i;
+    }
+    // Long enough for the automatic choice to use threads.
+    std::vector<QString> many(60000);
+    for (QString &t : many)
+        t = randomText(rng, QStringLiteral("abcdefghij"), 14);
+    EXPECT_EQ(DuplicateIndex::matches(many, false), DuplicateIndex::matches(many, false, nullptr, 1));
+}
+
 TEST(GroupSelect, DuplicateIndexOnLongRepetitiveTexts)
 {
     // Longer texts over two letters stress the failure links.
