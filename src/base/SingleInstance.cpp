@@ -20,7 +20,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName()
 {
-    // From the old semaphore name "Vorlix-Plinq - Semaphore", without the blanks.
+    // One name per user, so two users of one machine each run their own copy.
     const QString name = QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid());
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())

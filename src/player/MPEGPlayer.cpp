@@ -1,4 +1,5 @@
 #include "player/MPEGPlayer.h"
+#include "base/FileNames.h"
 
 #include <QFile>
 #include <QLibrary>
@@ -146,9 +147,7 @@ void TMPEGPlayer::SetEnded(quint8 Value)
 
 void TMPEGPlayer::LoadDecoder()
 {
-    QString path = FPathToDLL;
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
+    QString path = FPathToDLL.isEmpty() ? QString() : FileNames::withTrailingSlash(FPathToDLL);
     path += QStringLiteral("libmpegdll.so");
 
     FLoaded = false;

@@ -1,4 +1,5 @@
 #include "ui/AddDirForm.h"
+#include "base/FileNames.h"
 
 #include "base/Prompts.h"
 
@@ -19,13 +20,6 @@ template <class W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
 }
 
 } // namespace
@@ -90,8 +84,9 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
 
     // The folder keeps its letter case: names here are case-sensitive.
     const QFileInfo last(lastPlaylist);
-    EditDir->setText(!lastPlaylist.isEmpty() && last.isFile() ? withSlash(last.absolutePath())
-                                                              : programFolder);
+    EditDir->setText(!lastPlaylist.isEmpty() && last.isFile()
+                         ? FileNames::withTrailingSlash(last.absolutePath())
+                         : programFolder);
     CheckBoxRecursiv->setChecked(true);
     ComboBoxFilter->setCurrentText(QStringLiteral("*.mp*"));
     CheckBoxID3Tags->setChecked(useId3Tags);
@@ -116,7 +111,7 @@ void TAddDirForm::ButtonBrowseDir_OnClick()
     const std::optional<QString> chosen =
         m_prompts.directory(QStringLiteral("Chose directory:"), EditDir->text());
     if (chosen && !chosen->isEmpty())
-        EditDir->setText(withSlash(*chosen));
+        EditDir->setText(FileNames::withTrailingSlash(*chosen));
 }
 
 void TAddDirForm::ButtonAdd_OnClick()
