@@ -10,6 +10,7 @@
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
+#include "select/GroupSelectionRun.h"
 #include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
 #include "ui/CollapseButton.h"
@@ -20,6 +21,7 @@
 #include "ui/PlayerPanelBinder.h"
 #include "ui/PlaylistCommands.h"
 #include "ui/QtPrompts.h"
+#include "ui/SelGroupForm.h"
 #include "ui/SongListView.h"
 #include "ui/ToolButtons.h"
 
@@ -35,6 +37,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -140,6 +143,9 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     for (SongListView *list : {ListViewLeft, ListViewRight})
         new QShortcut(QKeySequence(Qt::Key_F8), list, this, &TMainForm::ButtonID3Tag_OnClick,
                       Qt::WidgetShortcut);
+    connect(ButtonSelGroup, &QToolButton::clicked, this, &TMainForm::ButtonSelGroup_OnClick);
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), ListViewLeft, this,
+                  &TMainForm::ButtonSelGroup_OnClick, Qt::WidgetShortcut);
     OnCreate();
     m_playlistCommands->setProgramFolder(m_programFolder);
     m_playback->setProgramFolder(m_programFolder);
@@ -749,6 +755,25 @@ void TMainForm::ButtonID3Tag_OnClick()
         !(m_protection->isActive() && m_protection->isProtected(Protection::Action::EditID3Tag));
     TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed, this);
     form.exec();
+}
+
+void TMainForm::ButtonSelGroup_OnClick()
+{
+    if (m_lists.available().isEmpty())
+        return;
+    TSelGroupForm form(*m_prompts, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    ListViewLeft->setFocus();
+    // Nothing may change the lists while the run goes over them: input stays queued until it
+    // ends, and so does the end of a song.
+    m_pump.setUserInput(false);
+    m_playback->holdEndOfSong();
+    const auto restore = qScopeGuard([this] {
+        m_playback->releaseEndOfSong();
+        m_pump.setUserInput(true);
+    });
+    GroupSelectionRun(m_lists, this, m_prompts, &m_pump).run(form.options());
 }
 
 void TMainForm::ListViewLeft_OnDblClick()

@@ -72,6 +72,7 @@ public:
     // Handlers named after their controls.
     void ButtonExit_OnClick();
     void ButtonID3Tag_OnClick();
+    void ButtonSelGroup_OnClick();
     void ListViewLeft_OnDblClick();
     void ListViewRight_OnDblClick();
     void ListView_OnColumnClick(int column);
