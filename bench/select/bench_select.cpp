@@ -26,12 +26,13 @@
 namespace {
 
 const char *const Words[] = {
-    "love",  "night", "heart",  "fire",  "rain",   "dance", "dream",  "blue",  "road",  "home",
-    "light", "time",  "world",  "city",  "river",  "star",  "summer", "gold",  "black", "wild",
-    "angel", "storm", "shadow", "wind",  "ocean",  "heaven", "soul",  "magic", "run",   "fly",
-    "lonely", "sweet", "broken", "crazy", "little", "young", "forever", "tonight", "baby", "girl",
-    "boy",   "king",  "queen",  "money", "stone",  "silver", "paper", "glass", "moon",  "sun",
-    "street", "train", "highway", "memory", "secret", "fever", "thunder", "echo", "garden", "mirror"};
+    "love",    "night",   "heart",   "fire",   "rain",   "dance",  "dream", "blue",    "road",
+    "home",    "light",   "time",    "world",  "city",   "river",  "star",  "summer",  "gold",
+    "black",   "wild",    "angel",   "storm",  "shadow", "wind",   "ocean", "heaven",  "soul",
+    "magic",   "run",     "fly",     "lonely", "sweet",  "broken", "crazy", "little",  "young",
+    "forever", "tonight", "baby",    "girl",   "boy",    "king",   "queen", "money",   "stone",
+    "silver",  "paper",   "glass",   "moon",   "sun",    "street", "train", "highway", "memory",
+    "secret",  "fever",   "thunder", "echo",   "garden", "mirror"};
 constexpr int WordCount = int(sizeof Words / sizeof *Words);
 
 QString words(QRandomGenerator &rng, int from, int to, bool capital)
@@ -222,9 +223,8 @@ void benchTags(const QString &folder)
     std::vector<QString> files;
     for (int i = 0; i < 10000; ++i) {
         const QString f = QStringLiteral("%1/%2.mp3").arg(folder).arg(i, 5, 10, QLatin1Char('0'));
-        if (!QFile::exists(f) &&
-            ::link(QFile::encodeName(i % 3 ? tagged : plain).constData(),
-                   QFile::encodeName(f).constData()) != 0)
+        if (!QFile::exists(f) && ::link(QFile::encodeName(i % 3 ? tagged : plain).constData(),
+                                        QFile::encodeName(f).constData()) != 0)
             std::fprintf(stderr, "cannot link %s\n", qPrintable(f));
         files.push_back(f);
         lists.available().append(QStringLiteral("song %1").arg(i), f);
@@ -258,8 +258,8 @@ void benchTags(const QString &folder)
         GroupSelectionRun(lists, nullptr, nullptr, nullptr).run(o);
         const double run = seconds(t);
         std::printf("run %.3f s (%d selected) vs analyser loop %.3f s (%d): %.2f x, %d workers\n",
-                    run, int(lists.selectedAvailableRows().size()), loop, loopSelected,
-                    run / loop, GroupTagReader::workersFor(files.size()));
+                    run, int(lists.selectedAvailableRows().size()), loop, loopSelected, run / loop,
+                    GroupTagReader::workersFor(files.size()));
     }
 }
 

@@ -13,8 +13,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -68,8 +68,8 @@ public:
         m_before();
         return m_inner.directory(title, start);
     }
-    std::optional<QString> text(const QString &title, const QString &label,
-                                const QString &initial, bool password) override
+    std::optional<QString> text(const QString &title, const QString &label, const QString &initial,
+                                bool password) override
     {
         m_before();
         return m_inner.text(title, label, initial, password);
@@ -230,8 +230,8 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
         std::optional<FlushingPrompts> prompts;
         if (m_prompts)
             prompts.emplace(*m_prompts, [&select] { select.flush(); });
-        const int workers = m_tagWorkers >= 0 ? m_tagWorkers
-                                              : GroupTagReader::workersFor(std::size_t(n));
+        const int workers =
+            m_tagWorkers >= 0 ? m_tagWorkers : GroupTagReader::workersFor(std::size_t(n));
         GroupTagReader reader(std::move(files), prompts ? &*prompts : nullptr, m_pump, workers);
         QElapsedTimer sinceFlush;
         sinceFlush.start();

@@ -92,8 +92,8 @@ bool MaskRules::tagPasses(const TagFields &tag) const
     }
     if (!tag.valid || !tag.hasTag)
         return false;
-    if (!m_artist.passes(tag.artist) || !m_title.passes(tag.title) ||
-        !m_album.passes(tag.album) || !m_year.passes(tag.year))
+    if (!m_artist.passes(tag.artist) || !m_title.passes(tag.title) || !m_album.passes(tag.album) ||
+        !m_year.passes(tag.year))
         return false;
     if (!m_trackSkip && !(m_trackValid && m_track == tag.track))
         return false;

@@ -5,9 +5,36 @@ namespace {
 bool isSpecial(char16_t c)
 {
     switch (c) {
-    case 32: case 45: case 46: case 58: case 59: case 95: case 35: case 43: case 42: case 126:
-    case 39: case 44: case 92: case 47: case 63: case 40: case 41: case 93: case 91: case 123:
-    case 125: case 61: case 38: case 37: case 36: case 167: case 34: case 33: case 60: case 62:
+    case 32:
+    case 45:
+    case 46:
+    case 58:
+    case 59:
+    case 95:
+    case 35:
+    case 43:
+    case 42:
+    case 126:
+    case 39:
+    case 44:
+    case 92:
+    case 47:
+    case 63:
+    case 40:
+    case 41:
+    case 93:
+    case 91:
+    case 123:
+    case 125:
+    case 61:
+    case 38:
+    case 37:
+    case 36:
+    case 167:
+    case 34:
+    case 33:
+    case 60:
+    case 62:
     case 124:
         return true;
     default:
@@ -20,7 +47,7 @@ bool isSpecial(char16_t c)
 const QString &SelectText::specials()
 {
     static const QString table = [] {
-        const char16_t codes[] = {32, 45, 46, 58,  59, 95, 35, 43, 42, 126, 39, 44, 92, 47, 63, 40,
+        const char16_t codes[] = {32, 45, 46, 58,  59,  95, 35, 43, 42, 126, 39, 44, 92, 47, 63, 40,
                                   41, 93, 91, 123, 125, 61, 38, 37, 36, 167, 34, 33, 60, 62, 124};
         QString s;
         for (char16_t c : codes)
@@ -82,8 +109,7 @@ QStringView SelectText::lastComponent(QStringView fileName)
 QString SelectText::songKey(QStringView songName, bool caseSensitive, bool specials, bool digits)
 {
     const QStringView t = trimmed(songName);
-    return caseSensitive ? cleaned(t, specials, digits)
-                         : cleaned(asciiLower(t), specials, digits);
+    return caseSensitive ? cleaned(t, specials, digits) : cleaned(asciiLower(t), specials, digits);
 }
 
 QString SelectText::fileKey(QStringView fileName, bool specials, bool digits)

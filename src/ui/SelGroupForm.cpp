@@ -124,19 +124,19 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
 
     // ID3-Tag mask: the four modes and the tag masks.
     TabID3tag = named(new QWidget, "TabID3tag");
-    RadioButtonID3TagIgnore = named(
-        new QRadioButton(QStringLiteral("ignore ID3-Tag (faster)"), TabID3tag),
-        "RadioButtonID3TagIgnore");
-    RadioButtonID3TagWithHeader = named(
-        new QRadioButton(QStringLiteral("only songs with ID3-Tag header"), TabID3tag),
-        "RadioButtonID3TagWithHeader");
-    RadioButtonID3TagWithoutHeader = named(
-        new QRadioButton(QStringLiteral("only songs whit no ID3-Tag header"), TabID3tag),
-        "RadioButtonID3TagWithoutHeader");
-    RadioButtonID3TagFilter = named(
-        new QRadioButton(QStringLiteral("only songs which equals to this ID3-Tag filtermask:"),
-                         TabID3tag),
-        "RadioButtonID3TagFilter");
+    RadioButtonID3TagIgnore =
+        named(new QRadioButton(QStringLiteral("ignore ID3-Tag (faster)"), TabID3tag),
+              "RadioButtonID3TagIgnore");
+    RadioButtonID3TagWithHeader =
+        named(new QRadioButton(QStringLiteral("only songs with ID3-Tag header"), TabID3tag),
+              "RadioButtonID3TagWithHeader");
+    RadioButtonID3TagWithoutHeader =
+        named(new QRadioButton(QStringLiteral("only songs whit no ID3-Tag header"), TabID3tag),
+              "RadioButtonID3TagWithoutHeader");
+    RadioButtonID3TagFilter =
+        named(new QRadioButton(
+                  QStringLiteral("only songs which equals to this ID3-Tag filtermask:"), TabID3tag),
+              "RadioButtonID3TagFilter");
     RadioButtonID3TagIgnore->setChecked(true);
     ScrollBoxTags = named(new QScrollArea(TabID3tag), "ScrollBoxTags");
     auto *tags = new QWidget;

@@ -127,8 +127,9 @@ TEST(GroupSelectId3, ModesOverRealFiles)
         c.set(o);
         EXPECT_EQ(r.run(o), c.expected) << c.name;
         // One question for each file that cannot be loaded, in list order.
-        EXPECT_EQ(r.questions(), (QStringList{"Error openning file: " + r.gone,
-                                              "Error openning file: " + r.dir.filePath("notes.mp3")}))
+        EXPECT_EQ(r.questions(),
+                  (QStringList{"Error openning file: " + r.gone,
+                               "Error openning file: " + r.dir.filePath("notes.mp3")}))
             << c.name;
     }
 }

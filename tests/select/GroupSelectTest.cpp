@@ -333,9 +333,10 @@ GroupSelectOptions randomOptions(QRandomGenerator &rng)
     o.dupIgnoreSpecials = coin();
     o.dupIgnoreNrs = coin();
     o.clearSelection = coin();
-    const QStringList masks = {QStringLiteral("*"), QStringLiteral("<None>"), QString(),
-                               QStringLiteral(" a "), QStringLiteral("B"), QStringLiteral("ab"),
-                               QStringLiteral("/a"), QStringLiteral("a*")};
+    const QStringList masks = {
+        QStringLiteral("*"),   QStringLiteral("<None>"), QString(),
+        QStringLiteral(" a "), QStringLiteral("B"),      QStringLiteral("ab"),
+        QStringLiteral("/a"),  QStringLiteral("a*")};
     o.songnameMask = masks[int(rng.bounded(int(masks.size())))];
     o.filenameMask = masks[int(rng.bounded(int(masks.size())))];
     o.songnameCaseSensitive = coin();
@@ -403,7 +404,8 @@ TEST(GroupSelect, DuplicateIndexOnThreadsGivesTheSameAnswers)
     std::vector<QString> many(60000);
     for (QString &t : many)
         t = randomText(rng, QStringLiteral("abcdefghij"), 14);
-    EXPECT_EQ(DuplicateIndex::matches(many, false), DuplicateIndex::matches(many, false, nullptr, 1));
+    EXPECT_EQ(DuplicateIndex::matches(many, false),
+              DuplicateIndex::matches(many, false, nullptr, 1));
 }
 
 TEST(GroupSelect, DuplicateIndexOnLongRepetitiveTexts)

@@ -147,8 +147,8 @@ inline std::vector<char> select(std::vector<GroupEntry> list, const GroupSelectO
                 songs.push_back(n);
             }
             if (o.dupFilename) {
-                const QString p =
-                    clean(lower(lastComponent(trim(e.fileName))), o.dupIgnoreSpecials, o.dupIgnoreNrs);
+                const QString p = clean(lower(lastComponent(trim(e.fileName))), o.dupIgnoreSpecials,
+                                        o.dupIgnoreNrs);
                 if (verdict) {
                     bool found = false;
                     for (const QString &r : files)

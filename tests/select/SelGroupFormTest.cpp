@@ -72,9 +72,9 @@ TEST(SelGroupForm, OpensWithTheDefaults)
     EXPECT_EQ(f.RadioButtonID3TagIgnore->text(), QStringLiteral("ignore ID3-Tag (faster)"));
     EXPECT_EQ(f.RadioButtonID3TagWithoutHeader->text(),
               QStringLiteral("only songs whit no ID3-Tag header"));
-    for (QComboBox *box : {f.ComboBoxSongname, f.ComboBoxFilename, f.ComboBoxTagArtist,
-                           f.ComboBoxTagTitle, f.ComboBoxTagAlbum, f.ComboBoxTagYear,
-                           f.ComboBoxTagTrack, f.ComboBoxTagComment}) {
+    for (QComboBox *box :
+         {f.ComboBoxSongname, f.ComboBoxFilename, f.ComboBoxTagArtist, f.ComboBoxTagTitle,
+          f.ComboBoxTagAlbum, f.ComboBoxTagYear, f.ComboBoxTagTrack, f.ComboBoxTagComment}) {
         EXPECT_TRUE(box->isEditable());
         EXPECT_EQ(box->currentText(), QStringLiteral("*"));
         ASSERT_EQ(box->count(), 2);

@@ -43,8 +43,7 @@ TEST(SelectTool, PrintsTheSelectedSongsInListOrder)
 
     EXPECT_EQ(tool({list}).out, line("Song One", a) + line("song-one", b) + line("Other", c));
     EXPECT_EQ(tool({"--songname-mask", "ONE", "--songname-case", list}).out, "");
-    EXPECT_EQ(tool({"--filename-mask", "/POP/", list}).out,
-              line("song-one", b) + line("Other", c));
+    EXPECT_EQ(tool({"--filename-mask", "/POP/", list}).out, line("song-one", b) + line("Other", c));
     EXPECT_EQ(tool({"--id3", "with", list}).out, line("Song One", a));
     EXPECT_EQ(tool({"--id3", "without", list}).out, line("song-one", b) + line("Other", c));
     EXPECT_EQ(tool({"--id3", "filter", "--track", "07", "--genre", "jazz", list}).out,
@@ -58,8 +57,8 @@ TEST(SelectTool, PrintsTheSelectedSongsInListOrder)
     for (const QStringList &wrong :
          {QStringList{"--artist", "x", list}, QStringList{"--id3", "with", "--title", "x", list},
           QStringList{"--duplicates", "--songname-mask", "x", list},
-          QStringList{"--duplicates", "--id3", "with", list},
-          QStringList{"--whole-songname", list}, QStringList{"--id3", "some", list},
+          QStringList{"--duplicates", "--id3", "with", list}, QStringList{"--whole-songname", list},
+          QStringList{"--id3", "some", list},
           QStringList{"--id3", "filter", "--genre", "Rocks", list}, QStringList{"--songname-mask"},
           QStringList{"--frob", list}, QStringList{list, list}, QStringList{}})
         EXPECT_EQ(tool(wrong).exitCode, 2) << wrong.join(' ').toStdString();
