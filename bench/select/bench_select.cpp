@@ -182,34 +182,46 @@ private:
 
 void benchFreeze()
 {
-    std::printf("\nrun in a shown list: longest time without event processing\n");
-    for (const bool whole : {true, false}) {
-        const std::vector<GroupEntry> list = realisticList(1000000, 11);
-        SongLists lists;
-        std::vector<SongListModel::NewEntry> block;
-        block.reserve(list.size());
-        for (const GroupEntry &e : list)
-            block.push_back({e.songName, e.fileName});
-        lists.available().insert(0, block);
-        QTreeView view;
-        view.setUniformRowHeights(true);
-        view.setModel(&lists.available());
-        view.setSelectionModel(&lists.availableSelection());
-        view.resize(800, 600);
-        view.show();
-        QCoreApplication::processEvents();
-        GroupSelectOptions o;
-        o.duplicates = true;
-        o.dupWholeSongname = o.dupWholeFilename = whole;
-        GapPump pump;
-        pump.setUserInput(false);
-        QElapsedTimer t;
-        t.start();
-        GroupSelectionRun(lists, nullptr, nullptr, &pump).run(o);
-        pump.finish();
-        std::printf("1,000,000 entries, %-9s: run %.2f s, %d selected, longest gap %.0f ms\n",
-                    whole ? "whole" : "substring", seconds(t),
-                    int(lists.selectedAvailableRows().size()), double(pump.maxGap) / 1e6);
+    std::printf("\nwhole runs in a shown list (copy of the names, rules, selection): time and the"
+                " longest time without event processing\n");
+    enum Kind { Whole, Substring, Mask };
+    for (const int n : {100000, 1000000}) {
+        const std::vector<GroupEntry> list = realisticList(n, 11);
+        for (const Kind kind : {Whole, Substring, Mask}) {
+            SongLists lists;
+            std::vector<SongListModel::NewEntry> block;
+            block.reserve(list.size());
+            for (const GroupEntry &e : list)
+                block.push_back({e.songName, e.fileName});
+            lists.available().insert(0, block);
+            QTreeView view;
+            view.setUniformRowHeights(true);
+            view.setModel(&lists.available());
+            view.setSelectionModel(&lists.availableSelection());
+            view.resize(800, 600);
+            view.show();
+            QCoreApplication::processEvents();
+            GroupSelectOptions o;
+            o.duplicates = kind != Mask;
+            o.dupWholeSongname = o.dupWholeFilename = kind == Whole;
+            if (kind == Mask) {
+                o.songnameMask = QStringLiteral("love");
+                o.filenameMask = QStringLiteral("music");
+            }
+            GapPump pump;
+            pump.setUserInput(false);
+            QElapsedTimer t;
+            t.start();
+            GroupSelectionRun(lists, nullptr, nullptr, &pump).run(o);
+            pump.finish();
+            const char *what = kind == Whole       ? "duplicates, whole wort"
+                               : kind == Substring ? "duplicates, substring"
+                                                   : "masks 'love', 'music'";
+            std::printf("%8d entries, %-22s: run %.3f s, %d selected, longest gap %.0f ms\n", n,
+                        what, seconds(t), int(lists.selectedAvailableRows().size()),
+                        double(pump.maxGap) / 1e6);
+            std::fflush(stdout);
+        }
     }
 }
 

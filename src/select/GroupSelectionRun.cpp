@@ -109,6 +109,7 @@ public:
         closeRange();
         if (m_pending.isEmpty())
             return;
+        // One call: the selection model compares every call with the whole selection so far.
         m_lists.availableSelection().select(m_pending, QItemSelectionModel::Select);
         m_pending.clear();
     }
@@ -164,6 +165,8 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
             const SongEntry &e = model.at(r);
             entries[std::size_t(r)].songName = e.songName;
             entries[std::size_t(r)].fileName = e.fileName;
+            if (m_pump && (r & 4095) == 4095)
+                m_pump->pump();
         }
         for (const QItemSelectionRange &range : m_lists.availableSelection().selection())
             for (int r = range.top(); r <= range.bottom(); ++r)
@@ -173,7 +176,25 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
         const bool tags = options.readsTags();
         const std::int64_t total = selector.progressTotal(entries.size());
 
-        // The rules over the names, on a worker thread.
+        // ID3 modes: every examined entry's file is read, also where a name mask failed. The
+        // workers start reading at once.
+        std::optional<FlushingPrompts> prompts;
+        std::optional<GroupTagReader> reader;
+        RowSelector select(m_lists);
+        if (tags) {
+            std::vector<QString> files(static_cast<std::size_t>(n));
+            for (int r = 0; r < n; ++r)
+                if (!entries[std::size_t(r)].selected)
+                    files[std::size_t(r)] = entries[std::size_t(r)].fileName;
+            if (m_prompts)
+                prompts.emplace(*m_prompts, [&select] { select.flush(); });
+            const int workers =
+                m_tagWorkers >= 0 ? m_tagWorkers : GroupTagReader::workersFor(std::size_t(n));
+            reader.emplace(std::move(files), prompts ? &*prompts : nullptr, m_pump, workers);
+        }
+
+        // The rules over the names, on a worker thread for long lists (where they take time:
+        // in the ID3 modes they never do).
         std::atomic<std::int64_t> progress{0};
         std::mutex mutex;
         std::condition_variable finished;
@@ -192,7 +213,7 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
         };
         // Short lists are decided at once: a thread would cost more than it saves.
         std::thread worker;
-        if (entries.size() < InlineEntries)
+        if (entries.size() < InlineEntries || tags)
             decide();
         else
             worker = std::thread(decide);
@@ -212,27 +233,21 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
         if (failure)
             std::rethrow_exception(failure);
 
-        RowSelector select(m_lists);
         if (!tags) {
-            for (int r = 0; r < n; ++r)
+            // Done with the names; letting them go takes a moment on a long list, as does
+            // collecting the rows.
+            std::vector<GroupEntry>().swap(entries);
+            for (int r = 0; r < n; ++r) {
                 if (verdict[std::size_t(r)])
                     select.add(r);
+                if (m_pump && (r & 4095) == 4095)
+                    m_pump->pump();
+            }
             setGauge(total, total);
             select.flush();
             return;
         }
 
-        // ID3 modes: every examined entry's file is read, also where a name mask failed.
-        std::vector<QString> files(static_cast<std::size_t>(n));
-        for (int r = 0; r < n; ++r)
-            if (!entries[std::size_t(r)].selected)
-                files[std::size_t(r)] = entries[std::size_t(r)].fileName;
-        std::optional<FlushingPrompts> prompts;
-        if (m_prompts)
-            prompts.emplace(*m_prompts, [&select] { select.flush(); });
-        const int workers =
-            m_tagWorkers >= 0 ? m_tagWorkers : GroupTagReader::workersFor(std::size_t(n));
-        GroupTagReader reader(std::move(files), prompts ? &*prompts : nullptr, m_pump, workers);
         QElapsedTimer sinceFlush;
         sinceFlush.start();
         for (int r = 0; r < n; ++r) {
@@ -241,7 +256,7 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
             if (entries[i].selected)
                 continue;
             try {
-                const TagFields fields = reader.read(i);
+                const TagFields fields = reader->read(i);
                 if (verdict[i] && selector.rules().tagPasses(fields))
                     select.add(r);
             } catch (const std::exception &) {
