@@ -2,6 +2,7 @@
 
 #include "base/Prompts.h"
 #include "mpeg/Genres.h"
+#include "ui/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -184,8 +184,8 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
     ButtonSelectNow =
         named(new QPushButton(QStringLiteral("&Select now"), this), "ButtonSelectNow");
     ButtonCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "ButtonCancel");
-    ButtonSelectNow->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    ButtonCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ButtonSelectNow->setIcon(ImageList::buttons().icon(ImageList::Ok));
+    ButtonCancel->setIcon(ImageList::buttons().icon(ImageList::Cancel));
     // Enter presses the focused button, else Select now.
     ButtonSelectNow->setDefault(true);
     ButtonSelectNow->setAutoDefault(true);
