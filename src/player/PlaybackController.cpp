@@ -315,8 +315,20 @@ void PlaybackController::next()
 
 void PlaybackController::playEnd()
 {
+    if (m_endHolds > 0) {
+        m_endKeptBack = true;
+        return;
+    }
     Batch batch(*this);
     endOfSong();
+}
+
+void PlaybackController::releaseEndOfSong()
+{
+    if (m_endHolds == 0 || --m_endHolds > 0 || !m_endKeptBack)
+        return;
+    m_endKeptBack = false;
+    playEnd();
 }
 
 void PlaybackController::endOfSong()
