@@ -165,6 +165,7 @@ void PlaybackController::selectAvailable(int row)
 
 void PlaybackController::play()
 {
+    m_lastStart = StartResult::None;
     if (!allowed(Protection::Action::Play))
         return;
     Batch batch(*this);
@@ -182,6 +183,8 @@ void PlaybackController::play()
         const int row = m_lists.currentSongRow();
         if (row < 0)
             return;
+        // Until the player has started, this song failed to start.
+        m_lastStart = StartResult::Failed;
         const SongEntry entry = m_lists.playList().at(row);
         if (!QFileInfo::exists(entry.fileName))
             return;
@@ -191,6 +194,7 @@ void PlaybackController::play()
         m_player.SetStreamName(entry.fileName);
         m_player.Open();
         m_player.Play();
+        m_lastStart = StartResult::Started;
 
         m_state.songHint = entry.songName;
         m_state.songCaption =
@@ -293,7 +297,7 @@ void PlaybackController::next()
     guarded([this] {
         const int count = m_lists.playList().count();
         if (count == 0) {
-            endOfSong();
+            continueAfterSong();
             return;
         }
         const int row = m_lists.selectedPlayListRow();
@@ -308,7 +312,7 @@ void PlaybackController::next()
             }
         } else if (row >= 0 && count == 1) {
             m_lists.removeSelectedFromPlayList();
-            endOfSong();
+            continueAfterSong();
         }
     });
 }
@@ -316,10 +320,32 @@ void PlaybackController::next()
 void PlaybackController::playEnd()
 {
     Batch batch(*this);
-    endOfSong();
+    continueAfterSong();
 }
 
-void PlaybackController::endOfSong()
+void PlaybackController::continueAfterSong()
+{
+    // A song that fails to start here counts as one that ended at once, so a missing or broken
+    // file does not stall the jukebox. Each such song uses one try of a single pass over the
+    // songs the continuation can reach; after that it stops.
+    int triesLeft = -1;
+    while (endOfSong()) {
+        if (triesLeft < 0) {
+            triesLeft = m_lists.playList().count() +
+                        (m_options.autorandom ? m_lists.available().count() : 0);
+        }
+        if (--triesLeft <= 0) {
+            // The last failed song still ends as a song does, but nothing more is started.
+            m_startsHeld = true;
+            endOfSong();
+            m_startsHeld = false;
+            m_lists.setCurrentSong(NoSong);
+            return;
+        }
+    }
+}
+
+void PlaybackController::clearAfterSong()
 {
     if (m_peakTimer.isActive()) {
         m_peakTimer.stop();
@@ -331,6 +357,12 @@ void PlaybackController::endOfSong()
     clearSongDisplay();
     guarded([this] { m_player.SetStreamName(QString()); });
     setScrollPosition(0);
+}
+
+bool PlaybackController::endOfSong()
+{
+    clearAfterSong();
+    m_lastStart = StartResult::None;
 
     SongListModel &playList = m_lists.playList();
     guarded([&] {
@@ -361,22 +393,24 @@ void PlaybackController::endOfSong()
         const int selected = m_lists.selectedPlayListRow();
         if (selected >= 0) {
             scrollPlayListTo(selected);
-            if (m_options.autostart)
+            if (m_options.autostart && !m_startsHeld)
                 play();
-            return;
+            return m_lastStart == StartResult::Failed;
         }
         m_lists.setCurrentSong(NoSong);
         SongListModel &available = m_lists.available();
-        if (playList.isEmpty() && !available.isEmpty() && m_options.autorandom) {
+        if (playList.isEmpty() && !available.isEmpty() && m_options.autorandom && !m_startsHeld) {
             m_lists.availableSelection().clearSelection();
             m_random.reseedFromClock();
             // Every available song can be drawn, the last one too.
             selectAvailable(m_random.bounded(available.count()));
             takeOverSong();
+            return m_lastStart == StartResult::Failed;
         }
     } catch (const TMPEGError &) {
         // A failed player step ends the handling; nothing is shown.
     }
+    return false;
 }
 
 void PlaybackController::playListDoubleClick()

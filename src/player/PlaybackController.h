@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/Protection.h"
 #include "player/Vumeter.h"
+#include "settings/Protection.h"
 
 #include <QObject>
 #include <QString>
@@ -146,7 +146,12 @@ private:
     class Batch;
     bool allowed(Protection::Action action);
     template <class F> void guarded(F &&steps);
-    void endOfSong();
+    // The end-of-song handling; true when the song it started automatically failed to start.
+    bool endOfSong();
+    // Runs the end-of-song handling again for each song that fails to start, up to one pass.
+    void continueAfterSong();
+    // Closes the meter and clears the panel as at the end of a song.
+    void clearAfterSong();
     void openMeter();
     void closeMeterIfRunning();
     void peakUpdate();
@@ -165,6 +170,9 @@ private:
     TVumeter m_vumeter;
     QTimer m_peakTimer;
     PlayerPanelState m_state;
+    enum class StartResult { None, Started, Failed };
+    StartResult m_lastStart = StartResult::None; // what the last Play did with its song
+    bool m_startsHeld = false;                   // the end-of-song handling starts nothing
     bool m_dragging = false;
     bool m_posExpanded = true;
     bool m_peakExpanded = true;

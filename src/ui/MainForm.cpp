@@ -107,6 +107,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     m_playback->setProtection(m_protection.get());
     // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
     new PlayerPanelBinder(*PlayerMainPanel_, *m_playback, this);
+    showPlayingSong();
     PopupMenuRight = new QMenu(this);
     PopupMenuRight->setObjectName(QStringLiteral("PopupMenuRight"));
     PlayListMenuEntries::add(*PopupMenuRight, *ListViewRight, *m_playback);
@@ -680,6 +681,33 @@ void TMainForm::readStartPlaylist()
     m_lists.flush();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The playing song: bold in the play list, named in the title and the tray tooltip
+
+QString TMainForm::playingTitle() const
+{
+    const PlayerPanelState &s = m_playback->state();
+    if (!s.songEnabled || s.songHint.isEmpty())
+        return appTitle();
+    return s.songHint + QStringLiteral(" \u2014 ") + appTitle();
+}
+
+void TMainForm::showPlayingSong()
+{
+    ListViewRight->markedRow = [this] {
+        return m_playback->state().songEnabled ? m_lists.currentSongRow() : -1;
+    };
+    const auto update = [this] {
+        const QString title = playingTitle();
+        setWindowTitle(title);
+        if (m_tray)
+            m_tray->setToolTip(title);
+        ListViewRight->viewport()->update();
+    };
+    connect(m_playback.get(), &PlaybackController::stateChanged, this, update);
+    update();
+}
+
 void TMainForm::addTrayIcon()
 {
     m_tray = new QSystemTrayIcon(this);
@@ -687,7 +715,7 @@ void TMainForm::addTrayIcon()
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_MediaPlay);
     m_tray->setIcon(icon);
-    m_tray->setToolTip(appTitle());
+    m_tray->setToolTip(playingTitle());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) {

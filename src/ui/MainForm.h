@@ -157,6 +157,9 @@ private:
     void loadDecoder();
     void writeLayoutKeys();
     void addTrayIcon();
+    // The window title and tray tooltip: the playing song's name before the program's.
+    QString playingTitle() const;
+    void showPlayingSong();
     void ButtonPanel_OnResize();
     int rightPanelWidth() const;
     void setRightPanelWidth(int width);

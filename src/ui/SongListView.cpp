@@ -102,6 +102,8 @@ void SongListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     QStyleOptionViewItem opt = option;
     if (!m_hotTrack)
         opt.state &= ~QStyle::State_MouseOver;
+    if (markedRow && index.row() == markedRow())
+        opt.font.setBold(true);
     QTreeView::drawRow(painter, opt, index);
     if (m_gridLines) {
         painter->save();

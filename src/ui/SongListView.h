@@ -25,6 +25,9 @@ public:
     void setGridLines(bool on);
     bool gridLines() const { return m_gridLines; }
 
+    // The row drawn in bold as the one playing, -1 for none; unset marks nothing.
+    std::function<int()> markedRow;
+
     // source: the list the drag came from; row: the entry under the drop point, -1 for none.
     std::function<void(SongListView *source, int row)> onDrop;
 

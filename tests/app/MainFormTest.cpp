@@ -329,6 +329,30 @@ TEST_F(MainFormTest, ListChangesDriveThePlayerButtonsThroughTheViews)
     EXPECT_TRUE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
 }
 
+TEST_F(MainFormTest, ThePlayingSongIsMarkedInThePlayListAndNamedInTheTitle)
+{
+    auto form = makeForm();
+    form->MPEGPlayer->SetOutFilename(root.filePath("out.raw"));
+    form->MPEGPlayer->SetOutputDevice(TOutputDevice::pcmfile);
+    SongLists &lists = form->songLists();
+    lists.playList().append("Other", root.filePath("none.mp3"));
+    lists.playList().append("Artist - Title",
+                            QStringLiteral(VPLINQ_FIXTURES "/playback/tone-full-3s.mp3"));
+    ASSERT_TRUE(form->ListViewRight->markedRow);
+    EXPECT_EQ(form->ListViewRight->markedRow(), -1);
+    lists.selectInPlayList(1);
+    ASSERT_TRUE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
+    form->PlayerMainPanel_->ButtonPlay->click();
+    ASSERT_TRUE(form->PlayerMainPanel_->ButtonSong->isEnabled());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Artist - Title \u2014 Vorlix-Plinq"));
+    EXPECT_EQ(form->ListViewRight->markedRow(), 1);
+    lists.playList().removeAt(0);
+    EXPECT_EQ(form->ListViewRight->markedRow(), 0) << "the mark follows the entry";
+    form->PlayerMainPanel_->ButtonStop->click();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Vorlix-Plinq"));
+    EXPECT_EQ(form->ListViewRight->markedRow(), -1);
+}
+
 } // namespace
 
 namespace {
