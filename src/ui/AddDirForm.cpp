@@ -2,6 +2,7 @@
 #include "base/FileNames.h"
 
 #include "base/Prompts.h"
+#include "ui/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,7 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
     Label1 =
         named(new QLabel(QStringLiteral("Add contens of this directoryfolder:"), this), "Label1");
     EditDir = named(new QLineEdit(this), "EditDir");
+    Label1->setBuddy(EditDir); // screen readers name the field by it
     EditDir->setMinimumWidth(360);
     ButtonBrowseDir = named(new QPushButton(QStringLiteral("..."), this), "ButtonBrowseDir");
     ButtonBrowseDir->setAutoDefault(false);
@@ -60,6 +62,8 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
     ButtonAdd = named(new QPushButton(QStringLiteral("&Add to avaible songs"), this), "ButtonAdd");
     ButtonCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "ButtonCancel");
     ButtonAdd->setDefault(true);
+    ButtonAdd->setIcon(ImageList::buttons().icon(ImageList::Ok));
+    ButtonCancel->setIcon(ImageList::buttons().icon(ImageList::Cancel));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0, 1, 2);

@@ -4,6 +4,7 @@
 #include "base/Windows1252.h"
 #include "mpeg/FileInfoLines.h"
 #include "mpeg/MPEGAudio.h"
+#include "ui/ImageList.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -194,12 +194,12 @@ void TID3TagForm::buildControls()
     tag->addLayout(tagButtons, 5, 0, 1, 6);
     tag->setColumnStretch(5, 1);
 
-    ButtonSave = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                       QStringLiteral("&Save"), this),
-                       "ButtonSave");
+    ButtonSave = named(
+        new QPushButton(ImageList::buttons().icon(ImageList::Ok), QStringLiteral("&Save"), this),
+        "ButtonSave");
     ButtonSave->setDefault(true);
     ButtonSave->setEnabled(false);
-    ButtonCancel = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
+    ButtonCancel = named(new QPushButton(ImageList::buttons().icon(ImageList::Cancel),
                                          QStringLiteral("&Cancel"), this),
                          "ButtonCancel");
     auto *buttons = new QHBoxLayout;

@@ -12,15 +12,19 @@
 #include "player/PlaybackController.h"
 #include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
+#include "ui/AboutForm.h"
 #include "ui/CollapseButton.h"
 #include "ui/ID3TagForm.h"
+#include "ui/ImageList.h"
 #include "ui/InputBlocker.h"
+#include "ui/LevelBar.h"
 #include "ui/PlayListMenuEntries.h"
 #include "ui/PlayerMainPanel.h"
 #include "ui/PlayerPanelBinder.h"
 #include "ui/PlaylistCommands.h"
 #include "ui/QtPrompts.h"
 #include "ui/SongListView.h"
+#include "ui/TaskbarEntry.h"
 #include "ui/ToolButtons.h"
 
 #include <QApplication>
@@ -36,6 +40,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
@@ -103,11 +108,14 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this,
             [this](const QString &message, int) { m_prompts->error(appTitle(), message); });
     buildPanels();
+    applyDesignLook();
     m_playback = std::make_unique<PlaybackController>(m_lists, *MPEGPlayer, *m_prompts, m_random);
     m_playback->setProtection(m_protection.get());
     // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
     new PlayerPanelBinder(*PlayerMainPanel_, *m_playback, this);
     showPlayingSong();
+    assignButtonPictures();
+    setAccessibleNames();
     PopupMenuRight = new QMenu(this);
     PopupMenuRight->setObjectName(QStringLiteral("PopupMenuRight"));
     PlayListMenuEntries::add(*PopupMenuRight, *ListViewRight, *m_playback);
@@ -194,6 +202,7 @@ void TMainForm::buildPanels()
         connect(c.button, &QToolButton::clicked, this, c.toggle);
     }
     connect(ButtonExit, &QToolButton::clicked, this, &TMainForm::ButtonExit_OnClick);
+    connect(ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAbout_OnClick);
     connect(&m_lists, &SongLists::scrollPlayListTo, this, [this](int row) {
         if (row >= 0)
             ListViewRight->scrollTo(m_lists.playList().index(row, 0));
@@ -456,7 +465,6 @@ void TMainForm::OnCreate()
     }
 
     applyWindowState();
-    ButtonSelGroup->setIcon(ButtonSelect->icon());
     runStoredCollapses();
 }
 
@@ -604,6 +612,7 @@ void TMainForm::showEvent(QShowEvent *event)
             setMemoHeight(m_memoPanelHeight);
         m_laidOut = true;
     }
+    updateTaskbarEntry();
     OnShow();
 }
 
@@ -618,12 +627,19 @@ void TMainForm::OnShow()
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        updateTaskbarEntry();
         OnActivate();
-    if (event->type() == QEvent::WindowStateChange && m_startState == WindowState::Tray && m_tray &&
-        isMinimized()) {
-        // In the tray state, minimizing hides the window; the icon brings it back.
-        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+        m_startState == WindowState::Tray) {
+        if (hidesInTray()) {
+            // Minimizing hides the window; the icon brings it back.
+            QTimer::singleShot(0, this, &QWidget::hide);
+        } else {
+            // The tray has gone: minimize as usual, with a taskbar entry to come back from.
+            updateTaskbarEntry();
+        }
     }
 }
 
@@ -736,6 +752,20 @@ void TMainForm::addTrayIcon()
     m_tray->show();
 }
 
+bool TMainForm::hidesInTray() const
+{
+    // Asked at the moment: a tray host may come and go while the program runs.
+    return m_startState == WindowState::Tray && m_tray && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TMainForm::updateTaskbarEntry()
+{
+    // Only in the tray state: the other states leave the entry to the window manager. Set on
+    // every show, since hiding unmaps the window and the window manager forgets its state.
+    if (m_startState == WindowState::Tray)
+        TaskbarEntry::setSkipped(this, hidesInTray());
+}
+
 void TMainForm::RestoreFromOtherCopy()
 {
     if (isMinimized())
@@ -752,6 +782,12 @@ void TMainForm::RestoreFromOtherCopy()
 void TMainForm::ButtonExit_OnClick()
 {
     close();
+}
+
+void TMainForm::ButtonAbout_OnClick()
+{
+    TAboutForm about(*m_prompts, this);
+    about.exec();
 }
 
 void TMainForm::ButtonID3Tag_OnClick()
@@ -1058,4 +1094,95 @@ void TMainForm::setMemoHeight(int height)
     const int total = std::max(Splitter1->height(), height + 100);
     Splitter1->setSizes({total - height, height});
     MemoPanel->resize(MemoPanel->width(), height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look: font, gauge, pictures, names for screen readers
+
+void TMainForm::applyDesignLook()
+{
+    // The design font; the settings' own font replaces it when the file has one.
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    setFont(f);
+
+    // The progress gauge: navy on the window's colour.
+    QPalette p = Gauge->palette();
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    Gauge->setPalette(p);
+}
+
+void TMainForm::assignButtonPictures()
+{
+    ImageListBtn = &ImageList::buttons();
+    const ImageList &pictures = *ImageListBtn;
+    const std::pair<QToolButton *, ImageList::Picture> plain[] = {
+        {ButtonExit, ImageList::Exit},
+        {ButtonOpen, ImageList::Open},
+        {ButtonAdd, ImageList::Add},
+        {ButtonAddDir, ImageList::AddDir},
+        {ButtonSave, ImageList::Save},
+        {ButtonSelect, ImageList::Select},
+        {ButtonID3Tag, ImageList::ID3Tag},
+        {ButtonOptions, ImageList::Options},
+        {ButtonAbout, ImageList::About},
+        {ButtonAddSel, ImageList::AddSel},
+        {ButtonRemoveSel, ImageList::RemoveSel},
+        {ButtonAddAll, ImageList::AddAll},
+        {ButtonRemoveAll, ImageList::RemoveAll},
+        {PlayerMainPanel_->ButtonPlay, ImageList::Play},
+        {PlayerMainPanel_->ButtonPause, ImageList::Pause},
+        {PlayerMainPanel_->ButtonStop, ImageList::Stop},
+        {PlayerMainPanel_->ButtonBack, ImageList::Back},
+        {PlayerMainPanel_->ButtonNext, ImageList::Next},
+        {PlayerMainPanel_->PeakButtonClear, ImageList::ClearPeaks},
+    };
+    for (const auto &[button, picture] : plain)
+        button->setIcon(pictures.icon(picture)); // disabled and pressed faces come from the icon
+    ButtonPassword->setIcon(pictures.toggle(ImageList::ProtectUp, ImageList::ProtectDown));
+    PlayerMainPanel_->ButtonRandom->setIcon(
+        pictures.toggle(ImageList::RandomUp, ImageList::RandomDown));
+    // The group button shows the Select picture.
+    ButtonSelGroup->setIcon(ButtonSelect->icon());
+}
+
+void TMainForm::setAccessibleNames()
+{
+    // Picture-only and symbol buttons say what their hint says, without the key.
+    auto *p = PlayerMainPanel_;
+    for (QToolButton *b :
+         {ButtonAddSel, ButtonRemoveSel, ButtonAddAll, ButtonRemoveAll, ButtonSelNone,
+          ButtonSelInvert, ButtonSelAll, ButtonSelGroup, p->ButtonRandom, p->PeakButtonClear})
+        b->setAccessibleName(b->toolTip().section(QStringLiteral(" ["), 0, 0));
+
+    const std::pair<CollapseButton *, const char *> folds[] = {
+        {ButtonPanelFlatButton, "the button panel"},
+        {LeftTitleFlatButton, "the title of the avaible songs"},
+        {RightTitleFlatButton, "the title of the play list"},
+        {ItemsPanelFlatButton, "the tool column"},
+        {MemoFlatButton, "the memo panel"},
+        {p->SongFlatButton, "the song panel"},
+        {p->PeakFlatButton, "the peak level panel"},
+        {p->PosFlatButton, "the position panel"},
+        {p->PlayerFlutButton, "the player panel"},
+    };
+    for (const auto &[button, panel] : folds)
+        button->setPanelName(QLatin1String(panel));
+
+    // Lists and search fields by the captions above the lists, without the colon.
+    const QString left = PanelLeftCaption->toolTip().chopped(1);
+    const QString right = PanelRightCaption->toolTip().chopped(1);
+    ListViewLeft->setAccessibleName(left);
+    ListViewRight->setAccessibleName(right);
+    SearchEditLeft->setAccessibleName(QStringLiteral("search in ") + left);
+    SearchEditRight->setAccessibleName(QStringLiteral("search in ") + right);
+    Memo->setAccessibleName(QStringLiteral("memo"));
+    Gauge->setAccessibleName(QStringLiteral("progress"));
+    p->ButtonSong->setAccessibleName(QStringLiteral("current song"));
+    p->ScrollBar->setAccessibleName(QStringLiteral("position"));
+    p->PeakLeft->setAccessibleName(QStringLiteral("left peak level"));
+    p->PeakRight->setAccessibleName(QStringLiteral("right peak level"));
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CollapseButton;
+class ImageList;
 class PlayerMainPanel;
 class PlaylistCommands;
 class PlaybackController;
@@ -71,6 +72,7 @@ public:
 
     // Handlers named after their controls.
     void ButtonExit_OnClick();
+    void ButtonAbout_OnClick();
     void ButtonID3Tag_OnClick();
     void ListViewLeft_OnDblClick();
     void ListViewRight_OnDblClick();
@@ -122,6 +124,7 @@ public:
     PlayerMainPanel *PlayerMainPanel_;
     TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
     QMenu *PopupMenuRight;
+    const ImageList *ImageListBtn; // the pictures of every button
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -160,6 +163,16 @@ private:
     // The window title and tray tooltip: the playing song's name before the program's.
     QString playingTitle() const;
     void showPlayingSong();
+    // The window's look of its own: the design font and the navy gauge.
+    void applyDesignLook();
+    // Every button its picture from ImageListBtn.
+    void assignButtonPictures();
+    // A name for every control that screen readers can reach.
+    void setAccessibleNames();
+    // In the tray state, while a tray is there: minimizing hides the window, and the window has
+    // no taskbar entry of its own.
+    bool hidesInTray() const;
+    void updateTaskbarEntry();
     void ButtonPanel_OnResize();
     int rightPanelWidth() const;
     void setRightPanelWidth(int width);
