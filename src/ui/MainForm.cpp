@@ -139,6 +139,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
         if (row >= 0)
             ListViewLeft->scrollTo(m_lists.available().index(row, 0));
     });
+    acceptFileDrops();
     // The file buttons run the playlist commands themselves.
     PlaylistCommands *commands = m_playlistCommands.get();
     connect(ButtonOpen, &QToolButton::clicked, commands, &PlaylistCommands::ButtonOpen_OnClick);
@@ -695,6 +696,20 @@ void TMainForm::readStartPlaylist()
         return;
     m_playlistCommands->ReadPlaylist(name.trimmed(), false);
     m_lists.flush();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files, folders and playlists dropped from a file manager
+
+void TMainForm::acceptFileDrops()
+{
+    PlaylistCommands *commands = m_playlistCommands.get();
+    ListViewLeft->onFileDrop = [commands](const QStringList &paths, int) {
+        commands->addDropped(paths, false);
+    };
+    ListViewRight->onFileDrop = [commands](const QStringList &paths, int row) {
+        commands->addDropped(paths, true, row);
+    };
 }
 
 // ---------------------------------------------------------------------------------------------

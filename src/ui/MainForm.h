@@ -163,6 +163,7 @@ private:
     // The window title and tray tooltip: the playing song's name before the program's.
     QString playingTitle() const;
     void showPlayingSong();
+    void acceptFileDrops();
     // The window's look of its own: the design font and the navy gauge.
     void applyDesignLook();
     // Every button its picture from ImageListBtn.

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +329,38 @@ TEST_F(MainFormTest, ListChangesDriveThePlayerButtonsThroughTheViews)
     EXPECT_EQ(lists.playList().count(), 1);
     EXPECT_EQ(lists.selectedPlayListRow(), 0);
     EXPECT_TRUE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
+}
+
+TEST_F(MainFormTest, FilesDroppedFromAFileManagerArriveInTheListTheyFellOn)
+{
+    ASSERT_TRUE(QDir().mkpath(root.filePath("drop")));
+    write(root.filePath("drop/a.mp3"), "x");
+    write(root.filePath("drop/b.mp3"), "x");
+    auto form = makeForm();
+    SongLists &lists = form->songLists();
+    const auto drop = [](SongListView *view, const QList<QUrl> &urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at = view->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+    };
+    drop(form->ListViewLeft, {QUrl::fromLocalFile(root.filePath("drop"))});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists.available().count() == 2; }));
+    drop(form->ListViewRight, {QUrl::fromLocalFile(root.filePath("drop/b.mp3")),
+                               QUrl(QStringLiteral("https://example.org/c.mp3"))});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists.playList().count() == 1; }));
+    EXPECT_EQ(lists.playList().at(0).fileName, root.filePath("drop/b.mp3"));
+
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/c.mp3"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &remote, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(form->ListViewRight->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "only local files are taken";
 }
 
 TEST_F(MainFormTest, ThePlayingSongIsMarkedInThePlayListAndNamedInTheTitle)
