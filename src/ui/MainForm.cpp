@@ -6,6 +6,7 @@
 #include "base/SingleInstance.h"
 #include "base/TextFile.h"
 #include "decoder/mpegdll.h"
+#include "desktop/MprisService.h"
 #include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
@@ -151,6 +152,8 @@ TMainForm::TMainForm(Options options, QWidget *parent)
         new QShortcut(QKeySequence(Qt::Key_F8), list, this, &TMainForm::ButtonID3Tag_OnClick,
                       Qt::WidgetShortcut);
     OnCreate();
+    if (!m_endAtOnce)
+        startMediaPlayerInterface();
     m_playlistCommands->setProgramFolder(m_programFolder);
     m_playback->setProgramFolder(m_programFolder);
 }
@@ -710,6 +713,20 @@ void TMainForm::acceptFileDrops()
     ListViewRight->onFileDrop = [commands](const QStringList &paths, int row) {
         commands->addDropped(paths, true, row);
     };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Media keys and desktop players' controls over the session bus
+
+void TMainForm::startMediaPlayerInterface()
+{
+    if (!m_options.mediaPlayerInterface)
+        return;
+    m_mpris = std::make_unique<MprisService>(*m_playback, m_lists, *MPEGPlayer, m_protection.get());
+    m_mpris->onRaise = [this] { RestoreFromOtherCopy(); };
+    // Without a session bus the program goes on without the interface.
+    if (!m_mpris->registerOn(QDBusConnection::sessionBus()))
+        m_mpris.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
+class MprisService;
 class QSystemTrayIcon;
 class QToolButton;
 class SingleInstance;
@@ -50,6 +51,7 @@ public:
         QStringList arguments; // the command line without the program name
         Prompts *prompts = nullptr; // real dialogs when null
         bool checkSingleInstance = true;
+        bool mediaPlayerInterface = true; // offer the player on the desktop's session bus
     };
 
     explicit TMainForm(Options options, QWidget *parent = nullptr);
@@ -164,6 +166,7 @@ private:
     QString playingTitle() const;
     void showPlayingSong();
     void acceptFileDrops();
+    void startMediaPlayerInterface();
     // The window's look of its own: the design font and the navy gauge.
     void applyDesignLook();
     // Every button its picture from ImageListBtn.
@@ -196,6 +199,7 @@ private:
     RandomSource m_random;
     std::unique_ptr<PlaybackController> m_playback;
     std::unique_ptr<PlaylistCommands> m_playlistCommands;
+    std::unique_ptr<MprisService> m_mpris;
     std::unique_ptr<TMPEGAudio> m_analyser;
     std::unique_ptr<SongTagReader> m_tagReader;
     QPointer<QSystemTrayIcon> m_tray;
