@@ -451,6 +451,7 @@ void TMainForm::OnCreate()
             configHome = QDir::homePath() + QStringLiteral("/.config");
     }
     m_settingsFileName = SettingsFile::locate(current, m_programFolder, configHome);
+    m_userSettingsFile = QDir(configHome).filePath(QStringLiteral("VPlinq/VPlinq.ini"));
 
     FontValue defaultFont{font(), SystemColor::WindowText};
     m_settings = SettingsFile::read(m_settingsFileName, defaultFont);
@@ -874,6 +875,8 @@ bool TMainForm::OnClose()
     // Maximized and full-screen starts keep the stored layout as it is.
     const bool keepsLayout =
         m_startState == WindowState::Maximized || m_startState == WindowState::FullScreen;
+    if (!keepsLayout)
+        makeUserSettingsFile();
     if (!keepsLayout && QFileInfo::exists(m_settingsFileName)) {
         try {
             writeLayoutKeys();
@@ -919,6 +922,22 @@ void TMainForm::writeLayoutKeys()
     now.memoExpandedHeight = MemoFlatButton->isChecked() ? m_memoExpandedHeight : memoHeight();
     now.random = m_playback->state().randomDown;
     SettingsFile::writeExitKeys(m_settingsFileName, now, m_settings.layout);
+}
+
+void TMainForm::makeUserSettingsFile()
+{
+    // An installed program (its folder read-only, no settings anywhere) makes the user's own
+    // file at the first exit, so the layout is kept. Beside the program the file is only ever
+    // written when it exists.
+    if (m_settingsFileName != m_userSettingsFile || QFileInfo::exists(m_settingsFileName))
+        return;
+    const QString folder = QFileInfo(m_settingsFileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        return;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(m_settingsFileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.close();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -167,6 +167,7 @@ private:
     void showPlayingSong();
     void acceptFileDrops();
     void startMediaPlayerInterface();
+    void makeUserSettingsFile();
     // The window's look of its own: the design font and the navy gauge.
     void applyDesignLook();
     // Every button its picture from ImageListBtn.
@@ -205,6 +206,7 @@ private:
     QPointer<QSystemTrayIcon> m_tray;
     QString m_programFolder;
     QString m_settingsFileName;
+    QString m_userSettingsFile; // $XDG_CONFIG_HOME/VPlinq/VPlinq.ini
     QString m_lastPlaylist;
     WindowState m_startState = WindowState::Normal; // as read at start-up; fixed for the run
     int m_memoExpandedHeight = 78;                  // the memo's height kept while it is collapsed

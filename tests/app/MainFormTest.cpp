@@ -415,6 +415,26 @@ void unlockFolder(const QString &dir)
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+TEST_F(MainFormTest, AnInstalledProgramKeepsItsLayoutInTheUsersOwnFile)
+{
+    if (!lockFolder(programDir()))
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+    const QString userIni = root.filePath("config/VPlinq/VPlinq.ini");
+    {
+        auto form = makeForm();
+        EXPECT_EQ(form->settingsFileName(), userIni);
+        form->MemoFlatButton->click();
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_TRUE(QFileInfo(userIni).isFile());
+    EXPECT_FALSE(QFileInfo::exists(programIni()));
+    auto again = makeForm();
+    unlockFolder(programDir());
+    EXPECT_TRUE(again->MemoFlatButton->isChecked()) << "the fold was remembered";
+    EXPECT_EQ(QFileInfo(QFileInfo(userIni).absolutePath()).permissions() & 0x0077, 0)
+        << "the folder is the user's alone";
+}
+
 TEST_F(MainFormTest, UnwritableSettingsAreReportedOnceAndTheWindowStillCloses)
 {
     const QByteArray original = "[Main]\r\nwidth=640\r\n";

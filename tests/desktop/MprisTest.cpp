@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -262,6 +264,44 @@ TEST_F(MprisTest, OpenUriAddsAFileToThePlayListAndPlaysIt)
     player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
     EXPECT_EQ(rig.lists.playList().count(), 2);
     EXPECT_EQ(rig.prompts.count(), 1);
+}
+
+// The desktop file's actions (the launcher's menu) reach the running player over the bus.
+TEST_F(MprisTest, TheDesktopFilesActionsReachThePlayer)
+{
+    QFile desktop(QStringLiteral(DESKTOP_FILE));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    QMap<QString, QString> exec;
+    QString section;
+    for (const QByteArray &raw : desktop.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            section = line;
+        else if (line.startsWith(QLatin1String("Exec=")))
+            exec[section] = line.mid(5);
+    }
+    rig.playList("AB");
+    rig.select(0);
+    const auto run = [&](const QString &action) {
+        const QString command = exec.value(QStringLiteral("[Desktop Action %1]").arg(action));
+        ASSERT_FALSE(command.isEmpty()) << action.toStdString();
+        QStringList args = QProcess::splitCommand(command);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        p.setProcessEnvironment(env);
+        p.start(args.takeFirst(), args);
+        ASSERT_TRUE(p.waitForStarted());
+        // The service answers from this thread's events while the command runs.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    run(QStringLiteral("PlayPause"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.currentName() == QLatin1String("A"); }));
+    run(QStringLiteral("Next"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.currentName() == QLatin1String("B"); }));
+    run(QStringLiteral("PlayPause"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QLatin1String("Paused"); }));
 }
 
 #include "MprisTest.moc"
