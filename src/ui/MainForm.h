@@ -18,8 +18,10 @@ class ImageList;
 class PlayerMainPanel;
 class PlaylistCommands;
 class PlaybackController;
+class QAction;
 class QMenu;
 class Protection;
+class SelectionCommands;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -90,6 +92,30 @@ public:
     void PosFlatButton_OnClick();
     void PlayerFlatButton_OnClick();
 
+    // Selection and transfer commands, the list keys and the incremental search.
+    SelectionCommands &selectionCommands() { return *m_selection; }
+    void ButtonAddSel_OnClick();
+    void ButtonAddAll_OnClick();
+    void ButtonRemoveSel_OnClick();
+    void ButtonRemoveAll_OnClick();
+    void ButtonSelNone_OnClick();
+    void ButtonSelInvert_OnClick();
+    void ButtonSelAll_OnClick();
+    void ButtonSelect_OnClick();
+    void PMlRemSel_OnClick();
+    void PMlRemAll_OnClick();
+    void PopupMenuLeft_OnPopup();
+    void PopupMenuRight_OnPopup();
+    // True when the key ran a command (the list then does not see it). sender is the list the
+    // key was pressed in: the play list passes on every key but Enter.
+    bool ListViewLeft_OnKeyDown(QWidget *sender, int key, Qt::KeyboardModifiers shift);
+    bool ListViewRight_OnKeyDown(int key, Qt::KeyboardModifiers shift);
+    void SearchEdit_OnChange(QLineEdit *sender);
+    void SearchEditLeft_OnExit();
+    void SearchEditRight_OnExit();
+    void SearchPanelLeft_OnResize();
+    void SearchPanelRight_OnResize();
+
     // Controls, by the names the rest of the system uses.
     QFrame *ButtonPanel;
     CollapseButton *ButtonPanelFlatButton;
@@ -126,6 +152,12 @@ public:
     PlayerMainPanel *PlayerMainPanel_;
     TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
     QMenu *PopupMenuRight;
+    QAction *PMrRemoveSel, *PMrRemoveAll;
+    QMenu *PopupMenuLeft;
+    QAction *PMlAddSel, *PMlAddAll, *N1, *PMlSelNone, *PMlInvert, *PMlSelAll, *PMlSelGroup,
+        *PMlRemN, *PMlRemSel, *PMlRemAll;
+    QMenu *SelectPopupMenu;
+    QAction *selectnone1, *selectinvert1, *selectall1, *N2, *selectgroup1;
     const ImageList *ImageListBtn; // the pictures of every button
 
 protected:
@@ -183,6 +215,9 @@ private:
     void setRightPanelWidth(int width);
     int memoHeight() const;
     void setMemoHeight(int height);
+    void buildSelectionCommands();
+    bool selectionEventFilter(QObject *watched, QEvent *event);
+    void openSearch(QFrame *panel, QLineEdit *edit, int key);
 
     // ProgressGauge
     void showGauge() override;
@@ -201,6 +236,7 @@ private:
     std::unique_ptr<PlaybackController> m_playback;
     std::unique_ptr<PlaylistCommands> m_playlistCommands;
     std::unique_ptr<MprisService> m_mpris;
+    std::unique_ptr<SelectionCommands> m_selection;
     std::unique_ptr<TMPEGAudio> m_analyser;
     std::unique_ptr<SongTagReader> m_tagReader;
     QPointer<QSystemTrayIcon> m_tray;
