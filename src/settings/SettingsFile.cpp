@@ -1,8 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include "base/Prompts.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordHash.h"
-#include "base/Prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,6 +124,14 @@ const K kKeys[] = {
     {"Style", "scrollandpostime", T::Integer, "1000", "player poll interval, ms",
      &S::scrollAndPosTime},
     {"Style", "peakleveltime", T::Integer, "100", "peak timer interval, ms", &S::peakLevelTime},
+    {"Linux", "forwardfiles", T::Integer, "0",
+     "files given to a second start: 0 only raise the first, 1 add them, 2 add and queue them",
+     &S::forwardFiles},
+    {"Linux", "relativeplaylists", T::Boolean, "0",
+     "M3U/PLS exports name songs at or below the playlist's folder relative to it",
+     &S::relativePlaylists},
+    {"Linux", "shufflebag", T::Boolean, "0",
+     "random and Autorandom repeat no song until every one has played", &S::shuffleBag},
 };
 
 const char *const kCollapseKeys[StoredLayout::CollapseCount] = {

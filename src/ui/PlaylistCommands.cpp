@@ -316,6 +316,7 @@ void PlaylistCommands::ButtonSave_OnClick()
         writer.setHtmlOptions(form.options());
     }
     writer.setPlayTimes(m_settings.useId3Tags, &m_prompts, m_pump);
+    writer.setRelativeNames(m_settings.relativePlaylists);
     writer.setGauge(&m_gauge);
 
     // A copy: the analyser's question can run other commands that change the list meanwhile.
