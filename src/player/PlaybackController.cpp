@@ -54,6 +54,7 @@ PlaybackController::Options PlaybackController::optionsFrom(const Settings &sett
     o.autoremove = settings.autoremove;
     o.autorandom = settings.autorandom;
     o.removeAfterBack = settings.removeAfterBack;
+    o.shuffleBag = settings.shuffleBag;
     return o;
 }
 
@@ -371,11 +372,7 @@ bool PlaybackController::endOfSong()
         const int current = m_lists.currentSongRow();
         if (m_state.randomDown) {
             m_random.reseedFromClock();
-            int pick;
-            do
-                pick = m_random.bounded(playList.count());
-            while (pick == current);
-            m_lists.selectInPlayList(pick);
+            m_lists.selectInPlayList(drawPlayListRow(current));
         } else if (current + 1 < playList.count()) {
             m_lists.selectInPlayList(current + 1);
         } else {
@@ -403,7 +400,7 @@ bool PlaybackController::endOfSong()
             m_lists.availableSelection().clearSelection();
             m_random.reseedFromClock();
             // Every available song can be drawn, the last one too.
-            selectAvailable(m_random.bounded(available.count()));
+            selectAvailable(drawAvailableRow());
             takeOverSong();
             return m_lastStart == StartResult::Failed;
         }
@@ -411,6 +408,49 @@ bool PlaybackController::endOfSong()
         // A failed player step ends the handling; nothing is shown.
     }
     return false;
+}
+
+// Draws from the rows the bag has not given out yet; an empty bag is filled again with all but
+// the row to leave out.
+int PlaybackController::drawFromBag(const SongListModel &list, std::set<SongId> &drawn,
+                                    int leaveOut)
+{
+    std::vector<int> rows;
+    for (int pass = 0; pass < 2 && rows.empty(); ++pass) {
+        if (pass == 1)
+            drawn.clear();
+        for (int r = 0; r < list.count(); ++r)
+            if (r != leaveOut && !drawn.contains(list.at(r).id))
+                rows.push_back(r);
+    }
+    if (rows.empty())
+        return leaveOut;
+    const int row = rows[std::size_t(m_random.bounded(int(rows.size())))];
+    drawn.insert(list.at(row).id);
+    return row;
+}
+
+int PlaybackController::drawPlayListRow(int current)
+{
+    const SongListModel &playList = m_lists.playList();
+    if (m_options.shuffleBag) {
+        if (current >= 0)
+            m_playListBag.insert(playList.at(current).id);
+        return drawFromBag(playList, m_playListBag, current);
+    }
+    int pick;
+    do
+        pick = m_random.bounded(playList.count());
+    while (pick == current);
+    return pick;
+}
+
+int PlaybackController::drawAvailableRow()
+{
+    const SongListModel &available = m_lists.available();
+    if (m_options.shuffleBag)
+        return drawFromBag(available, m_availableBag, -1);
+    return m_random.bounded(available.count());
 }
 
 void PlaybackController::playListDoubleClick()

@@ -2,13 +2,17 @@
 
 #include "player/Vumeter.h"
 #include "settings/Protection.h"
+#include "songs/SongEntry.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <set>
+
 class Prompts;
 class RandomSource;
+class SongListModel;
 class SongLists;
 class TMPEGPlayer;
 struct Settings;
@@ -71,6 +75,7 @@ public:
         bool autoremove = true;      // remove a song from the play list after it played
         bool autorandom = true;      // draw an available song when the play list runs empty
         bool removeAfterBack = true; // Back through the history removes the current song
+        bool shuffleBag = false;     // random draws repeat no song until every one has come
         bool operator==(const Options &) const = default;
     };
     static Options optionsFrom(const Settings &settings);
@@ -152,6 +157,10 @@ private:
     void continueAfterSong();
     // Closes the meter and clears the panel as at the end of a song.
     void clearAfterSong();
+    // The random draws: the play list's next row (never current), an available song's row.
+    int drawPlayListRow(int current);
+    int drawAvailableRow();
+    int drawFromBag(const SongListModel &list, std::set<SongId> &drawn, int leaveOut);
     void openMeter();
     void closeMeterIfRunning();
     void peakUpdate();
@@ -172,6 +181,8 @@ private:
     PlayerPanelState m_state;
     enum class StartResult { None, Started, Failed };
     StartResult m_lastStart = StartResult::None; // what the last Play did with its song
+    std::set<SongId> m_playListBag;              // play-list entries the shuffle has given out
+    std::set<SongId> m_availableBag;             // available songs Autorandom has drawn
     bool m_startsHeld = false;                   // the end-of-song handling starts nothing
     bool m_dragging = false;
     bool m_posExpanded = true;

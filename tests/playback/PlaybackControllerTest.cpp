@@ -740,3 +740,44 @@ TEST(PlaybackMeter, LevelIsTheAbsolutePeakDividedBy180)
     for (const auto &c : cases)
         EXPECT_EQ(TVumeter::level(c.peak), c.level) << c.peak;
 }
+
+TEST(PlaybackShuffleBag, RandomPlayRepeatsNoEntryUntilEveryOneHasPlayed)
+{
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        PlaybackRig r(seed);
+        PlaybackController::Options o;
+        o.autoremove = false;
+        o.shuffleBag = true;
+        r.controller->setOptions(o);
+        r.playList("ABCDE");
+        r.playRow(0);
+        for (int i = 0; i < 4; ++i)
+            r.endSong();
+        QString played = r.historyNames();
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, QStringLiteral("ABCDE")) << "seed " << seed;
+        // The bag starts again, still never the song that just ended.
+        const QString last = r.currentName();
+        r.endSong();
+        EXPECT_NE(r.currentName(), last);
+        EXPECT_FALSE(r.currentName().isEmpty());
+    }
+}
+
+TEST(PlaybackShuffleBag, AutorandomDrawsEveryAvailableSongOnceBeforeAnyAgain)
+{
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        PlaybackRig r(seed);
+        PlaybackController::Options o;
+        o.shuffleBag = true;
+        r.controller->setOptions(o);
+        r.available("XYZW");
+        r.playList("A");
+        r.playRow(0);
+        for (int i = 0; i < 4; ++i)
+            r.endSong();
+        QString drawn = r.historyNames().mid(1);
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, QStringLiteral("WXYZ")) << "seed " << seed;
+    }
+}
