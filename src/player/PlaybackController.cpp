@@ -192,9 +192,15 @@ void PlaybackController::play()
         m_lists.history().append(entry.fileName);
         applyListChangeRule();
 
+        // A song kept over a restart goes on where it was.
+        const qint32 from = entry.id == m_resumeSong ? m_resumeMs : 0;
+        if (entry.id == m_resumeSong)
+            m_resumeSong = NoSong;
+        m_player.SetStartPos(from);
         m_player.SetStreamName(entry.fileName);
         m_player.Open();
         m_player.Play();
+        m_player.SetStartPos(0);
         m_lastStart = StartResult::Started;
 
         m_state.songHint = entry.songName;
@@ -206,7 +212,7 @@ void PlaybackController::play()
         m_state.labelInfo = QStringLiteral("%1 KB / %2 Hz").arg(bitrate / 1000).arg(frequency);
         m_state.labelTotal = timeText(m_player.StreamLength());
         m_state.scrollMaximum = m_player.StreamLength();
-        setScrollPosition(0);
+        setScrollPosition(from);
         if (m_peakExpanded)
             openMeter();
     });

@@ -90,6 +90,12 @@ public:
     const Options &options() const { return m_options; }
     // The folder Back tries names relative to; ends in "/".
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+    // The next Play of this play-list entry starts at ms instead of its beginning.
+    void setResumePoint(SongId id, qint32 ms)
+    {
+        m_resumeSong = id;
+        m_resumeMs = ms;
+    }
     // PeakTimer's interval ("peakleveltime"); takes effect at once.
     void setPeakInterval(int ms);
 
@@ -183,7 +189,9 @@ private:
     StartResult m_lastStart = StartResult::None; // what the last Play did with its song
     std::set<SongId> m_playListBag;              // play-list entries the shuffle has given out
     std::set<SongId> m_availableBag;             // available songs Autorandom has drawn
-    bool m_startsHeld = false;                   // the end-of-song handling starts nothing
+    SongId m_resumeSong = NoSong;
+    qint32 m_resumeMs = 0;
+    bool m_startsHeld = false; // the end-of-song handling starts nothing
     bool m_dragging = false;
     bool m_posExpanded = true;
     bool m_peakExpanded = true;

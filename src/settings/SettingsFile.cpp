@@ -130,6 +130,9 @@ const K kKeys[] = {
     {"Linux", "relativeplaylists", T::Boolean, "0",
      "M3U/PLS exports name songs at or below the playlist's folder relative to it",
      &S::relativePlaylists},
+    {"Linux", "keepqueue", T::Boolean, "0",
+     "the play list and the playing point are kept over a restart (VPlinq-queue.m3u)",
+     &S::keepQueue},
     {"Linux", "shufflebag", T::Boolean, "0",
      "random and Autorandom repeat no song until every one has played", &S::shuffleBag},
 };

@@ -105,6 +105,7 @@ struct Settings
     int forwardFiles = 0; // 0 the second start only raises the first; 1 add files; 2 also queue
     bool relativePlaylists = false;
     bool shuffleBag = false;
+    bool keepQueue = false;
 
     bool operator==(const Settings &) const = default;
 };

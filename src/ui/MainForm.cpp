@@ -15,6 +15,7 @@
 #include "select/SelectionCommands.h"
 #include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
+#include "songs/QueueFile.h"
 #include "ui/AboutForm.h"
 #include "ui/CollapseButton.h"
 #include "ui/ID3TagForm.h"
@@ -672,6 +673,7 @@ void TMainForm::firstActivation()
             Memo->setPlainText(TextFile::decode(memo.readAll()));
     }
     readStartPlaylist();
+    restoreQueue();
     QApplication::restoreOverrideCursor();
 }
 
@@ -715,6 +717,45 @@ void TMainForm::acceptFileDrops()
     ListViewRight->onFileDrop = [commands](const QStringList &paths, int row) {
         commands->addDropped(paths, true, row);
     };
+}
+
+// ---------------------------------------------------------------------------------------------
+// The play list kept over a restart ("keepqueue")
+
+void TMainForm::saveQueue()
+{
+    if (!m_settings.keepQueue || m_settingsFileName.isEmpty())
+        return;
+    int row = m_lists.currentSongRow();
+    qint32 at = 0;
+    if (row >= 0 && m_playback->state().songEnabled) {
+        try {
+            at = MPEGPlayer->GetCurrentPos();
+        } catch (const TMPEGError &) {
+        }
+    } else {
+        row = m_lists.selectedPlayListRow();
+    }
+    // The folder may not be there yet for an installed program's first run.
+    QDir().mkpath(QFileInfo(m_settingsFileName).absolutePath());
+    QueueFile::write(QueueFile::besideSettings(m_settingsFileName), m_lists.playList(), row, at);
+}
+
+void TMainForm::restoreQueue()
+{
+    if (!m_settings.keepQueue)
+        return;
+    const QueueFile::Saved saved = QueueFile::read(QueueFile::besideSettings(m_settingsFileName));
+    if (saved.entries.empty())
+        return;
+    SongListModel &playList = m_lists.playList();
+    const int first = playList.count();
+    playList.insert(first, saved.entries);
+    if (saved.row < 0)
+        return;
+    m_lists.selectInPlayList(first + saved.row);
+    ListViewRight->scrollTo(playList.index(first + saved.row, 0));
+    m_playback->setResumePoint(playList.at(first + saved.row).id, saved.positionMs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -890,6 +931,7 @@ bool TMainForm::OnClose()
         m_tray->hide();
         delete m_tray;
     }
+    saveQueue();
     if (MPEGPlayer->IsLoaded()) {
         try {
             const qint32 mode = MPEGPlayer->GetPlayerMode();

@@ -200,6 +200,8 @@ private:
     void acceptFileDrops();
     void startMediaPlayerInterface();
     void makeUserSettingsFile();
+    void saveQueue();
+    void restoreQueue();
     // The window's look of its own: the design font and the navy gauge.
     void applyDesignLook();
     // Every button its picture from ImageListBtn.

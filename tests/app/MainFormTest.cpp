@@ -363,6 +363,36 @@ TEST_F(MainFormTest, FilesDroppedFromAFileManagerArriveInTheListTheyFellOn)
     EXPECT_FALSE(enter.isAccepted()) << "only local files are taken";
 }
 
+TEST_F(MainFormTest, KeepQueueBringsThePlayListBackAfterARestart)
+{
+    write(programIni(), "[Linux]\r\nkeepqueue=1\r\n");
+    write(root.filePath("a.mp3"), "x");
+    write(root.filePath("b.mp3"), "x");
+    {
+        auto form = makeForm();
+        form->songLists().playList().append("A", root.filePath("a.mp3"));
+        form->songLists().playList().append("B", root.filePath("b.mp3"));
+        form->songLists().selectInPlayList(1);
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_TRUE(QFileInfo::exists(programDir() + "VPlinq-queue.m3u"));
+    auto again = makeForm();
+    SongLists &lists = again->songLists();
+    ASSERT_EQ(lists.playList().count(), 2);
+    EXPECT_EQ(lists.playList().at(0).songName, "A");
+    EXPECT_EQ(lists.selectedPlayListRow(), 1);
+    EXPECT_EQ(lists.currentSong(), NoSong) << "playing never starts by itself";
+}
+
+TEST_F(MainFormTest, WithoutKeepQueueNoQueueFileIsWritten)
+{
+    write(programIni(), "[Main]\r\n");
+    auto form = makeForm();
+    form->songLists().playList().append("A", root.filePath("a.mp3"));
+    ASSERT_TRUE(form->close());
+    EXPECT_FALSE(QFileInfo::exists(programDir() + "VPlinq-queue.m3u"));
+}
+
 TEST_F(MainFormTest, ThePlayingSongIsMarkedInThePlayListAndNamedInTheTitle)
 {
     auto form = makeForm();

@@ -781,3 +781,22 @@ TEST(PlaybackShuffleBag, AutorandomDrawsEveryAvailableSongOnceBeforeAnyAgain)
         EXPECT_EQ(drawn, QStringLiteral("WXYZ")) << "seed " << seed;
     }
 }
+
+TEST(PlaybackPlay, AResumePointStartsThatEntryWhereItWasOnce)
+{
+    PlaybackRig r;
+    r.fake.setLength(100'000);
+    r.playList("AB");
+    r.controller->setResumePoint(r.lists.playList().at(1).id, 42'000);
+    r.playRow(0);
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Play(0,0,ptr)"))) << "another entry";
+    r.fake.reset();
+    r.fake.setLength(100'000);
+    r.playRow(1);
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Play(42000,0,ptr)")))
+        << r.fake.calls().join(' ').toStdString();
+    EXPECT_EQ(r.state().scrollPosition, 42'000);
+    r.fake.reset();
+    r.playRow(1);
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Play(0,0,ptr)"))) << "only once";
+}
