@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 #include "base/AppTitle.h"
+#include "base/BusyCursor.h"
 #include "base/FileNames.h"
 
 #include "base/ResolvePath.h"
@@ -27,9 +28,11 @@
 #include "ui/PlayerPanelBinder.h"
 #include "ui/PlaylistCommands.h"
 #include "ui/QtPrompts.h"
+#include "ui/SettingsForm.h"
 #include "ui/SongListView.h"
 #include "ui/TaskbarEntry.h"
 #include "ui/ToolButtons.h"
+#include "ui/WindowStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -153,6 +156,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(ButtonSave, &QToolButton::clicked, commands, &PlaylistCommands::ButtonSave_OnClick);
     // F8 in either list clicks the button through the lists' key table.
     connect(ButtonID3Tag, &QToolButton::clicked, this, &TMainForm::ButtonID3Tag_OnClick);
+    connectProtectionCommands();
     OnCreate();
     if (!m_endAtOnce)
         startMediaPlayerInterface();
@@ -487,6 +491,29 @@ void TMainForm::applySettings()
     m_protection->setPassword(s.password);
     m_protection->setProtectedSet(s.protectedActions);
 
+    applyListDisplay();
+
+    // "splitter2": 0 or more is the memo's height, the default 82 when missing, a negative value
+    // keeps the design height.
+    const int memo = s.layout.splitter2.value_or(StoredLayout::DefaultSplitter2);
+    setMemoHeight(memo >= 0 ? memo : kMemoDesignHeight);
+    m_memoExpandedHeight = memoHeight();
+
+    // Fonts and colours: only what was read successfully; negative (system) colours never.
+    m_style = std::make_unique<WindowStyle>(
+        WindowStyle::Widgets{this,
+                             ListViewLeft,
+                             ListViewRight,
+                             {PlayerMainPanel_->ButtonSong, PlayerMainPanel_->LabelInfo,
+                              PlayerMainPanel_->LabelNow, PlayerMainPanel_->LabelRem,
+                              PlayerMainPanel_->LabelTotal, PlayerMainPanel_->ScrollPosLabel}});
+    m_style->applySettings(s);
+}
+
+// Drag and drop and the eight list display options.
+void TMainForm::applyListDisplay()
+{
+    const Settings &s = m_settings;
     for (SongListView *v : {ListViewLeft, ListViewRight})
         v->setDragging(s.dragDrop);
     ListViewLeft->setHotTrack(s.leftListHotTrack);
@@ -497,55 +524,6 @@ void TMainForm::applySettings()
     ListViewRight->setGridLines(s.rightListGridLines);
     ListViewRight->header()->setVisible(s.rightListHeaders);
     PanelRightCaption->setVisible(s.rightListTitles);
-
-    // "splitter2": 0 or more is the memo's height, the default 82 when missing, a negative value
-    // keeps the design height.
-    const int memo = s.layout.splitter2.value_or(StoredLayout::DefaultSplitter2);
-    setMemoHeight(memo >= 0 ? memo : kMemoDesignHeight);
-    m_memoExpandedHeight = memoHeight();
-
-    // Fonts and colours: only what was read successfully; negative (system) colours never.
-    auto applyFont = [](QWidget *w, const std::optional<FontValue> &value) {
-        if (!value)
-            return;
-        w->setFont(value->font);
-        if (const auto color = colorFromValue(value->color)) {
-            QPalette p = w->palette();
-            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                p.setColor(role, *color);
-            w->setPalette(p);
-        }
-    };
-    auto applyBackground = [](QWidget *w, QPalette::ColorRole role,
-                              const std::optional<QColor> &color) {
-        if (!color)
-            return;
-        QPalette p = w->palette();
-        p.setColor(role, *color);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
-    };
-    applyFont(this, s.mainFont);
-    applyBackground(this, QPalette::Window, s.mainBackground);
-    // The lists follow the window's colour until their own is set.
-    for (SongListView *v : {ListViewLeft, ListViewRight})
-        applyBackground(v, QPalette::Base, s.mainBackground);
-    applyFont(ListViewLeft, s.leftListFont);
-    applyBackground(ListViewLeft, QPalette::Base, s.leftListBackground);
-    applyFont(ListViewRight, s.rightListFont);
-    applyBackground(ListViewRight, QPalette::Base, s.rightListBackground);
-    if (s.playerFontColor) {
-        const QColor c = *s.playerFontColor;
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 PlayerMainPanel_->ButtonSong, PlayerMainPanel_->LabelInfo,
-                 PlayerMainPanel_->LabelNow, PlayerMainPanel_->LabelRem,
-                 PlayerMainPanel_->LabelTotal, PlayerMainPanel_->ScrollPosLabel}) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::WindowText, c);
-            p.setColor(QPalette::ButtonText, c);
-            w->setPalette(p);
-        }
-    }
 }
 
 void TMainForm::applyWindowState()
@@ -919,9 +897,12 @@ bool TMainForm::OnClose()
         m_startState == WindowState::Maximized || m_startState == WindowState::FullScreen;
     if (!keepsLayout)
         makeUserSettingsFile();
-    if (!keepsLayout && QFileInfo::exists(m_settingsFileName)) {
+    if (QFileInfo::exists(m_settingsFileName)) {
         try {
-            writeLayoutKeys();
+            if (keepsLayout)
+                SettingsFile::hashPlainPassword(m_settingsFileName); // no clear text left behind
+            else
+                writeLayoutKeys();
         } catch (const std::exception &e) {
             // Reported once; the remaining exit steps still run.
             m_prompts->error(QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));
@@ -1604,4 +1585,99 @@ void TMainForm::setAccessibleNames()
     p->ScrollBar->setAccessibleName(QStringLiteral("position"));
     p->PeakLeft->setAccessibleName(QStringLiteral("left peak level"));
     p->PeakRight->setAccessibleName(QStringLiteral("right peak level"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings dialog and password protection
+
+void TMainForm::connectProtectionCommands()
+{
+    // F9 and F10 in the lists click these buttons too.
+    connect(ButtonPassword, &QToolButton::clicked, this, &TMainForm::ButtonPassword_OnClick);
+    connect(ButtonOptions, &QToolButton::clicked, this, &TMainForm::ButtonOptions_OnClick);
+}
+
+void TMainForm::ButtonOptions_OnClick()
+{
+    if (!m_protection->checkOptions())
+        return;
+    TSettingsForm dialog(*this, this);
+    dialog.exec();
+}
+
+void TMainForm::ButtonPassword_OnClick()
+{
+    // The click has toggled the button already; its state follows the outcome in every case.
+    if (!m_protection->hasPassword()) {
+        ButtonPassword->setChecked(false);
+        m_prompts->information(QStringLiteral("Protection is disabled..."),
+                               QStringLiteral("None pw is given.\nGo to the Options to enter "
+                                              "password."));
+        return;
+    }
+    if (!m_protection->isActive()) {
+        m_protection->setActive(true);
+        ButtonPassword->setChecked(true);
+        return;
+    }
+    ButtonPassword->setChecked(true);
+    const std::optional<QString> entered =
+        m_prompts->text(QStringLiteral("Passwordprotection"),
+                        QStringLiteral("Enter the whole password:"), QString(), true);
+    if (!entered)
+        return;
+    bool matches = false;
+    {
+        BusyCursor busy; // one Argon2id verification
+        matches = m_protection->matches(*entered);
+    }
+    if (!matches)
+        return; // not reported: the button stays down
+    m_protection->setActive(false);
+    ButtonPassword->setChecked(false);
+}
+
+void TMainForm::applySavedSettings(const DialogValues &v, const QString &storedPassword, bool saved)
+{
+    Settings &s = m_settings;
+    s.priority = v.priority;
+    try {
+        MPEGPlayer->SetPlayerPriority(TPlayPriority(v.priority));
+    } catch (const TMPEGError &) {
+        // The library refused it; the player keeps the value for the next song.
+    }
+    s.autostart = v.autostart;
+    s.useId3Tags = v.useId3Tags;
+    s.autoremove = v.autoremove;
+    s.autorandom = v.autorandom;
+    s.removeAfterBack = v.removeAfterBack;
+    m_playback->setOptions(PlaybackController::optionsFrom(s));
+    s.autoopenPlaylist = v.autoopenPlaylist.trimmed();
+    s.autoopenPlaylistSave = v.autoopenPlaylistSave;
+    s.password = storedPassword;
+    m_protection->setPassword(storedPassword);
+    s.protectedActions = v.protectedActions;
+    m_protection->setProtectedSet(v.protectedActions);
+    // For the next start only: the running window keeps its start state.
+    s.singleInstance = v.singleInstance;
+    s.state = v.state;
+    s.center = v.center;
+    s.zoom = v.zoom;
+    s.dragDrop = v.dragDrop;
+    s.leftListHotTrack = v.leftListHotTrack;
+    s.leftListGridLines = v.leftListGridLines;
+    s.leftListHeaders = v.leftListHeaders;
+    s.leftListTitles = v.leftListTitles;
+    s.rightListHotTrack = v.rightListHotTrack;
+    s.rightListGridLines = v.rightListGridLines;
+    s.rightListHeaders = v.rightListHeaders;
+    s.rightListTitles = v.rightListTitles;
+    applyListDisplay();
+    // The poll timer takes the new interval when the player next sets it up.
+    s.scrollAndPosTime = v.scrollAndPosTime;
+    MPEGPlayer->SetTimerFreq(v.scrollAndPosTime);
+    s.peakLevelTime = v.peakLevelTime;
+    m_playback->setPeakInterval(v.peakLevelTime);
+    if (saved)
+        s.layout.markAbsent();
 }

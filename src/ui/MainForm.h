@@ -36,6 +36,7 @@ class SongListView;
 class SongTagReader;
 class TMPEGAudio;
 class TMPEGPlayer;
+class WindowStyle;
 
 // The main window: two song lists side by side, the command row above, the player panel under the
 // play list, the memo at the bottom. It owns everything that lives for the whole run and forwards
@@ -116,6 +117,20 @@ public:
     void SearchPanelLeft_OnResize();
     void SearchPanelRight_OnResize();
 
+    // The settings dialog and password protection.
+    void ButtonOptions_OnClick();
+    void ButtonPassword_OnClick();
+    // The values the settings dialog saved, applied to the running program. saved: the file was
+    // written, so the stored layout is marked absent and exit writes it again.
+    void applySavedSettings(const DialogValues &values, const QString &storedPassword, bool saved);
+    WindowStyle &windowStyle() { return *m_style; }
+    PlaybackController &playback() { return *m_playback; }
+    Prompts &prompts() { return *m_prompts; }
+    const QString &programFolder() const { return m_programFolder; }
+    // The settings dialog's tab shown when it last closed, for the run.
+    int settingsPage() const { return m_settingsPage; }
+    void setSettingsPage(int page) { m_settingsPage = page; }
+
     // Controls, by the names the rest of the system uses.
     QFrame *ButtonPanel;
     CollapseButton *ButtonPanelFlatButton;
@@ -187,6 +202,8 @@ private:
     void buildLeftHalf();
     void buildRightHalf();
     void applySettings();
+    void applyListDisplay();
+    void connectProtectionCommands();
     void applyWindowState();
     void runStoredCollapses();
     void firstActivation();
@@ -256,4 +273,6 @@ private:
     bool m_firstActivationDone = false;
     bool m_endAtOnce = false;
     bool m_memoFileExists = false;
+    std::unique_ptr<WindowStyle> m_style;
+    int m_settingsPage = 0;
 };
