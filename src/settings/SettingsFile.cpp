@@ -260,6 +260,16 @@ std::span<const SettingsFile::Key> SettingsFile::keys()
     return kKeys;
 }
 
+ExtraSection SettingsFile::linuxSection(const Settings &s)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return {QStringLiteral("Linux"),
+            {{QStringLiteral("forwardfiles"), QString::number(s.forwardFiles)},
+             {QStringLiteral("relativeplaylists"), flag(s.relativePlaylists)},
+             {QStringLiteral("keepqueue"), flag(s.keepQueue)},
+             {QStringLiteral("shufflebag"), flag(s.shuffleBag)}}};
+}
+
 QString SettingsFile::locate(const QString &currentDir, const QString &programDir,
                              const QString &configHome)
 {

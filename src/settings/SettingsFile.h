@@ -225,6 +225,8 @@ public:
 
     // The keys in the order start-up reads them.
     static std::span<const Key> keys();
+    // The [Linux] section with the values of s, for the dialog's rewrite.
+    static ExtraSection linuxSection(const Settings &s);
 
     // Current folder, else the program folder; when the program folder holds no settings file
     // and cannot be written, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...).

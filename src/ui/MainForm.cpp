@@ -698,6 +698,18 @@ void TMainForm::acceptFileDrops()
 }
 
 // ---------------------------------------------------------------------------------------------
+// The [Linux] options
+
+void TMainForm::applyLinuxSettings(const Settings &s)
+{
+    m_settings.forwardFiles = s.forwardFiles;
+    m_settings.relativePlaylists = s.relativePlaylists;
+    m_settings.keepQueue = s.keepQueue;
+    m_settings.shuffleBag = s.shuffleBag;
+    m_playback->setOptions(PlaybackController::optionsFrom(m_settings));
+}
+
+// ---------------------------------------------------------------------------------------------
 // The play list kept over a restart ("keepqueue")
 
 void TMainForm::saveQueue()

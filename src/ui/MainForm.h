@@ -123,6 +123,8 @@ public:
     // The values the settings dialog saved, applied to the running program. saved: the file was
     // written, so the stored layout is marked absent and exit writes it again.
     void applySavedSettings(const DialogValues &values, const QString &storedPassword, bool saved);
+    // The [Linux] options of s take effect at once.
+    void applyLinuxSettings(const Settings &s);
     WindowStyle &windowStyle() { return *m_style; }
     PlaybackController &playback() { return *m_playback; }
     Prompts &prompts() { return *m_prompts; }
