@@ -104,7 +104,6 @@ struct Settings
     int scrollAndPosTime = 1000; // ms
     int peakLevelTime = 100;     // ms
     // [Linux]: what a desktop user expects; the defaults keep the behaviour described above.
-    int forwardFiles = 0; // 0 the second start only raises the first; 1 add files; 2 also queue
     bool relativePlaylists = false;
     bool shuffleBag = false;
     bool keepQueue = false;

@@ -702,7 +702,6 @@ void TMainForm::acceptFileDrops()
 
 void TMainForm::applyLinuxSettings(const Settings &s)
 {
-    m_settings.forwardFiles = s.forwardFiles;
     m_settings.relativePlaylists = s.relativePlaylists;
     m_settings.keepQueue = s.keepQueue;
     m_settings.shuffleBag = s.shuffleBag;

@@ -257,7 +257,7 @@ TEST_F(SettingsFormTest, ASaveInAFullScreenStartKeepsTheLayoutForTheNextStart)
 
 TEST_F(SettingsFormTest, TheLinuxTabShowsSavesAndAppliesItsSection)
 {
-    write(programIni(), "[Linux]\r\nforwardfiles=2\r\nshufflebag=1\r\n[Other]\r\nkept=1\r\n");
+    write(programIni(), "[Linux]\r\nshufflebag=1\r\n[Other]\r\nkept=1\r\n");
     auto form = makeForm();
     EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
         EXPECT_EQ(d.Page->tabText(d.Page->indexOf(d.TabLinux)), "Linux");
@@ -274,7 +274,6 @@ TEST_F(SettingsFormTest, TheLinuxTabShowsSavesAndAppliesItsSection)
     EXPECT_TRUE(s.relativePlaylists);
     EXPECT_FALSE(s.shuffleBag);
     EXPECT_FALSE(s.keepQueue);
-    EXPECT_EQ(s.forwardFiles, 2) << "a value the tab does not show survives the save";
     const QList<QByteArray> headers = sectionHeaders(read(programIni()));
     EXPECT_EQ(headers.count("[Linux]"), 1);
     EXPECT_TRUE(headers.contains("[Other]"));
