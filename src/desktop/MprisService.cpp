@@ -206,7 +206,11 @@ void MprisService::seek(qlonglong offsetUs)
         return;
     const qlonglong target = position() / 1000 + offsetUs / 1000;
     if (target >= m_controller.state().scrollMaximum) {
-        next();
+        // Past the end: the next song, or the end of playing when there is none.
+        if (m_controller.state().nextEnabled)
+            next();
+        else
+            stop();
         return;
     }
     seekTo(std::max<qlonglong>(0, target));

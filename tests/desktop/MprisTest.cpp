@@ -219,6 +219,10 @@ TEST_F(MprisTest, SeekAndSetPositionMoveWithinTheSong)
     player(QStringLiteral("SetPosition"), {QVariant::fromValue(path), qlonglong(200'000'000)});
     EXPECT_FALSE(rig.fake.calls().contains(QStringLiteral("Seek(50000)")));
     EXPECT_FALSE(rig.fake.calls().contains(QStringLiteral("Seek(200000)")));
+
+    // Seeking past the end of the only song ends playing.
+    player(QStringLiteral("Seek"), {qlonglong(500'000'000)});
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
 }
 
 TEST_F(MprisTest, ProtectedCommandsAreReportedImpossibleAndRefused)
