@@ -1,5 +1,6 @@
 #include "base/EventPump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 QtEventPump::QtEventPump(int intervalMs) : m_intervalMs(intervalMs)
@@ -13,9 +14,18 @@ void QtEventPump::pump()
         flush();
 }
 
+void QtEventPump::setUserInput(bool deliver)
+{
+    if (deliver && !m_userInput)
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    m_userInput = deliver;
+}
+
 void QtEventPump::flush()
 {
     runBeforeEvents();
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(m_userInput ? QEventLoop::AllEvents
+                                                : QEventLoop::ExcludeUserInputEvents);
     m_sinceLast.restart();
 }

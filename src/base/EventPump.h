@@ -39,6 +39,12 @@ public:
     void pump() override;
     bool isEnding() const override { return m_ending; }
     void setEnding(bool ending) { m_ending = ending; }
+    // Off: keyboard and mouse input stays queued for a later pump or the event loop, while
+    // painting, timers and posted events still run (a run that must not be disturbed keeps the
+    // window painted this way). Turning it on again wakes the event loop, which would otherwise
+    // leave the queued input waiting for the next event from the window system. On by default.
+    void setUserInput(bool deliver);
+    bool userInput() const { return m_userInput; }
     // Runs the events now, whatever the interval (after a loop's last entry, say).
     void flush();
 
@@ -46,4 +52,5 @@ private:
     QElapsedTimer m_sinceLast;
     int m_intervalMs;
     bool m_ending = false;
+    bool m_userInput = true;
 };

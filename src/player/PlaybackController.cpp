@@ -326,6 +326,10 @@ void PlaybackController::next()
 
 void PlaybackController::playEnd()
 {
+    if (m_endHolds > 0) {
+        m_endKeptBack = true;
+        return;
+    }
     Batch batch(*this);
     continueAfterSong();
 }
@@ -350,6 +354,14 @@ void PlaybackController::continueAfterSong()
             return;
         }
     }
+}
+
+void PlaybackController::releaseEndOfSong()
+{
+    if (m_endHolds == 0 || --m_endHolds > 0 || !m_endKeptBack)
+        return;
+    m_endKeptBack = false;
+    playEnd();
 }
 
 void PlaybackController::clearAfterSong()

@@ -121,6 +121,10 @@ public:
     // The player's position report and end of play.
     void positionUpdate(qint32 pos, qint32 len);
     void playEnd();
+    // While held (holds nest), an end of play is kept back and handled when the last hold is
+    // released: a run over the lists must not see them change under it.
+    void holdEndOfSong() { ++m_endHolds; }
+    void releaseEndOfSong();
     // The scroll bar: the thumb is being dragged / the scroll has ended (seeks when playing or
     // paused; a failure goes to the error display) / the position changed.
     void scrollTrack(int position);
@@ -196,5 +200,7 @@ private:
     bool m_posExpanded = true;
     bool m_peakExpanded = true;
     int m_batchDepth = 0;
+    int m_endHolds = 0;
+    bool m_endKeptBack = false;
     PlayerPanelState m_batchStart;
 };

@@ -12,6 +12,7 @@
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
+#include "select/GroupSelectionRun.h"
 #include "select/ListKeyTable.h"
 #include "select/SelectionCommands.h"
 #include "settings/Protection.h"
@@ -28,6 +29,7 @@
 #include "ui/PlayerPanelBinder.h"
 #include "ui/PlaylistCommands.h"
 #include "ui/QtPrompts.h"
+#include "ui/SelGroupForm.h"
 #include "ui/SettingsForm.h"
 #include "ui/SongListView.h"
 #include "ui/TaskbarEntry.h"
@@ -47,6 +49,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -156,6 +159,8 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(ButtonSave, &QToolButton::clicked, commands, &PlaylistCommands::ButtonSave_OnClick);
     // F8 in either list clicks the button through the lists' key table.
     connect(ButtonID3Tag, &QToolButton::clicked, this, &TMainForm::ButtonID3Tag_OnClick);
+    // Select group: the button; its menu items and Ctrl+F4 in the available list click it.
+    connect(ButtonSelGroup, &QToolButton::clicked, this, &TMainForm::ButtonSelGroup_OnClick);
     connectProtectionCommands();
     OnCreate();
     if (!m_endAtOnce)
@@ -877,6 +882,25 @@ void TMainForm::ButtonID3Tag_OnClick()
         !(m_protection->isActive() && m_protection->isProtected(Protection::Action::EditID3Tag));
     TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed, this);
     form.exec();
+}
+
+void TMainForm::ButtonSelGroup_OnClick()
+{
+    if (m_lists.available().isEmpty())
+        return;
+    TSelGroupForm form(*m_prompts, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    ListViewLeft->setFocus();
+    // Nothing may change the lists while the run goes over them: input stays queued until it
+    // ends, and so does the end of a song.
+    m_pump.setUserInput(false);
+    m_playback->holdEndOfSong();
+    const auto restore = qScopeGuard([this] {
+        m_playback->releaseEndOfSong();
+        m_pump.setUserInput(true);
+    });
+    GroupSelectionRun(m_lists, this, m_prompts, &m_pump).run(form.options());
 }
 
 void TMainForm::ListViewLeft_OnDblClick()

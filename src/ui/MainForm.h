@@ -79,6 +79,7 @@ public:
     void ButtonExit_OnClick();
     void ButtonAbout_OnClick();
     void ButtonID3Tag_OnClick();
+    void ButtonSelGroup_OnClick();
     void ListViewLeft_OnDblClick();
     void ListViewRight_OnDblClick();
     void ListView_OnColumnClick(int column);

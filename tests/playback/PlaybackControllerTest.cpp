@@ -488,6 +488,28 @@ TEST(PlaybackEnd, AutorandomOffOrNoAvailableSongsLeavesThePlayListEmpty)
     }
 }
 
+TEST(PlaybackEnd, AHeldEndOfSongWaitsForTheLastRelease)
+{
+    PlaybackRig r;
+    r.available("XY");
+    r.lists.availableSelection().select(r.lists.available().index(1, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    r.playList("A");
+    r.playRow(0);
+    r.controller->holdEndOfSong();
+    r.controller->holdEndOfSong();
+    r.endSong();
+    r.controller->releaseEndOfSong();
+    EXPECT_EQ(r.playListNames(), QStringLiteral("A")) << "held while a hold remains";
+    EXPECT_EQ(r.lists.selectedAvailableRows(), QList<int>{1});
+    r.controller->releaseEndOfSong();
+    ASSERT_EQ(r.lists.playList().count(), 1);
+    EXPECT_NE(r.playListNames(), QStringLiteral("A")) << "Autorandom drew a song at the release";
+    EXPECT_EQ(r.historyNames(), QStringLiteral("A") + r.playListNames());
+    r.controller->releaseEndOfSong(); // unbalanced: nothing happens
+    EXPECT_EQ(r.lists.playList().count(), 1);
+}
+
 TEST(PlaybackEnd, ASingleEntryWithoutAutoremovePlaysAgain)
 {
     PlaybackRig r;
