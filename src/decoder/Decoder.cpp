@@ -44,6 +44,20 @@ void storeEnded(uint8_t *flag, uint8_t value)
         __atomic_store_n(flag, value, __ATOMIC_RELEASE);
 }
 
+// The sound server lists the stream under this name: the program and the song's file name
+// without folder and extension.
+std::string outputNameFor(const char *fileName)
+{
+    std::string name = fileName ? fileName : "";
+    const auto slash = name.find_last_of('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name.empty() ? std::string("VPlinq") : "VPlinq - " + name;
+}
+
 } // namespace
 
 Decoder::~Decoder()
@@ -116,6 +130,7 @@ int Decoder::openFile(const char *fileName)
         m_fd = fd;
     }
     m_seekable = true;
+    m_outputName = outputNameFor(fileName);
     return finishOpen();
 }
 
@@ -129,6 +144,7 @@ int Decoder::openStream(const StreamCallbacks &callbacks, void *context)
     m_stream = std::make_unique<CallbackStream>(callbacks, context);
     m_seekable = m_stream->seekable();
     m_needsScan = m_seekable;
+    m_outputName = outputNameFor(nullptr);
     bool attached;
     {
         std::lock_guard lock(m_mutex);
@@ -184,6 +200,7 @@ int Decoder::openOutput()
         const char *env = std::getenv("VPLINQ_AUDIO_DRIVER");
         driver = env && *env ? env : kDefaultDrivers;
     }
+    out123_param2(m_ao, OUT123_NAME, 0, 0.0, m_outputName.c_str());
     if (out123_open(m_ao, driver, device) != OUT123_OK)
         return MPD_ERR_OUTPUT;
     if (out123_start(m_ao, m_rate, m_channels, m_encoding) != OUT123_OK) {

@@ -122,6 +122,7 @@ private:
 
     int32_t m_device = MPD_OUTPUT_DEFAULT;
     std::string m_outFile;
+    std::string m_outputName = "VPlinq"; // what the sound server shows for the stream
 };
 
 } // namespace mpegdll

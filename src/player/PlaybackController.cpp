@@ -54,6 +54,7 @@ PlaybackController::Options PlaybackController::optionsFrom(const Settings &sett
     o.autoremove = settings.autoremove;
     o.autorandom = settings.autorandom;
     o.removeAfterBack = settings.removeAfterBack;
+    o.shuffleBag = settings.shuffleBag;
     return o;
 }
 
@@ -165,6 +166,7 @@ void PlaybackController::selectAvailable(int row)
 
 void PlaybackController::play()
 {
+    m_lastStart = StartResult::None;
     if (!allowed(Protection::Action::Play))
         return;
     Batch batch(*this);
@@ -182,15 +184,24 @@ void PlaybackController::play()
         const int row = m_lists.currentSongRow();
         if (row < 0)
             return;
+        // Until the player has started, this song failed to start.
+        m_lastStart = StartResult::Failed;
         const SongEntry entry = m_lists.playList().at(row);
         if (!QFileInfo::exists(entry.fileName))
             return;
         m_lists.history().append(entry.fileName);
         applyListChangeRule();
 
+        // A song kept over a restart goes on where it was.
+        const qint32 from = entry.id == m_resumeSong ? m_resumeMs : 0;
+        if (entry.id == m_resumeSong)
+            m_resumeSong = NoSong;
+        m_player.SetStartPos(from);
         m_player.SetStreamName(entry.fileName);
         m_player.Open();
         m_player.Play();
+        m_player.SetStartPos(0);
+        m_lastStart = StartResult::Started;
 
         m_state.songHint = entry.songName;
         m_state.songCaption =
@@ -201,7 +212,7 @@ void PlaybackController::play()
         m_state.labelInfo = QStringLiteral("%1 KB / %2 Hz").arg(bitrate / 1000).arg(frequency);
         m_state.labelTotal = timeText(m_player.StreamLength());
         m_state.scrollMaximum = m_player.StreamLength();
-        setScrollPosition(0);
+        setScrollPosition(from);
         if (m_peakExpanded)
             openMeter();
     });
@@ -293,7 +304,7 @@ void PlaybackController::next()
     guarded([this] {
         const int count = m_lists.playList().count();
         if (count == 0) {
-            endOfSong();
+            continueAfterSong();
             return;
         }
         const int row = m_lists.selectedPlayListRow();
@@ -308,7 +319,7 @@ void PlaybackController::next()
             }
         } else if (row >= 0 && count == 1) {
             m_lists.removeSelectedFromPlayList();
-            endOfSong();
+            continueAfterSong();
         }
     });
 }
@@ -320,7 +331,29 @@ void PlaybackController::playEnd()
         return;
     }
     Batch batch(*this);
-    endOfSong();
+    continueAfterSong();
+}
+
+void PlaybackController::continueAfterSong()
+{
+    // A song that fails to start here counts as one that ended at once, so a missing or broken
+    // file does not stall the jukebox. Each such song uses one try of a single pass over the
+    // songs the continuation can reach; after that it stops.
+    int triesLeft = -1;
+    while (endOfSong()) {
+        if (triesLeft < 0) {
+            triesLeft = m_lists.playList().count() +
+                        (m_options.autorandom ? m_lists.available().count() : 0);
+        }
+        if (--triesLeft <= 0) {
+            // The last failed song still ends as a song does, but nothing more is started.
+            m_startsHeld = true;
+            endOfSong();
+            m_startsHeld = false;
+            m_lists.setCurrentSong(NoSong);
+            return;
+        }
+    }
 }
 
 void PlaybackController::releaseEndOfSong()
@@ -331,7 +364,7 @@ void PlaybackController::releaseEndOfSong()
     playEnd();
 }
 
-void PlaybackController::endOfSong()
+void PlaybackController::clearAfterSong()
 {
     if (m_peakTimer.isActive()) {
         m_peakTimer.stop();
@@ -343,6 +376,12 @@ void PlaybackController::endOfSong()
     clearSongDisplay();
     guarded([this] { m_player.SetStreamName(QString()); });
     setScrollPosition(0);
+}
+
+bool PlaybackController::endOfSong()
+{
+    clearAfterSong();
+    m_lastStart = StartResult::None;
 
     SongListModel &playList = m_lists.playList();
     guarded([&] {
@@ -351,11 +390,7 @@ void PlaybackController::endOfSong()
         const int current = m_lists.currentSongRow();
         if (m_state.randomDown) {
             m_random.reseedFromClock();
-            int pick;
-            do
-                pick = m_random.bounded(playList.count());
-            while (pick == current);
-            m_lists.selectInPlayList(pick);
+            m_lists.selectInPlayList(drawPlayListRow(current));
         } else if (current + 1 < playList.count()) {
             m_lists.selectInPlayList(current + 1);
         } else {
@@ -373,22 +408,67 @@ void PlaybackController::endOfSong()
         const int selected = m_lists.selectedPlayListRow();
         if (selected >= 0) {
             scrollPlayListTo(selected);
-            if (m_options.autostart)
+            if (m_options.autostart && !m_startsHeld)
                 play();
-            return;
+            return m_lastStart == StartResult::Failed;
         }
         m_lists.setCurrentSong(NoSong);
         SongListModel &available = m_lists.available();
-        if (playList.isEmpty() && !available.isEmpty() && m_options.autorandom) {
+        if (playList.isEmpty() && !available.isEmpty() && m_options.autorandom && !m_startsHeld) {
             m_lists.availableSelection().clearSelection();
             m_random.reseedFromClock();
             // Every available song can be drawn, the last one too.
-            selectAvailable(m_random.bounded(available.count()));
+            selectAvailable(drawAvailableRow());
             takeOverSong();
+            return m_lastStart == StartResult::Failed;
         }
     } catch (const TMPEGError &) {
         // A failed player step ends the handling; nothing is shown.
     }
+    return false;
+}
+
+// Draws from the rows the bag has not given out yet; an empty bag is filled again with all but
+// the row to leave out.
+int PlaybackController::drawFromBag(const SongListModel &list, std::set<SongId> &drawn,
+                                    int leaveOut)
+{
+    std::vector<int> rows;
+    for (int pass = 0; pass < 2 && rows.empty(); ++pass) {
+        if (pass == 1)
+            drawn.clear();
+        for (int r = 0; r < list.count(); ++r)
+            if (r != leaveOut && !drawn.contains(list.at(r).id))
+                rows.push_back(r);
+    }
+    if (rows.empty())
+        return leaveOut;
+    const int row = rows[std::size_t(m_random.bounded(int(rows.size())))];
+    drawn.insert(list.at(row).id);
+    return row;
+}
+
+int PlaybackController::drawPlayListRow(int current)
+{
+    const SongListModel &playList = m_lists.playList();
+    if (m_options.shuffleBag) {
+        if (current >= 0)
+            m_playListBag.insert(playList.at(current).id);
+        return drawFromBag(playList, m_playListBag, current);
+    }
+    int pick;
+    do
+        pick = m_random.bounded(playList.count());
+    while (pick == current);
+    return pick;
+}
+
+int PlaybackController::drawAvailableRow()
+{
+    const SongListModel &available = m_lists.available();
+    if (m_options.shuffleBag)
+        return drawFromBag(available, m_availableBag, -1);
+    return m_random.bounded(available.count());
 }
 
 void PlaybackController::playListDoubleClick()

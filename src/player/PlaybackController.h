@@ -1,14 +1,18 @@
 #pragma once
 
-#include "settings/Protection.h"
 #include "player/Vumeter.h"
+#include "settings/Protection.h"
+#include "songs/SongEntry.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <set>
+
 class Prompts;
 class RandomSource;
+class SongListModel;
 class SongLists;
 class TMPEGPlayer;
 struct Settings;
@@ -71,6 +75,7 @@ public:
         bool autoremove = true;      // remove a song from the play list after it played
         bool autorandom = true;      // draw an available song when the play list runs empty
         bool removeAfterBack = true; // Back through the history removes the current song
+        bool shuffleBag = false;     // random draws repeat no song until every one has come
         bool operator==(const Options &) const = default;
     };
     static Options optionsFrom(const Settings &settings);
@@ -85,6 +90,12 @@ public:
     const Options &options() const { return m_options; }
     // The folder Back tries names relative to; ends in "/".
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+    // The next Play of this play-list entry starts at ms instead of its beginning.
+    void setResumePoint(SongId id, qint32 ms)
+    {
+        m_resumeSong = id;
+        m_resumeMs = ms;
+    }
     // PeakTimer's interval ("peakleveltime"); takes effect at once.
     void setPeakInterval(int ms);
 
@@ -150,7 +161,16 @@ private:
     class Batch;
     bool allowed(Protection::Action action);
     template <class F> void guarded(F &&steps);
-    void endOfSong();
+    // The end-of-song handling; true when the song it started automatically failed to start.
+    bool endOfSong();
+    // Runs the end-of-song handling again for each song that fails to start, up to one pass.
+    void continueAfterSong();
+    // Closes the meter and clears the panel as at the end of a song.
+    void clearAfterSong();
+    // The random draws: the play list's next row (never current), an available song's row.
+    int drawPlayListRow(int current);
+    int drawAvailableRow();
+    int drawFromBag(const SongListModel &list, std::set<SongId> &drawn, int leaveOut);
     void openMeter();
     void closeMeterIfRunning();
     void peakUpdate();
@@ -169,6 +189,13 @@ private:
     TVumeter m_vumeter;
     QTimer m_peakTimer;
     PlayerPanelState m_state;
+    enum class StartResult { None, Started, Failed };
+    StartResult m_lastStart = StartResult::None; // what the last Play did with its song
+    std::set<SongId> m_playListBag;              // play-list entries the shuffle has given out
+    std::set<SongId> m_availableBag;             // available songs Autorandom has drawn
+    SongId m_resumeSong = NoSong;
+    qint32 m_resumeMs = 0;
+    bool m_startsHeld = false; // the end-of-song handling starts nothing
     bool m_dragging = false;
     bool m_posExpanded = true;
     bool m_peakExpanded = true;

@@ -125,6 +125,14 @@ const K kKeys[] = {
      F::IntervalField{&S::scrollAndPosTime}},
     {"Style", "peakleveltime", T::Integer, "100", "peak timer interval, ms (1..32767)",
      F::IntervalField{&S::peakLevelTime}},
+    {"Linux", "relativeplaylists", T::Boolean, "0",
+     "M3U/PLS exports name songs at or below the playlist's folder relative to it",
+     &S::relativePlaylists},
+    {"Linux", "keepqueue", T::Boolean, "0",
+     "the play list and the playing point are kept over a restart (VPlinq-queue.m3u)",
+     &S::keepQueue},
+    {"Linux", "shufflebag", T::Boolean, "0",
+     "random and Autorandom repeat no song until every one has played", &S::shuffleBag},
 };
 
 const char *const kCollapseKeys[StoredLayout::CollapseCount] = {
@@ -247,6 +255,15 @@ constexpr LayoutKey kLayoutKeys[] = {
 std::span<const SettingsFile::Key> SettingsFile::keys()
 {
     return kKeys;
+}
+
+ExtraSection SettingsFile::linuxSection(const Settings &s)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    return {QStringLiteral("Linux"),
+            {{QStringLiteral("relativeplaylists"), flag(s.relativePlaylists)},
+             {QStringLiteral("keepqueue"), flag(s.keepQueue)},
+             {QStringLiteral("shufflebag"), flag(s.shuffleBag)}}};
 }
 
 QString SettingsFile::locate(const QString &currentDir, const QString &programDir,

@@ -103,6 +103,10 @@ struct Settings
     std::optional<QColor> playerFontColor;
     int scrollAndPosTime = 1000; // ms
     int peakLevelTime = 100;     // ms
+    // [Linux]: what a desktop user expects; the defaults keep the behaviour described above.
+    bool relativePlaylists = false;
+    bool shuffleBag = false;
+    bool keepQueue = false;
 
     bool operator==(const Settings &) const = default;
 };
@@ -220,6 +224,8 @@ public:
 
     // The keys in the order start-up reads them.
     static std::span<const Key> keys();
+    // The [Linux] section with the values of s, for the dialog's rewrite.
+    static ExtraSection linuxSection(const Settings &s);
 
     // Current folder, else the program folder; when the program folder holds no settings file
     // and cannot be written, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...).

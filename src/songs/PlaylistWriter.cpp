@@ -4,6 +4,7 @@
 #include "base/ProgressGauge.h"
 #include "mpeg/MPEGAudio.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -188,6 +189,15 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
     if (m_format == Format::M3U && m_playTimes)
         analyser = std::make_unique<TMPEGAudio>(m_prompts, m_pump);
 
+    // The playlist's own folder, for relative names.
+    const QString below = QDir::cleanPath(QFileInfo(fileName).absolutePath()) + QLatin1Char('/');
+    const auto written = [&](const QString &song) {
+        if (!m_relativeNames)
+            return song;
+        const QString clean = QDir::cleanPath(QFileInfo(song).absoluteFilePath());
+        return clean.startsWith(below) ? clean.mid(below.size()) : song;
+    };
+
     const qsizetype n = qsizetype(entries.size());
     int shown = 0;
     for (qsizetype i = 0; i < n && !out.failed(); ++i) {
@@ -199,7 +209,7 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
             m_gauge->setPercent(percent);
         shown = percent;
         const QString name = oneLine(e.songName);
-        const QString fileLine = oneLine(e.fileName);
+        const QString fileLine = oneLine(written(e.fileName));
         switch (m_format) {
         case Format::M3U: {
             QString seconds = QStringLiteral("0");

@@ -70,6 +70,9 @@ public:
         m_pump = pump;
     }
     void setGauge(ProgressGauge *gauge) { m_gauge = gauge; }
+    // M3U and PLS: songs at or below the playlist's folder are written relative to it, so the
+    // folder can move with its playlist.
+    void setRelativeNames(bool on) { m_relativeNames = on; }
 
     // Writes the entries (a copy the caller took: the analyser's question may run other
     // commands). An existing file is replaced only when everything was written.
@@ -78,6 +81,7 @@ public:
 
 private:
     Format m_format;
+    bool m_relativeNames = false;
     HtmlOptions m_html;
     bool m_playTimes = false;
     Prompts *m_prompts = nullptr;

@@ -7,6 +7,7 @@
 #include "base/SingleInstance.h"
 #include "base/TextFile.h"
 #include "decoder/mpegdll.h"
+#include "desktop/MprisService.h"
 #include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
@@ -16,6 +17,7 @@
 #include "select/SelectionCommands.h"
 #include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
+#include "songs/QueueFile.h"
 #include "ui/AboutForm.h"
 #include "ui/CollapseButton.h"
 #include "ui/ID3TagForm.h"
@@ -121,6 +123,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     m_playback->setProtection(m_protection.get());
     // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
     new PlayerPanelBinder(*PlayerMainPanel_, *m_playback, this);
+    showPlayingSong();
     assignButtonPictures();
     setAccessibleNames();
     PopupMenuRight = new QMenu(this);
@@ -147,6 +150,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
         if (row >= 0)
             ListViewLeft->scrollTo(m_lists.available().index(row, 0));
     });
+    acceptFileDrops();
     // The file buttons run the playlist commands themselves.
     PlaylistCommands *commands = m_playlistCommands.get();
     connect(ButtonOpen, &QToolButton::clicked, commands, &PlaylistCommands::ButtonOpen_OnClick);
@@ -159,6 +163,8 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(ButtonSelGroup, &QToolButton::clicked, this, &TMainForm::ButtonSelGroup_OnClick);
     connectProtectionCommands();
     OnCreate();
+    if (!m_endAtOnce)
+        startMediaPlayerInterface();
     m_playlistCommands->setProgramFolder(m_programFolder);
     m_playback->setProgramFolder(m_programFolder);
 }
@@ -456,6 +462,7 @@ void TMainForm::OnCreate()
             configHome = QDir::homePath() + QStringLiteral("/.config");
     }
     m_settingsFileName = SettingsFile::locate(current, m_programFolder, configHome);
+    m_userSettingsFile = QDir(configHome).filePath(QStringLiteral("VPlinq/VPlinq.ini"));
 
     FontValue defaultFont{font(), SystemColor::WindowText};
     m_settings = SettingsFile::read(m_settingsFileName, defaultFont);
@@ -649,6 +656,7 @@ void TMainForm::firstActivation()
             Memo->setPlainText(TextFile::decode(memo.readAll()));
     }
     readStartPlaylist();
+    restoreQueue();
     QApplication::restoreOverrideCursor();
 }
 
@@ -680,6 +688,111 @@ void TMainForm::readStartPlaylist()
     m_lists.flush();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Files, folders and playlists dropped from a file manager
+
+void TMainForm::acceptFileDrops()
+{
+    PlaylistCommands *commands = m_playlistCommands.get();
+    ListViewLeft->onFileDrop = [commands](const QStringList &paths, int) {
+        commands->addDropped(paths, false);
+    };
+    ListViewRight->onFileDrop = [commands](const QStringList &paths, int row) {
+        commands->addDropped(paths, true, row);
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// The [Linux] options
+
+void TMainForm::applyLinuxSettings(const Settings &s)
+{
+    m_settings.relativePlaylists = s.relativePlaylists;
+    m_settings.keepQueue = s.keepQueue;
+    m_settings.shuffleBag = s.shuffleBag;
+    m_playback->setOptions(PlaybackController::optionsFrom(m_settings));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The play list kept over a restart ("keepqueue")
+
+void TMainForm::saveQueue()
+{
+    if (!m_settings.keepQueue || m_settingsFileName.isEmpty())
+        return;
+    int row = m_lists.currentSongRow();
+    qint32 at = 0;
+    if (row >= 0 && m_playback->state().songEnabled) {
+        try {
+            at = MPEGPlayer->GetCurrentPos();
+        } catch (const TMPEGError &) {
+        }
+    } else {
+        row = m_lists.selectedPlayListRow();
+    }
+    // The folder may not be there yet for an installed program's first run.
+    QDir().mkpath(QFileInfo(m_settingsFileName).absolutePath());
+    QueueFile::write(QueueFile::besideSettings(m_settingsFileName), m_lists.playList(), row, at);
+}
+
+void TMainForm::restoreQueue()
+{
+    if (!m_settings.keepQueue)
+        return;
+    const QueueFile::Saved saved = QueueFile::read(QueueFile::besideSettings(m_settingsFileName));
+    if (saved.entries.empty())
+        return;
+    SongListModel &playList = m_lists.playList();
+    const int first = playList.count();
+    playList.insert(first, saved.entries);
+    if (saved.row < 0)
+        return;
+    m_lists.selectInPlayList(first + saved.row);
+    ListViewRight->scrollTo(playList.index(first + saved.row, 0));
+    m_playback->setResumePoint(playList.at(first + saved.row).id, saved.positionMs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Media keys and desktop players' controls over the session bus
+
+void TMainForm::startMediaPlayerInterface()
+{
+    if (!m_options.mediaPlayerInterface)
+        return;
+    m_mpris = std::make_unique<MprisService>(*m_playback, m_lists, *MPEGPlayer, m_protection.get());
+    m_mpris->onRaise = [this] { RestoreFromOtherCopy(); };
+    // Without a session bus the program goes on without the interface.
+    if (!m_mpris->registerOn(QDBusConnection::sessionBus()))
+        m_mpris.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The playing song: bold in the play list, named in the title and the tray tooltip
+
+QString TMainForm::playingTitle() const
+{
+    const PlayerPanelState &s = m_playback->state();
+    if (!s.songEnabled || s.songHint.isEmpty())
+        return appTitle();
+    return s.songHint + QStringLiteral(" \u2014 ") + appTitle();
+}
+
+void TMainForm::showPlayingSong()
+{
+    ListViewRight->markedRow = [this] {
+        return m_playback->state().songEnabled ? m_lists.currentSongRow() : -1;
+    };
+    const auto update = [this] {
+        const QString title = playingTitle();
+        setWindowTitle(title);
+        if (m_tray)
+            m_tray->setToolTip(title);
+        ListViewRight->viewport()->update();
+    };
+    connect(m_playback.get(), &PlaybackController::stateChanged, this, update);
+    update();
+}
+
 void TMainForm::addTrayIcon()
 {
     m_tray = new QSystemTrayIcon(this);
@@ -687,7 +800,7 @@ void TMainForm::addTrayIcon()
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_MediaPlay);
     m_tray->setIcon(icon);
-    m_tray->setToolTip(appTitle());
+    m_tray->setToolTip(playingTitle());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) {
@@ -817,6 +930,8 @@ bool TMainForm::OnClose()
     // Maximized and full-screen starts keep the stored layout as it is.
     const bool keepsLayout =
         m_startState == WindowState::Maximized || m_startState == WindowState::FullScreen;
+    if (!keepsLayout)
+        makeUserSettingsFile();
     if (QFileInfo::exists(m_settingsFileName)) {
         try {
             if (keepsLayout)
@@ -832,6 +947,7 @@ bool TMainForm::OnClose()
         m_tray->hide();
         delete m_tray;
     }
+    saveQueue();
     if (MPEGPlayer->IsLoaded()) {
         try {
             const qint32 mode = MPEGPlayer->GetPlayerMode();
@@ -865,6 +981,22 @@ void TMainForm::writeLayoutKeys()
     now.memoExpandedHeight = MemoFlatButton->isChecked() ? m_memoExpandedHeight : memoHeight();
     now.random = m_playback->state().randomDown;
     SettingsFile::writeExitKeys(m_settingsFileName, now, m_settings.layout);
+}
+
+void TMainForm::makeUserSettingsFile()
+{
+    // An installed program (its folder read-only, no settings anywhere) makes the user's own
+    // file at the first exit, so the layout is kept. Beside the program the file is only ever
+    // written when it exists.
+    if (m_settingsFileName != m_userSettingsFile || QFileInfo::exists(m_settingsFileName))
+        return;
+    const QString folder = QFileInfo(m_settingsFileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        return;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(m_settingsFileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.close();
 }
 
 // ---------------------------------------------------------------------------------------------

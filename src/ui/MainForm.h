@@ -28,6 +28,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
+class MprisService;
 class QSystemTrayIcon;
 class QToolButton;
 class SingleInstance;
@@ -53,6 +54,7 @@ public:
         QStringList arguments; // the command line without the program name
         Prompts *prompts = nullptr; // real dialogs when null
         bool checkSingleInstance = true;
+        bool mediaPlayerInterface = true; // offer the player on the desktop's session bus
     };
 
     explicit TMainForm(Options options, QWidget *parent = nullptr);
@@ -122,6 +124,8 @@ public:
     // The values the settings dialog saved, applied to the running program. saved: the file was
     // written, so the stored layout is marked absent and exit writes it again.
     void applySavedSettings(const DialogValues &values, const QString &storedPassword, bool saved);
+    // The [Linux] options of s take effect at once.
+    void applyLinuxSettings(const Settings &s);
     WindowStyle &windowStyle() { return *m_style; }
     PlaybackController &playback() { return *m_playback; }
     Prompts &prompts() { return *m_prompts; }
@@ -210,6 +214,14 @@ private:
     void loadDecoder();
     void writeLayoutKeys();
     void addTrayIcon();
+    // The window title and tray tooltip: the playing song's name before the program's.
+    QString playingTitle() const;
+    void showPlayingSong();
+    void acceptFileDrops();
+    void startMediaPlayerInterface();
+    void makeUserSettingsFile();
+    void saveQueue();
+    void restoreQueue();
     // The window's look of its own: the design font and the navy gauge.
     void applyDesignLook();
     // Every button its picture from ImageListBtn.
@@ -245,12 +257,14 @@ private:
     RandomSource m_random;
     std::unique_ptr<PlaybackController> m_playback;
     std::unique_ptr<PlaylistCommands> m_playlistCommands;
+    std::unique_ptr<MprisService> m_mpris;
     std::unique_ptr<SelectionCommands> m_selection;
     std::unique_ptr<TMPEGAudio> m_analyser;
     std::unique_ptr<SongTagReader> m_tagReader;
     QPointer<QSystemTrayIcon> m_tray;
     QString m_programFolder;
     QString m_settingsFileName;
+    QString m_userSettingsFile; // $XDG_CONFIG_HOME/VPlinq/VPlinq.ini
     QString m_lastPlaylist;
     WindowState m_startState = WindowState::Normal; // as read at start-up; fixed for the run
     int m_memoExpandedHeight = 78;                  // the memo's height kept while it is collapsed

@@ -2,6 +2,7 @@
 
 #include "ui/CollapseButton.h"
 #include "ui/LevelBar.h"
+#include "ui/SeekBarStyle.h"
 #include "ui/ToolButtons.h"
 
 #include <QHBoxLayout>
@@ -144,6 +145,9 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     ScrollBar->setSingleStep(10); // milliseconds
     ScrollBar->setPageStep(20);
     ScrollBar->setRange(0, 0);
+    auto *seekStyle = new SeekBarStyle;
+    seekStyle->setParent(ScrollBar);
+    ScrollBar->setStyle(seekStyle);
     ScrollPosLabel = label("ScrollPosLabel", QStringLiteral("0%"), QString(), 8, true, PosPanel2);
     LabelNow->setGeometry(2, 1, 60, 14);
     LabelRem->setGeometry(64, 1, 60, 14);

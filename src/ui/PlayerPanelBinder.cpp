@@ -1,13 +1,15 @@
 #include "ui/PlayerPanelBinder.h"
 
+#include "player/PlaybackController.h"
 #include "ui/LevelBar.h"
 #include "ui/PlayerMainPanel.h"
-#include "player/PlaybackController.h"
 
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -38,9 +40,14 @@ PlayerPanelBinder::PlayerPanelBinder(PlayerMainPanel &panel, PlaybackController 
     connect(panel.PeakButtonClear, &QToolButton::clicked, c, &PlaybackController::resetPeaks);
 
     QScrollBar *bar = panel.ScrollBar;
-    connect(bar, &QScrollBar::sliderPressed, c,
-            [c, bar] { c->scrollTrack(bar->sliderPosition()); });
-    connect(bar, &QScrollBar::sliderMoved, c, &PlaybackController::scrollTrack);
+    connect(bar, &QScrollBar::sliderPressed, c, [c, bar] {
+        c->scrollTrack(bar->sliderPosition());
+        showSeekTime(*bar);
+    });
+    connect(bar, &QScrollBar::sliderMoved, c, [c, bar](int position) {
+        c->scrollTrack(position);
+        showSeekTime(*bar);
+    });
     connect(bar, &QScrollBar::sliderReleased, c, [c, bar] { c->scrollEnd(bar->sliderPosition()); });
     // A click on an arrow or beside the thumb moves the bar and ends the scroll there, as a
     // release of the thumb does.
@@ -50,6 +57,24 @@ PlayerPanelBinder::PlayerPanelBinder(PlayerMainPanel &panel, PlaybackController 
     });
     connect(bar, &QScrollBar::valueChanged, c, &PlaybackController::scrollChange);
     refresh();
+}
+
+void PlayerPanelBinder::showSeekTime(QScrollBar &bar)
+{
+    // While the thumb is held, a tip above it shows the time a release jumps to.
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    option.singleStep = bar.singleStep();
+    const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarSlider, &bar);
+    QToolTip::showText(bar.mapToGlobal(QPoint(thumb.center().x(), 0)),
+                       PlaybackController::timeText(bar.sliderPosition()), &bar);
 }
 
 void PlayerPanelBinder::refresh()

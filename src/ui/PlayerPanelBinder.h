@@ -4,6 +4,7 @@
 
 class PlaybackController;
 class PlayerMainPanel;
+class QScrollBar;
 
 // Copies the playback controller's state into the player panel's widgets, and forwards the
 // panel's clicks, toggles and scroll bar events to the controller. Both must outlive it.
@@ -17,6 +18,9 @@ public:
 
     // Copies the whole state now (also run on every stateChanged).
     void refresh();
+
+    // The tip with the time the position bar's thumb stands at.
+    static void showSeekTime(QScrollBar &bar);
 
 private:
     PlayerMainPanel &m_panel;

@@ -197,6 +197,83 @@ void PlaylistCommands::ButtonAddDir_OnClick()
         m_lists.sortAvailable(0);
 }
 
+void PlaylistCommands::addDropped(const QStringList &paths, bool toPlayList, int row)
+{
+    enum class Kind { Song, Playlist, Folder };
+    std::vector<std::pair<Kind, QString>> items;
+    bool files = false, folders = false;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            items.emplace_back(Kind::Folder, info.absoluteFilePath());
+            folders = true;
+        } else if (info.isFile()) {
+            const QString ext = FileNames::extension(path);
+            if (isSongExtension(ext))
+                items.emplace_back(Kind::Song, info.absoluteFilePath());
+            else if (ext == QLatin1String(".m3u") || ext == QLatin1String(".pls"))
+                items.emplace_back(Kind::Playlist, info.absoluteFilePath());
+            else
+                continue;
+            files = true;
+        }
+    }
+    if (items.empty())
+        return;
+    if (toPlayList) {
+        if (!m_protection.check(Protection::Action::AddSel))
+            return;
+    } else {
+        const bool filesAllowed =
+            !files || m_protection.check(Protection::Action::OpenPlaylistfile);
+        const bool foldersAllowed = !folders || m_protection.check(Protection::Action::AddDir);
+        std::erase_if(items, [&](const auto &item) {
+            return item.first == Kind::Folder ? !foldersAllowed : !filesAllowed;
+        });
+    }
+
+    BusyCursor busy;
+    // The play list gets its entries in one block, made in lists of its own first: the walker
+    // and the reader fill an available songs list.
+    SongLists scratch;
+    scratch.setTagReader(m_lists.tagReader());
+    scratch.setEventPump(m_pump);
+    QString scratchLast = m_lastPlaylist;
+    SongLists &into = toPlayList ? scratch : m_lists;
+    PlaylistReader reader(into, m_prompts, toPlayList ? scratchLast : m_lastPlaylist);
+    reader.setUseId3Tags(m_settings.useId3Tags);
+    reader.setEventPump(m_pump);
+    if (!toPlayList)
+        reader.setGauge(&m_gauge);
+    DirectoryWalker walker(into);
+    walker.setEventPump(m_pump);
+    for (const auto &[kind, path] : items) {
+        if (m_pump && m_pump->isEnding())
+            return;
+        switch (kind) {
+        case Kind::Folder:
+            walker.AddDirectory(path, QStringLiteral("*.mp*"), m_settings.useId3Tags, true);
+            break;
+        case Kind::Playlist:
+            reader.ReadPlaylist(path, false);
+            break;
+        case Kind::Song:
+            into.addSongEntry(SongLists::Target::Available, path,
+                              FileNames::baseNameWithoutExtension(path), true);
+            break;
+        }
+    }
+    if (!toPlayList || scratch.available().isEmpty())
+        return;
+    std::vector<SongListModel::NewEntry> entries;
+    entries.reserve(std::size_t(scratch.available().count()));
+    for (const SongEntry &e : scratch.available().entries())
+        entries.push_back({e.songName, e.fileName});
+    SongListModel &playList = m_lists.playList();
+    const int at = row < 0 || row > playList.count() ? playList.count() : row;
+    playList.insert(at, entries);
+}
+
 void PlaylistCommands::showIoError(const QString &fileName, const QString &error)
 {
     m_prompts.error(QStringLiteral("I/O-Error"),
@@ -239,6 +316,7 @@ void PlaylistCommands::ButtonSave_OnClick()
         writer.setHtmlOptions(form.options());
     }
     writer.setPlayTimes(m_settings.useId3Tags, &m_prompts, m_pump);
+    writer.setRelativeNames(m_settings.relativePlaylists);
     writer.setGauge(&m_gauge);
 
     // A copy: the analyser's question can run other commands that change the list meanwhile.

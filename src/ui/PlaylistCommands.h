@@ -42,6 +42,13 @@ public:
     // The save dialog's default extension for the file type at filterIndex (0-based).
     static QString SaveDialog_OnTypeChange(int filterIndex);
 
+    // Files, folders and playlists dropped from a file manager, in the order given: onto the
+    // available songs list ("Open Playlistfile" for files and playlists, "Add dir" for folders)
+    // or the play list ("AddSel"; the new entries go in before row, at the end for -1). Folders
+    // are walked as Add dir does with its first mask, "*.mp*", and subfolders; other files than
+    // songs and playlists are passed over.
+    void addDropped(const QStringList &paths, bool toPlayList, int row = -1);
+
     static const QStringList &openFilters();
     static const QStringList &addFilters();
     static const QStringList &saveFilters();

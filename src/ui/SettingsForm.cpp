@@ -74,6 +74,7 @@ TSettingsForm::TSettingsForm(TMainForm &main, QWidget *parent) : QDialog(parent)
     buildPlayerTab();
     buildStyleTab();
     buildPasswordTab();
+    buildLinuxTab();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -251,6 +252,39 @@ void TSettingsForm::buildStyleTab()
     grid->setRowStretch(6, 1);
 }
 
+void TSettingsForm::buildLinuxTab()
+{
+    TabLinux = named(new QWidget, "TabLinux");
+    Page->addTab(TabLinux, QStringLiteral("Linux"));
+    auto *v = new QVBoxLayout(TabLinux);
+    CheckBoxRelativePlaylists =
+        checkBox("CheckBoxRelativePlaylists",
+                 "save songs below the playlist's folder with relative names (M3U, PLS)", TabLinux);
+    CheckBoxShuffleBag = checkBox(
+        "CheckBoxShuffleBag", "random without repeats: every song once before any again", TabLinux);
+    CheckBoxKeepQueue = checkBox(
+        "CheckBoxKeepQueue", "keep the play list and the playing position over restarts", TabLinux);
+    for (QCheckBox *b : {CheckBoxRelativePlaylists, CheckBoxShuffleBag, CheckBoxKeepQueue})
+        v->addWidget(b);
+    v->addStretch(1);
+}
+
+void TSettingsForm::showLinuxSettings(const Settings &s)
+{
+    CheckBoxRelativePlaylists->setChecked(s.relativePlaylists);
+    CheckBoxShuffleBag->setChecked(s.shuffleBag);
+    CheckBoxKeepQueue->setChecked(s.keepQueue);
+}
+
+Settings TSettingsForm::linuxSettingsShown() const
+{
+    Settings s = m_main.settings();
+    s.relativePlaylists = CheckBoxRelativePlaylists->isChecked();
+    s.shuffleBag = CheckBoxShuffleBag->isChecked();
+    s.keepQueue = CheckBoxKeepQueue->isChecked();
+    return s;
+}
+
 void TSettingsForm::buildPasswordTab()
 {
     TabPassword = named(new QWidget, "TabPassword");
@@ -329,6 +363,7 @@ void TSettingsForm::OnCreate()
     const Settings &s = m.settings();
     Page->setCurrentIndex(std::clamp(m.settingsPage(), 0, Page->count() - 1));
 
+    showLinuxSettings(s);
     CheckBoxSingleInstance->setChecked(s.singleInstance);
     ComboBoxwindowstate->setCurrentIndex(int(windowStateOf(s.state)));
     CheckBoxZoom->setChecked(s.zoom);
@@ -450,6 +485,8 @@ void TSettingsForm::ButtonSave_OnClick()
     v.scrollAndPosTime = EditPosUpdate->value();
     v.peakLevelTime = EditPeakUpdate->value();
     v.layout = s.layout;
+    const Settings linux = linuxSettingsShown();
+    v.extraSections << SettingsFile::linuxSection(linux);
 
     SettingsFile::RewriteResult result;
     {
@@ -459,6 +496,7 @@ void TSettingsForm::ButtonSave_OnClick()
     if (!result.applies())
         return; // nothing applied; the dialog stays open
     m.applySavedSettings(v, result.storedPassword, result.outcome == SettingsFile::Outcome::Saved);
+    m.applyLinuxSettings(linux);
     accept();
 }
 

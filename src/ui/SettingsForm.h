@@ -17,6 +17,7 @@ class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TMainForm;
+struct Settings;
 
 // The settings dialog "Settings": every setting but the window layout, filled from the running
 // program when it opens. Save rewrites the settings file and applies the values to the running
@@ -43,7 +44,7 @@ public:
     static constexpr const char *Placeholder = "********";
 
     QTabWidget *Page;
-    QWidget *TabMain, *TabPlayer, *TabStyle, *TabPassword;
+    QWidget *TabMain, *TabPlayer, *TabStyle, *TabPassword, *TabLinux;
     QPushButton *ButtonSave, *ButtonCancel;
     // Main
     QCheckBox *CheckBoxSingleInstance;
@@ -71,6 +72,8 @@ public:
         *CheckBoxViewID3tag, *CheckBoxEditID3tag, *CheckBoxAddSel, *CheckBoxAddAll,
         *CheckBoxRemoveSel, *CheckBoxRemoveAll, *CheckBoxPlay, *CheckBoxPause, *CheckBoxStop,
         *CheckBoxBack, *CheckBoxNext;
+    // Linux
+    QCheckBox *CheckBoxRelativePlaylists, *CheckBoxShuffleBag, *CheckBoxKeepQueue;
 
     void done(int result) override;
 
@@ -83,6 +86,10 @@ private:
     void buildPlayerTab();
     void buildStyleTab();
     void buildPasswordTab();
+    // The desktop's own options: the settings file's [Linux] section.
+    void buildLinuxTab();
+    void showLinuxSettings(const Settings &s);
+    Settings linuxSettingsShown() const;
     void OnCreate();
     void OnActivate();
     std::array<QCheckBox *, 15> protectedBoxes() const;

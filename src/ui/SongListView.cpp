@@ -4,8 +4,10 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 
 SongListView::SongListView(QWidget *parent) : QTreeView(parent)
 {
@@ -94,9 +96,25 @@ SongListView *SongListView::partnerOf(const QObject *source) const
     return nullptr;
 }
 
+QStringList SongListView::localPaths(const QMimeData *mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+bool SongListView::acceptsFiles(const QDropEvent *event) const
+{
+    return onFileDrop && !event->source() && !localPaths(event->mimeData()).isEmpty();
+}
+
 void SongListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (partnerOf(event->source())) {
+    if (partnerOf(event->source()) || acceptsFiles(event)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -106,7 +124,7 @@ void SongListView::dragEnterEvent(QDragEnterEvent *event)
 
 void SongListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (partnerOf(event->source())) {
+    if (partnerOf(event->source()) || acceptsFiles(event)) {
         QTreeView::dragMoveEvent(event); // draws the drop indicator, autoscrolls
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -118,6 +136,18 @@ void SongListView::dragMoveEvent(QDragMoveEvent *event)
 void SongListView::dropEvent(QDropEvent *event)
 {
     SongListView *source = partnerOf(event->source());
+    if (!source && acceptsFiles(event)) {
+        const QStringList paths = localPaths(event->mimeData());
+        const int row = indexAt(event->position().toPoint()).row();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        setState(NoState);
+        viewport()->update();
+        // The file manager waits for the drop to return: the files are added from the loop.
+        QMetaObject::invokeMethod(
+            this, [this, paths, row] { onFileDrop(paths, row); }, Qt::QueuedConnection);
+        return;
+    }
     if (!source) {
         event->ignore();
         return;
@@ -141,6 +171,8 @@ void SongListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     if (m_hotTrack && index.row() == m_hotRow &&
         !selectionModel()->isSelected(index.siblingAtColumn(0)))
         painter->fillRect(option.rect, hotTrackColor());
+    if (markedRow && index.row() == markedRow())
+        opt.font.setBold(true);
     QTreeView::drawRow(painter, opt, index);
     if (m_gridLines) {
         painter->save();

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QMimeData;
 class SongListModel;
 
 // A report-style song list: two columns, whole-row selection, no editing in place. Drops are
@@ -31,8 +32,15 @@ public:
     void setGridLines(bool on);
     bool gridLines() const { return m_gridLines; }
 
+    // The row drawn in bold as the one playing, -1 for none; unset marks nothing.
+    std::function<int()> markedRow;
+
     // source: the list the drag came from; row: the entry under the drop point, -1 for none.
     std::function<void(SongListView *source, int row)> onDrop;
+    // Local files and folders dropped from outside (text/uri-list); unset refuses them.
+    std::function<void(const QStringList &paths, int row)> onFileDrop;
+    // The local paths a drag carries, in its order; empty when it carries none.
+    static QStringList localPaths(const QMimeData *mime);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -45,6 +53,7 @@ protected:
 
 private:
     SongListView *partnerOf(const QObject *source) const;
+    bool acceptsFiles(const QDropEvent *event) const;
     void setHotRow(int row);
 
     QList<SongListView *> m_partners;

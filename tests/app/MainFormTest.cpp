@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +331,92 @@ TEST_F(MainFormTest, ListChangesDriveThePlayerButtonsThroughTheViews)
     EXPECT_TRUE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
 }
 
+TEST_F(MainFormTest, FilesDroppedFromAFileManagerArriveInTheListTheyFellOn)
+{
+    ASSERT_TRUE(QDir().mkpath(root.filePath("drop")));
+    write(root.filePath("drop/a.mp3"), "x");
+    write(root.filePath("drop/b.mp3"), "x");
+    auto form = makeForm();
+    SongLists &lists = form->songLists();
+    const auto drop = [](SongListView *view, const QList<QUrl> &urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at = view->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(view->viewport(), &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+    };
+    drop(form->ListViewLeft, {QUrl::fromLocalFile(root.filePath("drop"))});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists.available().count() == 2; }));
+    drop(form->ListViewRight, {QUrl::fromLocalFile(root.filePath("drop/b.mp3")),
+                               QUrl(QStringLiteral("https://example.org/c.mp3"))});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lists.playList().count() == 1; }));
+    EXPECT_EQ(lists.playList().at(0).fileName, root.filePath("drop/b.mp3"));
+
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/c.mp3"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &remote, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(form->ListViewRight->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "only local files are taken";
+}
+
+TEST_F(MainFormTest, KeepQueueBringsThePlayListBackAfterARestart)
+{
+    write(programIni(), "[Linux]\r\nkeepqueue=1\r\n");
+    write(root.filePath("a.mp3"), "x");
+    write(root.filePath("b.mp3"), "x");
+    {
+        auto form = makeForm();
+        form->songLists().playList().append("A", root.filePath("a.mp3"));
+        form->songLists().playList().append("B", root.filePath("b.mp3"));
+        form->songLists().selectInPlayList(1);
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_TRUE(QFileInfo::exists(programDir() + "VPlinq-queue.m3u"));
+    auto again = makeForm();
+    SongLists &lists = again->songLists();
+    ASSERT_EQ(lists.playList().count(), 2);
+    EXPECT_EQ(lists.playList().at(0).songName, "A");
+    EXPECT_EQ(lists.selectedPlayListRow(), 1);
+    EXPECT_EQ(lists.currentSong(), NoSong) << "playing never starts by itself";
+}
+
+TEST_F(MainFormTest, WithoutKeepQueueNoQueueFileIsWritten)
+{
+    write(programIni(), "[Main]\r\n");
+    auto form = makeForm();
+    form->songLists().playList().append("A", root.filePath("a.mp3"));
+    ASSERT_TRUE(form->close());
+    EXPECT_FALSE(QFileInfo::exists(programDir() + "VPlinq-queue.m3u"));
+}
+
+TEST_F(MainFormTest, ThePlayingSongIsMarkedInThePlayListAndNamedInTheTitle)
+{
+    auto form = makeForm();
+    form->MPEGPlayer->SetOutFilename(root.filePath("out.raw"));
+    form->MPEGPlayer->SetOutputDevice(TOutputDevice::pcmfile);
+    SongLists &lists = form->songLists();
+    lists.playList().append("Other", root.filePath("none.mp3"));
+    lists.playList().append("Artist - Title",
+                            QStringLiteral(VPLINQ_FIXTURES "/playback/tone-full-3s.mp3"));
+    ASSERT_TRUE(form->ListViewRight->markedRow);
+    EXPECT_EQ(form->ListViewRight->markedRow(), -1);
+    lists.selectInPlayList(1);
+    ASSERT_TRUE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
+    form->PlayerMainPanel_->ButtonPlay->click();
+    ASSERT_TRUE(form->PlayerMainPanel_->ButtonSong->isEnabled());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Artist - Title \u2014 Vorlix-Plinq"));
+    EXPECT_EQ(form->ListViewRight->markedRow(), 1);
+    lists.playList().removeAt(0);
+    EXPECT_EQ(form->ListViewRight->markedRow(), 0) << "the mark follows the entry";
+    form->PlayerMainPanel_->ButtonStop->click();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Vorlix-Plinq"));
+    EXPECT_EQ(form->ListViewRight->markedRow(), -1);
+}
+
 } // namespace
 
 namespace {
@@ -355,6 +443,26 @@ void unlockFolder(const QString &dir)
 {
     QProcess::execute("chattr", {"-i", dir});
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(MainFormTest, AnInstalledProgramKeepsItsLayoutInTheUsersOwnFile)
+{
+    if (!lockFolder(programDir()))
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+    const QString userIni = root.filePath("config/VPlinq/VPlinq.ini");
+    {
+        auto form = makeForm();
+        EXPECT_EQ(form->settingsFileName(), userIni);
+        form->MemoFlatButton->click();
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_TRUE(QFileInfo(userIni).isFile());
+    EXPECT_FALSE(QFileInfo::exists(programIni()));
+    auto again = makeForm();
+    unlockFolder(programDir());
+    EXPECT_TRUE(again->MemoFlatButton->isChecked()) << "the fold was remembered";
+    EXPECT_EQ(QFileInfo(QFileInfo(userIni).absolutePath()).permissions() & 0x0077, 0)
+        << "the folder is the user's alone";
 }
 
 TEST_F(MainFormTest, UnwritableSettingsAreReportedOnceAndTheWindowStillCloses)

@@ -91,11 +91,12 @@ TEST_F(SettingsFormTest, OpensFilledFromTheRunningProgram)
     auto form = makeForm();
     EXPECT_TRUE(openSettings(*form, [&](TSettingsForm &d) {
         EXPECT_EQ(d.windowTitle(), "Settings");
-        ASSERT_EQ(d.Page->count(), 4);
+        ASSERT_EQ(d.Page->count(), 5);
         EXPECT_EQ(d.Page->tabText(0), "Main");
         EXPECT_EQ(d.Page->tabText(1), "Player");
         EXPECT_EQ(d.Page->tabText(2), "Style");
         EXPECT_EQ(d.Page->tabText(3), "Passwordprotection");
+        EXPECT_EQ(d.Page->tabText(4), "Linux");
         EXPECT_EQ(d.Page->currentIndex(), 0);
         EXPECT_EQ(d.focusWidget(), d.ButtonCancel);
         EXPECT_TRUE(d.ButtonSave->isDefault());
@@ -203,9 +204,10 @@ TEST_F(SettingsFormTest, SaveAppliesAtOnceAndTheStartSettingsAtTheNextStart)
     EXPECT_EQ(form->settings().state, 4);
     EXPECT_EQ(form->settings().layout, StoredLayout{});
 
-    // The four sections in order; the layout the window held is kept in them.
+    // The four sections in order, then the desktop's own; the layout the window held is kept.
     const QByteArray saved = read(programIni());
-    EXPECT_EQ(sectionHeaders(saved), (QList<QByteArray>{"[Playing]", "[Pw]", "[Main]", "[Style]"}));
+    EXPECT_EQ(sectionHeaders(saved),
+              (QList<QByteArray>{"[Playing]", "[Pw]", "[Main]", "[Style]", "[Linux]"}));
     const Settings s = readIni(programIni());
     EXPECT_EQ(s.priority, 6);
     EXPECT_EQ(s.state, 4);
@@ -251,6 +253,30 @@ TEST_F(SettingsFormTest, ASaveInAFullScreenStartKeepsTheLayoutForTheNextStart)
     EXPECT_EQ(s.layout.left, 40);
     EXPECT_EQ(s.layout.random, false);
     EXPECT_EQ(s.layout.collapsed[4], true);
+}
+
+TEST_F(SettingsFormTest, TheLinuxTabShowsSavesAndAppliesItsSection)
+{
+    write(programIni(), "[Linux]\r\nshufflebag=1\r\n[Other]\r\nkept=1\r\n");
+    auto form = makeForm();
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        EXPECT_EQ(d.Page->tabText(d.Page->indexOf(d.TabLinux)), "Linux");
+        EXPECT_TRUE(d.CheckBoxShuffleBag->isChecked());
+        EXPECT_FALSE(d.CheckBoxRelativePlaylists->isChecked());
+        EXPECT_FALSE(d.CheckBoxKeepQueue->isChecked());
+        d.CheckBoxRelativePlaylists->setChecked(true);
+        d.CheckBoxShuffleBag->setChecked(false);
+        d.ButtonSave->click();
+    }));
+    EXPECT_TRUE(form->settings().relativePlaylists) << "applies at once";
+    EXPECT_FALSE(form->settings().shuffleBag);
+    const Settings s = readIni(programIni());
+    EXPECT_TRUE(s.relativePlaylists);
+    EXPECT_FALSE(s.shuffleBag);
+    EXPECT_FALSE(s.keepQueue);
+    const QList<QByteArray> headers = sectionHeaders(read(programIni()));
+    EXPECT_EQ(headers.count("[Linux]"), 1);
+    EXPECT_TRUE(headers.contains("[Other]"));
 }
 
 TEST_F(SettingsFormTest, PasswordFieldKeepsReplacesOrRemovesThePassword)

@@ -7,6 +7,9 @@
 #include "player/RandomSource.h"
 #include "songs/SongLists.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 QString fixture(const char *name)
@@ -99,4 +102,38 @@ TEST(PlayThroughSound, WithAutorandomPlayingGoesOnFromTheAvailableSongs)
     EXPECT_LE(t.lists.playList().count(), 1) << "each played song is removed";
     t.controller.stop();
     EXPECT_FALSE(t.controller.state().songEnabled);
+}
+
+TEST(PlayThroughSound, ANonAudioFileIsPassedOverAndTheStreamNamesTheSong)
+{
+    REQUIRE_SOUND_SERVER();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    PlayThrough t;
+    t.controller.setRandom(false);
+    t.lists.playList().append(QStringLiteral("a"), fixture("song-a-1s.mp3"));
+    t.lists.playList().append(QStringLiteral("notes"), notes);
+    t.lists.playList().append(QStringLiteral("b"), fixture("song-b-1s.mp3"));
+    t.lists.selectInPlayList(0);
+    t.controller.play();
+    QString inputs;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}, &inputs) &&
+                   inputs.contains(QStringLiteral("\"VPlinq - song-a-1s\""));
+        },
+        12000))
+        << inputs.toStdString();
+    EXPECT_TRUE(waitFor([&] { return t.historyNames().endsWith(QLatin1Char('b')); }, 12000))
+        << t.historyNames().toStdString();
+    EXPECT_EQ(t.lists.history().size(), 3) << "the file was tried once";
+    EXPECT_TRUE(waitFor(
+        [&] { return t.lists.playList().isEmpty() && !t.controller.state().stopEnabled; }, 12000));
+    EXPECT_EQ(t.prompts.count(), 0);
 }

@@ -523,6 +523,86 @@ TEST(PlaybackEnd, ASingleEntryWithoutAutoremovePlaysAgain)
     EXPECT_EQ(r.historyNames(), QStringLiteral("AA"));
 }
 
+// A song that fails to start in the continuation counts as one that ended at once.
+TEST(PlaybackEnd, ASongThatFailsToStartIsPassedOver)
+{
+    for (const bool missing : {true, false}) {
+        PlaybackRig r;
+        r.controller->setRandom(false);
+        r.playList("ABC");
+        r.playRow(0);
+        if (missing)
+            ASSERT_TRUE(QFile::remove(r.lists.playList().at(1).fileName));
+        else
+            r.fake.failNext("Open", 2); // the library cannot read B as MPEG audio
+        r.endSong();
+        EXPECT_EQ(r.playListNames(), QStringLiteral("C")) << missing;
+        EXPECT_EQ(r.currentName(), QStringLiteral("C")) << missing;
+        EXPECT_EQ(r.player.StreamName(), r.lists.playList().at(0).fileName) << missing;
+        EXPECT_TRUE(r.state().songEnabled && r.state().stopEnabled);
+        EXPECT_EQ(r.state().songHint, QStringLiteral("C"));
+    }
+}
+
+TEST(PlaybackEnd, WhenNoSongStartsItStopsAfterOnePass)
+{
+    const struct
+    {
+        bool autoremove, random;
+        const char *left;
+    } cases[] = {{false, false, "ABC"}, {false, true, "ABC"}, {true, false, ""}};
+    for (const auto &c : cases) {
+        PlaybackRig r;
+        r.controller->setRandom(c.random);
+        PlaybackController::Options o;
+        o.autoremove = c.autoremove;
+        r.controller->setOptions(o);
+        r.playList("ABC");
+        r.playRow(0);
+        for (int row : {1, 2})
+            ASSERT_TRUE(QFile::remove(r.lists.playList().at(row).fileName));
+        if (!c.autoremove) {
+            ASSERT_TRUE(QFile::remove(r.lists.playList().at(0).fileName));
+        }
+        const auto plays = r.fake.calls().count(QStringLiteral("Play(0,0,ptr)"));
+        r.endSong();
+        EXPECT_EQ(r.playListNames(), QLatin1String(c.left));
+        EXPECT_EQ(r.lists.currentSong(), NoSong);
+        EXPECT_EQ(r.fake.calls().count(QStringLiteral("Play(0,0,ptr)")), plays);
+        const PlayerPanelState &s = r.state();
+        EXPECT_FALSE(s.stopEnabled || s.pauseEnabled || s.songEnabled);
+        EXPECT_TRUE(r.player.StreamName().isEmpty());
+        EXPECT_EQ(r.historyNames(), QStringLiteral("A")) << "missing files never reach history";
+    }
+}
+
+TEST(PlaybackEnd, AutorandomGivesUpWhenNoAvailableSongStarts)
+{
+    PlaybackRig r;
+    r.available("XY");
+    r.playList("A");
+    r.playRow(0);
+    for (int row : {0, 1})
+        ASSERT_TRUE(QFile::remove(r.lists.available().at(row).fileName));
+    r.endSong();
+    EXPECT_EQ(r.lists.currentSong(), NoSong);
+    EXPECT_FALSE(r.state().stopEnabled);
+    EXPECT_LE(r.lists.playList().count(), 1) << "each failed draw is removed again";
+}
+
+TEST(PlaybackPlay, AUsersPlayOfAMissingSongFailsSilentlyAndStays)
+{
+    PlaybackRig r;
+    r.playList("AB");
+    ASSERT_TRUE(QFile::remove(r.lists.playList().at(0).fileName));
+    r.playRow(0);
+    EXPECT_EQ(r.currentName(), QStringLiteral("A"));
+    EXPECT_EQ(r.playListNames(), QStringLiteral("AB"));
+    EXPECT_TRUE(r.state().stopEnabled && r.state().pauseEnabled);
+    EXPECT_TRUE(r.player.StreamName().isEmpty());
+    EXPECT_TRUE(r.prompts.asked().isEmpty());
+}
+
 TEST(PlaybackTakeOver, AppendsSelectsAndPlaysOnlyWhenNothingPlays)
 {
     PlaybackRig r;
@@ -681,4 +761,64 @@ TEST(PlaybackMeter, LevelIsTheAbsolutePeakDividedBy180)
     } cases[] = {{0, 0}, {179, 0}, {180, 1}, {-180, 1}, {32767, 182}, {-32768, 182}, {32768, 182}};
     for (const auto &c : cases)
         EXPECT_EQ(TVumeter::level(c.peak), c.level) << c.peak;
+}
+
+TEST(PlaybackShuffleBag, RandomPlayRepeatsNoEntryUntilEveryOneHasPlayed)
+{
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        PlaybackRig r(seed);
+        PlaybackController::Options o;
+        o.autoremove = false;
+        o.shuffleBag = true;
+        r.controller->setOptions(o);
+        r.playList("ABCDE");
+        r.playRow(0);
+        for (int i = 0; i < 4; ++i)
+            r.endSong();
+        QString played = r.historyNames();
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, QStringLiteral("ABCDE")) << "seed " << seed;
+        // The bag starts again, still never the song that just ended.
+        const QString last = r.currentName();
+        r.endSong();
+        EXPECT_NE(r.currentName(), last);
+        EXPECT_FALSE(r.currentName().isEmpty());
+    }
+}
+
+TEST(PlaybackShuffleBag, AutorandomDrawsEveryAvailableSongOnceBeforeAnyAgain)
+{
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        PlaybackRig r(seed);
+        PlaybackController::Options o;
+        o.shuffleBag = true;
+        r.controller->setOptions(o);
+        r.available("XYZW");
+        r.playList("A");
+        r.playRow(0);
+        for (int i = 0; i < 4; ++i)
+            r.endSong();
+        QString drawn = r.historyNames().mid(1);
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, QStringLiteral("WXYZ")) << "seed " << seed;
+    }
+}
+
+TEST(PlaybackPlay, AResumePointStartsThatEntryWhereItWasOnce)
+{
+    PlaybackRig r;
+    r.fake.setLength(100'000);
+    r.playList("AB");
+    r.controller->setResumePoint(r.lists.playList().at(1).id, 42'000);
+    r.playRow(0);
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Play(0,0,ptr)"))) << "another entry";
+    r.fake.reset();
+    r.fake.setLength(100'000);
+    r.playRow(1);
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Play(42000,0,ptr)")))
+        << r.fake.calls().join(' ').toStdString();
+    EXPECT_EQ(r.state().scrollPosition, 42'000);
+    r.fake.reset();
+    r.playRow(1);
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Play(0,0,ptr)"))) << "only once";
 }

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 TEST(PlayerPanel, ControlsCarryTheirNamesCaptionsHintsAndSizes)
 {
@@ -124,6 +125,39 @@ TEST(PlayerPanel, TheBinderShowsTheStateAndForwardsClicks)
     EXPECT_TRUE(panel.ButtonSong->text().isEmpty());
     EXPECT_FALSE(panel.ButtonStop->isEnabled());
     EXPECT_EQ(panel.ScrollBar->value(), 0);
+}
+
+TEST(PlayerPanel, AClickInTheTroughSeeksThereAndTheHeldThumbShowsItsTime)
+{
+    PlaybackRig r;
+    PlayerMainPanel panel;
+    PlayerPanelBinder binder(panel, *r.controller);
+    panel.resize(400, panel.height());
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    r.fake.setLength(90'000);
+    r.lists.playList().append(QStringLiteral("t"), r.file(QStringLiteral("t")));
+    r.select(0);
+    QTest::mouseClick(panel.ButtonPlay, Qt::LeftButton);
+    ASSERT_EQ(panel.ScrollBar->maximum(), 90'000);
+    r.fake.reset();
+    r.fake.setMode(MPD_MODE_PLAYING);
+
+    QScrollBar &bar = *panel.ScrollBar;
+    const QPoint at(bar.width() * 9 / 10, bar.height() / 2);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(bar.isSliderDown()) << "the thumb is held where the click landed";
+    EXPECT_GT(bar.sliderPosition(), 60'000) << "not a page step of 20 ms";
+    EXPECT_TRUE(r.state().scrollPosition == bar.sliderPosition());
+    EXPECT_EQ(QToolTip::text(), PlaybackController::timeText(bar.sliderPosition()));
+    r.fake.setPosition(1'000);
+    r.player.TimerTick();
+    EXPECT_GT(bar.sliderPosition(), 60'000) << "position reports wait while it is held";
+    const int target = bar.sliderPosition();
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(bar.isSliderDown());
+    EXPECT_TRUE(r.fake.calls().contains(QStringLiteral("Seek(%1)").arg(target)))
+        << r.fake.calls().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(PlayerPanel, PlayListMenuEntriesMirrorTheButtonsAndHaveTheirShortcuts)

@@ -364,3 +364,77 @@ TEST_F(PlaylistCommandsTest, ReadPlaylistFollowsTheSetting)
 }
 
 } // namespace
+
+namespace {
+
+class DroppedFilesTest : public PlaylistCommandsTest
+{
+protected:
+    // Protection on for this one action only.
+    void protectOnly(Protection::Action action)
+    {
+        for (int i = 0; i < Protection::ActionCount; ++i)
+            protection.setProtected(Protection::Action(i), false);
+        protect(action);
+    }
+    // A song, a folder (walked with "*.mp*" and its subfolders, hidden ones skipped), a playlist
+    // and a text file, in the order a file manager hands them over.
+    QStringList dropped()
+    {
+        const QString plain = "cbr128-stereo-44k.mp3";
+        tree.song("drop/one.mp3", plain);
+        tree.song("drop/folder/b.mp3", plain);
+        tree.file("drop/folder/notes.txt", "x");
+        tree.song("drop/folder/sub/c.mp2", plain);
+        tree.song("drop/folder/.hidden/d.mp3", plain);
+        tree.song("drop/listed.mp3", plain);
+        tree.file("drop/l.m3u", "#EXTM3U\n#EXTINF:1,From list\nlisted.mp3\n");
+        tree.file("drop/readme.txt", "x");
+        return {tree.path("drop/one.mp3"), tree.path("drop/folder"), tree.path("drop/l.m3u"),
+                tree.path("drop/readme.txt"), tree.path("drop/gone.mp3")};
+    }
+};
+
+} // namespace
+
+TEST_F(DroppedFilesTest, ArriveInTheirOrderInEitherList)
+{
+    const QStringList expected{"one", "b", "c", "From list"};
+    const QStringList paths = dropped();
+    lists.available().append("old", "/old.mp3");
+    commands.addDropped(paths, false);
+    EXPECT_EQ(songNames(lists.available()), QStringList{"old"} + expected);
+    EXPECT_EQ(lastPlaylist, tree.path("drop/l.m3u"));
+
+    lastPlaylist.clear();
+    lists.playList().append("first", "/first.mp3");
+    lists.playList().append("last", "/last.mp3");
+    commands.addDropped(paths, true, 1);
+    EXPECT_EQ(songNames(lists.playList()), QStringList{"first"} + expected + QStringList{"last"});
+    EXPECT_EQ(lists.playList().at(1).fileName, tree.path("drop/one.mp3"));
+    EXPECT_TRUE(lastPlaylist.isEmpty()) << "the play list's drop leaves the last playlist";
+    EXPECT_EQ(lists.available().count(), 5) << "the play list's drop leaves the other list";
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+TEST_F(DroppedFilesTest, FollowTheProtectionOfTheMatchingCommand)
+{
+    const QStringList paths = dropped();
+    protectOnly(Protection::Action::AddDir);
+    commands.addDropped(paths, false);
+    expectNotAllowedOnly();
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"one", "From list"}));
+
+    lists.available().clear();
+    prompts.clear();
+    protectOnly(Protection::Action::OpenPlaylistfile);
+    commands.addDropped(paths, false);
+    expectNotAllowedOnly();
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"b", "c"}));
+
+    prompts.clear();
+    protectOnly(Protection::Action::AddSel);
+    commands.addDropped(paths, true);
+    expectNotAllowedOnly();
+    EXPECT_TRUE(lists.playList().isEmpty());
+}

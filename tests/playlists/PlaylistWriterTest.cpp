@@ -4,6 +4,8 @@
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
 
+#include <QDir>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -268,6 +270,42 @@ TEST_F(PlaylistWriterTest, ExportsReadBack)
             EXPECT_EQ(lists.available().at(int(i)).fileName, entries[i].fileName) << i;
         }
         EXPECT_EQ(last, path);
+    }
+}
+
+TEST_F(PlaylistWriterTest, RelativeNamesForSongsAtOrBelowThePlaylistsFolder)
+{
+    const std::vector<SongEntry> entries{
+        entry("here", "lists/a.mp3"), entry("below", "lists/sub/b.mp3"),
+        entry("beside", "other/c.mp3"), entry("prefix", "listsX/d.mp3")};
+    for (Format format : {Format::M3U, Format::PLS}) {
+        const QString path = tree.path(format == Format::M3U ? "lists/rel.m3u" : "lists/rel.pls");
+        PlaylistWriter writer(format);
+        writer.setRelativeNames(true);
+        ASSERT_EQ(writer.write(path, entries), PlaylistWriter::Result::Written);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QString sep = format == Format::M3U ? QStringLiteral("\r\n") : QStringLiteral("=");
+        EXPECT_TRUE(text.contains(sep + QStringLiteral("a.mp3\r\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(sep + QStringLiteral("sub/b.mp3\r\n")));
+        EXPECT_TRUE(text.contains(sep + tree.path("other/c.mp3") + QStringLiteral("\r\n")));
+        EXPECT_TRUE(text.contains(sep + tree.path("listsX/d.mp3") + QStringLiteral("\r\n")))
+            << "a folder whose name only begins alike is not below";
+
+        // Read back from elsewhere, the names still lead to the songs.
+        const QString before = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(tree.path("other")));
+        SongLists lists;
+        QString last;
+        PlaylistReader reader(lists, prompts, last);
+        reader.setUseId3Tags(false);
+        const auto result = reader.ReadPlaylist(path, true);
+        QDir::setCurrent(before);
+        ASSERT_EQ(result, PlaylistReader::Result::Done);
+        ASSERT_EQ(lists.available().count(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(lists.available().at(i).fileName, entries[std::size_t(i)].fileName) << i;
     }
 }
 

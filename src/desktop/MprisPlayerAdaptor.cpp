@@ -1,0 +1,104 @@
+#include "desktop/MprisPlayerAdaptor.h"
+
+#include "desktop/MprisService.h"
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service)
+    : QDBusAbstractAdaptor(service), m_service(*service)
+{
+    connect(service, &MprisService::Seeked, this, &MprisPlayerAdaptor::Seeked);
+}
+
+QString MprisPlayerAdaptor::playbackStatus() const
+{
+    return m_service.playbackStatus();
+}
+
+bool MprisPlayerAdaptor::shuffle() const
+{
+    return m_service.shuffle();
+}
+
+void MprisPlayerAdaptor::setShuffle(bool on)
+{
+    m_service.setShuffle(on);
+}
+
+QVariantMap MprisPlayerAdaptor::metadata() const
+{
+    return m_service.metadata();
+}
+
+qlonglong MprisPlayerAdaptor::position() const
+{
+    return m_service.position();
+}
+
+bool MprisPlayerAdaptor::canGoNext() const
+{
+    return m_service.canGoNext();
+}
+
+bool MprisPlayerAdaptor::canGoPrevious() const
+{
+    return m_service.canGoPrevious();
+}
+
+bool MprisPlayerAdaptor::canPlay() const
+{
+    return m_service.canPlay();
+}
+
+bool MprisPlayerAdaptor::canPause() const
+{
+    return m_service.canPause();
+}
+
+bool MprisPlayerAdaptor::canSeek() const
+{
+    return m_service.canSeek();
+}
+
+void MprisPlayerAdaptor::Next()
+{
+    m_service.next();
+}
+
+void MprisPlayerAdaptor::Previous()
+{
+    m_service.previous();
+}
+
+void MprisPlayerAdaptor::Pause()
+{
+    m_service.pause();
+}
+
+void MprisPlayerAdaptor::PlayPause()
+{
+    m_service.playPause();
+}
+
+void MprisPlayerAdaptor::Stop()
+{
+    m_service.stop();
+}
+
+void MprisPlayerAdaptor::Play()
+{
+    m_service.play();
+}
+
+void MprisPlayerAdaptor::Seek(qlonglong Offset)
+{
+    m_service.seek(Offset);
+}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position)
+{
+    m_service.setPosition(TrackId, Position);
+}
+
+void MprisPlayerAdaptor::OpenUri(const QString &Uri)
+{
+    m_service.openUri(Uri);
+}

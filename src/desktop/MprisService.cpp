@@ -1,0 +1,289 @@
+#include "desktop/MprisService.h"
+
+#include "desktop/MprisPlayerAdaptor.h"
+#include "desktop/MprisRootAdaptor.h"
+#include "player/MPEGError.h"
+#include "player/MPEGPlayer.h"
+#include "player/PlaybackController.h"
+#include "songs/SongLists.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+constexpr const char *kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+
+} // namespace
+
+MprisService::MprisService(PlaybackController &controller, SongLists &lists, TMPEGPlayer &player,
+                           Protection *protection, QObject *parent)
+    : QObject(parent), m_controller(controller), m_lists(lists), m_player(player),
+      m_protection(protection), m_bus(QString())
+{
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
+    connect(&m_controller, &PlaybackController::stateChanged, this, &MprisService::announceChanges);
+}
+
+MprisService::~MprisService()
+{
+    if (m_bus.isConnected()) {
+        m_bus.unregisterObject(QLatin1String(ObjectPath));
+        if (!m_serviceName.isEmpty())
+            m_bus.unregisterService(m_serviceName);
+    }
+}
+
+bool MprisService::registerOn(const QDBusConnection &bus)
+{
+    if (!bus.isConnected())
+        return false;
+    m_bus = bus;
+    if (!m_bus.registerObject(QLatin1String(ObjectPath), this, QDBusConnection::ExportAdaptors))
+        return false;
+    const QString base = QStringLiteral("org.mpris.MediaPlayer2.vplinq");
+    for (const QString &name : {base, base + QStringLiteral(".instance") +
+                                          QString::number(QCoreApplication::applicationPid())}) {
+        if (m_bus.registerService(name)) {
+            m_serviceName = name;
+            m_announced = playerProperties();
+            return true;
+        }
+    }
+    m_bus.unregisterObject(QLatin1String(ObjectPath));
+    return false;
+}
+
+bool MprisService::allowedNow(Protection::Action action) const
+{
+    return !m_protection || !m_protection->isActive() || !m_protection->isProtected(action);
+}
+
+// --- What the interfaces report ---
+
+QString MprisService::playbackStatus() const
+{
+    const PlayerPanelState &s = m_controller.state();
+    if (!s.songEnabled)
+        return QStringLiteral("Stopped");
+    return s.pauseEnabled ? QStringLiteral("Playing") : QStringLiteral("Paused");
+}
+
+QDBusObjectPath MprisService::trackId() const
+{
+    const int row = m_lists.currentSongRow();
+    if (!m_controller.state().songEnabled || row < 0)
+        return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    return QDBusObjectPath(QStringLiteral("/org/vplinq/track/%1").arg(m_lists.currentSong()));
+}
+
+qlonglong MprisService::lengthUs() const
+{
+    return qlonglong(m_controller.state().scrollMaximum) * 1000;
+}
+
+QVariantMap MprisService::metadata() const
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
+    const int row = m_lists.currentSongRow();
+    if (!m_controller.state().songEnabled || row < 0)
+        return map;
+    const SongEntry &entry = m_lists.playList().at(row);
+    // Songs named from their tags read "Artist - Title".
+    const QString name = entry.songName;
+    const qsizetype dash = name.indexOf(QStringLiteral(" - "));
+    if (dash > 0) {
+        map.insert(QStringLiteral("xesam:artist"), QStringList{name.left(dash).trimmed()});
+        map.insert(QStringLiteral("xesam:title"), name.mid(dash + 3).trimmed());
+    } else {
+        map.insert(QStringLiteral("xesam:title"), name);
+    }
+    map.insert(QStringLiteral("mpris:length"), lengthUs());
+    map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(entry.fileName).toString());
+    return map;
+}
+
+qlonglong MprisService::position() const
+{
+    if (!m_controller.state().songEnabled)
+        return 0;
+    try {
+        return qlonglong(m_player.GetCurrentPos()) * 1000;
+    } catch (const TMPEGError &) {
+        return 0;
+    }
+}
+
+bool MprisService::shuffle() const
+{
+    return m_controller.state().randomDown;
+}
+
+bool MprisService::canPlay() const
+{
+    return m_controller.state().playEnabled && allowedNow(Protection::Action::Play);
+}
+
+bool MprisService::canPause() const
+{
+    return m_controller.state().pauseEnabled && allowedNow(Protection::Action::Pause);
+}
+
+bool MprisService::canStop() const
+{
+    return m_controller.state().stopEnabled && allowedNow(Protection::Action::Stop);
+}
+
+bool MprisService::canGoNext() const
+{
+    return m_controller.state().nextEnabled && allowedNow(Protection::Action::Next);
+}
+
+bool MprisService::canGoPrevious() const
+{
+    return m_controller.state().backEnabled && allowedNow(Protection::Action::Back);
+}
+
+bool MprisService::canSeek() const
+{
+    return m_controller.state().songEnabled && m_controller.state().scrollMaximum > 0;
+}
+
+// --- Calls: a disabled button does nothing; the controller's command checks the protection ---
+
+void MprisService::play()
+{
+    if (m_controller.state().playEnabled)
+        m_controller.play();
+}
+
+void MprisService::pause()
+{
+    if (m_controller.state().pauseEnabled)
+        m_controller.pause();
+}
+
+void MprisService::playPause()
+{
+    if (m_controller.state().pauseEnabled)
+        m_controller.pause();
+    else
+        play();
+}
+
+void MprisService::stop()
+{
+    if (m_controller.state().stopEnabled)
+        m_controller.stop();
+}
+
+void MprisService::next()
+{
+    if (m_controller.state().nextEnabled)
+        m_controller.next();
+}
+
+void MprisService::previous()
+{
+    if (m_controller.state().backEnabled)
+        m_controller.back();
+}
+
+void MprisService::seekTo(qlonglong ms)
+{
+    m_controller.scrollEnd(int(ms));
+    Q_EMIT Seeked(position());
+}
+
+void MprisService::seek(qlonglong offsetUs)
+{
+    if (!canSeek())
+        return;
+    const qlonglong target = position() / 1000 + offsetUs / 1000;
+    if (target >= m_controller.state().scrollMaximum) {
+        // Past the end: the next song, or the end of playing when there is none.
+        if (m_controller.state().nextEnabled)
+            next();
+        else
+            stop();
+        return;
+    }
+    seekTo(std::max<qlonglong>(0, target));
+}
+
+void MprisService::setPosition(const QDBusObjectPath &track, qlonglong positionUs)
+{
+    if (!canSeek() || track != trackId() || positionUs < 0 || positionUs > lengthUs())
+        return;
+    seekTo(positionUs / 1000);
+}
+
+void MprisService::openUri(const QString &uri)
+{
+    const QUrl url(uri);
+    if (!url.isLocalFile())
+        return;
+    const QString path = url.toLocalFile();
+    if (!QFileInfo(path).isFile())
+        return;
+    if (m_protection && !m_protection->check(Protection::Action::AddSel))
+        return;
+    const SongId made = m_lists.addSongEntry(SongLists::Target::PlayList, path, QString(), true);
+    const int row = m_lists.playList().rowOf(made);
+    if (row < 0)
+        return;
+    m_lists.selectInPlayList(row);
+    Q_EMIT m_lists.scrollPlayListTo(row);
+    m_controller.playListDoubleClick();
+}
+
+void MprisService::setShuffle(bool on)
+{
+    m_controller.setRandom(on);
+}
+
+void MprisService::raise()
+{
+    if (onRaise)
+        onRaise();
+}
+
+// --- Change notices ---
+
+QVariantMap MprisService::playerProperties() const
+{
+    return {
+        {QStringLiteral("PlaybackStatus"), playbackStatus()},
+        {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("Shuffle"), shuffle()},
+        {QStringLiteral("CanPlay"), canPlay()},
+        {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("CanGoNext"), canGoNext()},
+        {QStringLiteral("CanGoPrevious"), canGoPrevious()},
+        {QStringLiteral("CanSeek"), canSeek()},
+    };
+}
+
+void MprisService::announceChanges()
+{
+    if (m_serviceName.isEmpty())
+        return;
+    const QVariantMap now = playerProperties();
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (m_announced.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    m_announced = now;
+    if (changed.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QLatin1String(ObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(kPlayerInterface) << changed << QStringList();
+    m_bus.send(signal);
+}

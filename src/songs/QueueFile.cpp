@@ -1,0 +1,85 @@
+#include "songs/QueueFile.h"
+
+#include "base/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kPosition = QStringLiteral("#VPLINQ-POSITION:");
+const QString kExtInf = QStringLiteral("#EXTINF:");
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+QString QueueFile::besideSettings(const QString &settingsFile)
+{
+    return QFileInfo(settingsFile).absoluteDir().filePath(QStringLiteral("VPlinq-queue.m3u"));
+}
+
+bool QueueFile::write(const QString &fileName, const SongListModel &playList, int row,
+                      qint32 positionMs)
+{
+    QString text = QStringLiteral("#EXTM3U\r\n");
+    text += kPosition + QString::number(row) + QLatin1Char(',') +
+            QString::number(std::max<qint32>(positionMs, 0)) + QStringLiteral("\r\n");
+    for (const SongEntry &e : playList.entries()) {
+        text += kExtInf + QStringLiteral("0,") + oneLine(e.songName) + QStringLiteral("\r\n");
+        text += oneLine(e.fileName) + QStringLiteral("\r\n");
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+QueueFile::Saved QueueFile::read(const QString &fileName)
+{
+    Saved saved;
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return saved;
+    int savedRow = -1;
+    qint32 savedPos = 0;
+    int index = 0; // entries as the file lists them
+    QString name;
+    for (const QString &raw : TextFile::splitLines(TextFile::decode(file.readAll()))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(kPosition)) {
+            const QStringList parts = line.mid(kPosition.size()).split(QLatin1Char(','));
+            bool rowOk = false, posOk = false;
+            const int r = parts.value(0).toInt(&rowOk);
+            const qint32 p = parts.value(1).toInt(&posOk);
+            if (parts.size() == 2 && rowOk && posOk) {
+                savedRow = r;
+                savedPos = std::max<qint32>(p, 0);
+            }
+        } else if (line.startsWith(kExtInf)) {
+            const QString rest = line.mid(kExtInf.size());
+            name = rest.mid(rest.indexOf(QLatin1Char(',')) + 1);
+        } else if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            const QString path = raw; // a file name may end in blanks
+            if (QDir::isAbsolutePath(path) && QFileInfo(path).isFile()) {
+                if (index == savedRow) {
+                    saved.row = int(saved.entries.size());
+                    saved.positionMs = savedPos;
+                }
+                saved.entries.push_back(
+                    {name.isEmpty() ? QFileInfo(path).completeBaseName() : name, path});
+            }
+            name.clear();
+            ++index;
+        }
+    }
+    return saved;
+}

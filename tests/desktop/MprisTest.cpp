@@ -1,0 +1,311 @@
+#include "desktop/MprisService.h"
+
+#include "PlaybackRig.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+
+namespace {
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.vplinq");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// A session bus of the test's own: started here, ended by its process id.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted())
+            return;
+        while (m_address.isEmpty() && m_daemon.waitForReadyRead(10000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        if (m_daemon.processId() > 0)
+            ::kill(pid_t(m_daemon.processId()), SIGTERM);
+        m_daemon.waitForFinished();
+    }
+    const QString &address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// Records the player's PropertiesChanged notices.
+class ChangeRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes;
+public Q_SLOTS:
+    void changed(const QString &interface, const QVariantMap &props, const QStringList &)
+    {
+        if (interface == kPlayer)
+            changes << props;
+    }
+};
+
+class MprisTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        service =
+            std::make_unique<MprisService>(*rig.controller, rig.lists, rig.player, &rig.protection);
+        ASSERT_TRUE(service->registerOn(
+            QDBusConnection::connectToBus(bus.address(), QStringLiteral("service"))));
+        client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("client"));
+        ASSERT_TRUE(client.isConnected());
+        ASSERT_TRUE(client.connect(kService, kPath,
+                                   QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"), &recorder,
+                                   SLOT(changed(QString, QVariantMap, QStringList))));
+        rig.controller->setRandom(false);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+    }
+
+    // A call as a media key or desktop widget makes it; the reply is waited for with events
+    // running, since the service answers on this thread.
+    QDBusMessage call(const QString &interface, const QString &method,
+                      const QVariantList &args = {})
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, interface, method);
+        m.setArguments(args);
+        return client.call(m, QDBus::BlockWithGui);
+    }
+    void player(const QString &method, const QVariantList &args = {})
+    {
+        const QDBusMessage reply = call(kPlayer, method, args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << method.toStdString() << ": " << reply.errorMessage().toStdString();
+    }
+    QVariant property(const QString &interface, const QString &name)
+    {
+        const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"),
+                                        QStringLiteral("Get"), {interface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+    QVariant playerProperty(const QString &name) { return property(kPlayer, name); }
+    QVariantMap metadata()
+    {
+        return qdbus_cast<QVariantMap>(playerProperty(QStringLiteral("Metadata")));
+    }
+    QString status() { return playerProperty(QStringLiteral("PlaybackStatus")).toString(); }
+
+    PrivateBus bus;
+    PlaybackRig rig;
+    std::unique_ptr<MprisService> service;
+    QDBusConnection client{QString()};
+    ChangeRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(MprisTest, NamesThePlayerOnTheBus)
+{
+    EXPECT_EQ(service->serviceName(), kService);
+    const QString root = QStringLiteral("org.mpris.MediaPlayer2");
+    EXPECT_EQ(property(root, QStringLiteral("Identity")).toString(),
+              QStringLiteral("Vorlix-Plinq"));
+    EXPECT_EQ(property(root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("vplinq"));
+    EXPECT_EQ(property(root, QStringLiteral("CanQuit")).toBool(), false);
+    EXPECT_EQ(property(root, QStringLiteral("CanRaise")).toBool(), true);
+    bool raised = false;
+    service->onRaise = [&] { raised = true; };
+    EXPECT_EQ(call(root, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(raised);
+
+    // A second copy on the same bus takes a name of its own.
+    MprisService second(*rig.controller, rig.lists, rig.player, &rig.protection);
+    ASSERT_TRUE(
+        second.registerOn(QDBusConnection::connectToBus(bus.address(), QStringLiteral("second"))));
+    EXPECT_TRUE(second.serviceName().startsWith(kService + QStringLiteral(".instance")));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+}
+
+TEST_F(MprisTest, MediaKeysDriveThePlayerAndItsStateFollows)
+{
+    rig.fake.setLength(200'000);
+    rig.lists.playList().append(QStringLiteral("Band - First Song"), rig.file(QStringLiteral("a")));
+    rig.lists.playList().append(QStringLiteral("Second"), rig.file(QStringLiteral("b")));
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanPlay")).toBool()) << "nothing selected";
+    rig.select(0);
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanGoNext")).toBool());
+
+    player(QStringLiteral("PlayPause"));
+    EXPECT_EQ(rig.currentName(), QStringLiteral("Band - First Song"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    const QVariantMap meta = metadata();
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("First Song"));
+    EXPECT_EQ(meta.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{"Band"});
+    EXPECT_EQ(meta.value(QStringLiteral("mpris:length")).toLongLong(), 200'000'000);
+    EXPECT_EQ(QUrl(meta.value(QStringLiteral("xesam:url")).toString()).toLocalFile(),
+              rig.lists.playList().at(0).fileName);
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanPause")).toBool());
+
+    rig.fake.setPosition(12'000);
+    EXPECT_EQ(playerProperty(QStringLiteral("Position")).toLongLong(), 12'000'000);
+
+    player(QStringLiteral("PlayPause"));
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    player(QStringLiteral("Play"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    player(QStringLiteral("Next"));
+    EXPECT_EQ(rig.currentName(), QStringLiteral("Second"));
+    player(QStringLiteral("Previous"));
+    EXPECT_EQ(rig.currentName(), QStringLiteral("Band - First Song"));
+    player(QStringLiteral("Stop"));
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanPause")).toBool());
+    EXPECT_EQ(metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+
+    // Every change of state went out as a notice.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::any_of(recorder.changes.begin(), recorder.changes.end(), [](const auto &c) {
+            return c.value(QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Paused");
+        });
+    }));
+    EXPECT_EQ(rig.prompts.count(), 0);
+}
+
+TEST_F(MprisTest, SeekAndSetPositionMoveWithinTheSong)
+{
+    rig.fake.setLength(100'000);
+    rig.playList("A");
+    rig.playRow(0);
+    rig.fake.setMode(MPD_MODE_PLAYING);
+    rig.fake.setPosition(10'000);
+    const QVariant track = metadata().value(QStringLiteral("mpris:trackid"));
+    const auto path = track.value<QDBusObjectPath>();
+    ASSERT_FALSE(path.path().isEmpty());
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanSeek")).toBool());
+
+    player(QStringLiteral("Seek"), {qlonglong(5'000'000)});
+    EXPECT_TRUE(rig.fake.calls().contains(QStringLiteral("Seek(15000)")));
+    player(QStringLiteral("SetPosition"), {QVariant::fromValue(path), qlonglong(40'000'000)});
+    EXPECT_TRUE(rig.fake.calls().contains(QStringLiteral("Seek(40000)")));
+    // Another track's id, or a point past the end, is ignored.
+    player(QStringLiteral("SetPosition"),
+           {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/vplinq/track/0"))),
+            qlonglong(50'000'000)});
+    player(QStringLiteral("SetPosition"), {QVariant::fromValue(path), qlonglong(200'000'000)});
+    EXPECT_FALSE(rig.fake.calls().contains(QStringLiteral("Seek(50000)")));
+    EXPECT_FALSE(rig.fake.calls().contains(QStringLiteral("Seek(200000)")));
+
+    // Seeking past the end of the only song ends playing.
+    player(QStringLiteral("Seek"), {qlonglong(500'000'000)});
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+}
+
+TEST_F(MprisTest, ProtectedCommandsAreReportedImpossibleAndRefused)
+{
+    rig.playList("AB");
+    rig.select(0);
+    rig.protection.setActive(true);
+    for (int i = 0; i < Protection::ActionCount; ++i)
+        rig.protection.setProtected(Protection::Action(i), false);
+    rig.protection.setProtected(Protection::Action::Play, true);
+    rig.protection.setProtected(Protection::Action::Next, true);
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanPlay")).toBool());
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanGoNext")).toBool());
+
+    rig.prompts.answer(Prompts::Ok);
+    player(QStringLiteral("Play"));
+    ASSERT_EQ(rig.prompts.count(), 1);
+    EXPECT_EQ(rig.prompts.last().title, QStringLiteral("Not allowed..."));
+    EXPECT_EQ(rig.lists.currentSong(), NoSong);
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+
+    rig.protection.setActive(false);
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
+}
+
+TEST_F(MprisTest, OpenUriAddsAFileToThePlayListAndPlaysIt)
+{
+    rig.playList("A");
+    const QString song = rig.file(QStringLiteral("opened"));
+    player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
+    ASSERT_EQ(rig.lists.playList().count(), 2);
+    EXPECT_EQ(rig.lists.playList().at(0).fileName, song);
+    EXPECT_EQ(rig.currentName(), QStringLiteral("opened"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+
+    // Only local regular files; AddSel guards the play list.
+    player(QStringLiteral("OpenUri"), {QStringLiteral("https://example.org/x.mp3")});
+    player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(rig.dir.path()).toString()});
+    EXPECT_EQ(rig.lists.playList().count(), 2);
+    rig.protection.setActive(true);
+    rig.protection.setProtected(Protection::Action::AddSel, true);
+    rig.prompts.answer(Prompts::Ok);
+    player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
+    EXPECT_EQ(rig.lists.playList().count(), 2);
+    EXPECT_EQ(rig.prompts.count(), 1);
+}
+
+// The desktop file's actions (the launcher's menu) reach the running player over the bus.
+TEST_F(MprisTest, TheDesktopFilesActionsReachThePlayer)
+{
+    QFile desktop(QStringLiteral(DESKTOP_FILE));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    QMap<QString, QString> exec;
+    QString section;
+    for (const QByteArray &raw : desktop.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            section = line;
+        else if (line.startsWith(QLatin1String("Exec=")))
+            exec[section] = line.mid(5);
+    }
+    rig.playList("AB");
+    rig.select(0);
+    const auto run = [&](const QString &action) {
+        const QString command = exec.value(QStringLiteral("[Desktop Action %1]").arg(action));
+        ASSERT_FALSE(command.isEmpty()) << action.toStdString();
+        QStringList args = QProcess::splitCommand(command);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        p.setProcessEnvironment(env);
+        p.start(args.takeFirst(), args);
+        ASSERT_TRUE(p.waitForStarted());
+        // The service answers from this thread's events while the command runs.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    };
+    run(QStringLiteral("PlayPause"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.currentName() == QLatin1String("A"); }));
+    run(QStringLiteral("Next"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.currentName() == QLatin1String("B"); }));
+    run(QStringLiteral("PlayPause"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QLatin1String("Paused"); }));
+}
+
+#include "MprisTest.moc"

@@ -1,0 +1,34 @@
+#include "songs/QueueFile.h"
+
+#include "PlaylistFixtures.h"
+
+#include <QFile>
+
+TEST(QueueFile, KeepsEntriesAndThePlayingPointAndDropsWhatIsGone)
+{
+    TempTree tree;
+    SongListModel list;
+    const QString gone = tree.file("gone.mp3");
+    list.append("Band - One", tree.file("a.mp3"));
+    list.append("Gone", gone);
+    list.append("Three, with a comma", tree.file("c d.mp3 "));
+    list.append("Line\nbreak", tree.file("e.mp3"));
+    const QString queue = QueueFile::besideSettings(tree.path("VPlinq.ini"));
+    EXPECT_EQ(queue, tree.path("VPlinq-queue.m3u"));
+    ASSERT_TRUE(QueueFile::write(queue, list, 2, 61'500));
+    ASSERT_TRUE(QFile::remove(gone));
+
+    const QueueFile::Saved saved = QueueFile::read(queue);
+    ASSERT_EQ(saved.entries.size(), 3u);
+    EXPECT_EQ(saved.entries[0].songName, "Band - One");
+    EXPECT_EQ(saved.entries[1].songName, "Three, with a comma");
+    EXPECT_EQ(saved.entries[1].fileName, tree.path("c d.mp3 ")) << "trailing blanks kept";
+    EXPECT_EQ(saved.entries[2].songName, "Line break");
+    EXPECT_EQ(saved.row, 1) << "the row follows its entry past the one that is gone";
+    EXPECT_EQ(saved.positionMs, 61'500);
+
+    // The playing entry gone: nothing is selected again.
+    ASSERT_TRUE(QueueFile::write(queue, list, 1, 5'000));
+    EXPECT_EQ(QueueFile::read(queue).row, -1);
+    EXPECT_TRUE(QueueFile::read(tree.path("none.m3u")).entries.empty());
+}
