@@ -120,12 +120,14 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
                                    [&mask](const QString &f) { return !maskMatches(mask, f); }),
                     files.end());
         sortNames(files);
-        TagPrefetcher prefetch(
-            m_lists, readTags ? files.size() : 0,
-            [&dirPath, &files](qsizetype i) { return dirPath + files.at(i); }, m_pump);
+        TagPrefetcher prefetch(m_lists, readTags ? files.size() : 0,
+                               [](const QString &fileName) { return fileName; }, m_pump);
+        qsizetype pushed = 0;
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (ending())
                 return {};
+            while (pushed < files.size() && prefetch.wantsMore())
+                prefetch.push(dirPath + files.at(pushed++));
             prefetch.setCurrent(i);
             if (m_lists.addSongEntry(SongLists::Target::Available, dirPath + files.at(i), {},
                                      readTags) != NoSong)

@@ -193,6 +193,31 @@ TEST_F(PlaylistReaderTest, WindowsPlaylistsLoad)
     EXPECT_EQ(songNames(lists.available()), (QStringList{"\u20AC Caf\u00e9"}));
 }
 
+TEST_F(PlaylistReaderTest, EncodingIsDecidedPerLineAndUtf16ByItsMark)
+{
+    // One Latin-1 line among UTF-8 ones costs no UTF-8 name.
+    const QString cafe = tree.song(QString::fromUtf8("Café.mp3"), "cbr128-stereo-44k.mp3");
+    const QString euro = tree.song(QString::fromUtf8("€ß.mp3"), "cbr128-stereo-44k.mp3");
+    ASSERT_EQ(read("#EXTM3U\n#EXTINF:1,Caf\xE9 in Latin-1\nCaf\xC3\xA9.mp3\n\xE2\x82\xAC\xC3\x9F.mp3\n"),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{cafe, euro}));
+    EXPECT_EQ(songNames(lists.available()),
+              (QStringList{QString::fromUtf8("Café in Latin-1"), QString::fromUtf8("€ß")}));
+
+    const QString text = QString::fromUtf8("#EXTM3U\r\n#EXTINF:1,Ünï\r\nCafé.mp3\r\n");
+    for (const auto order : {QSysInfo::LittleEndian, QSysInfo::BigEndian}) {
+        QByteArray utf16 = order == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            utf16 += order == QSysInfo::LittleEndian ? lo : hi;
+            utf16 += order == QSysInfo::LittleEndian ? hi : lo;
+        }
+        ASSERT_EQ(read(utf16, true, QStringLiteral("u16.m3u")), PlaylistReader::Result::Done);
+        EXPECT_EQ(fileNames(lists.available()), QStringList{cafe});
+        EXPECT_EQ(songNames(lists.available()), QStringList{QString::fromUtf8("Ünï")});
+    }
+}
+
 TEST_F(PlaylistReaderTest, MixedLineEnds)
 {
     tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
@@ -365,10 +390,14 @@ TEST_F(PlaylistReaderTest, TagsReadAheadGiveTheSameNamesAndQuestionsInOrder)
 {
     // Long enough for worker threads: tagged, untagged and unreadable songs mixed, a title line
     // now and then, a file that vanishes, and the same file twice.
-    ASSERT_GT(TagPrefetcher::workersFor(200), 0);
+    // More songs than the read-ahead window, with blank and comment lines between them.
+    constexpr int songs = int(TagPrefetcher::window()) * 5 / 2;
+    ASSERT_GT(TagPrefetcher::workersFor(songs), 0);
     QByteArray list = "#EXTM3U\n";
     QStringList expectedNames, expectedQuestions;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < songs; ++i) {
+        if (i % 7 == 0)
+            list += "\n\n# a comment\n" + QByteArray(i % 300, '\n');
         QString file;
         switch (i % 4) {
         case 0:
