@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <QElapsedTimer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <pulse/error.h>
@@ -114,22 +117,28 @@ TEST(SoundOutput, SeekAndPauseKeepThePositionAsHeard)
     SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
     uint8_t ended = 0;
     ASSERT_EQ(Play(0, 0, &ended), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetCurrentPos() >= 300; }, 10000));
+    QElapsedTimer sinceSeek;
+    sinceSeek.start();
     Seek(1500);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
-    EXPECT_NEAR(GetCurrentPos(), 1500, 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(GetCurrentPos(), 1500);
+    // Heard, not handed over: never ahead of the clock since the seek, however much the device
+    // was given.
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetCurrentPos() >= 1600; }, 10000));
     const int32_t afterSeek = GetCurrentPos();
-    EXPECT_GE(afterSeek, 1500);
-    EXPECT_LE(afterSeek, 1500 + 100 + 100); // at most the time gone by, plus slack
+    EXPECT_LE(afterSeek, 1500 + sinceSeek.elapsed() + 1);
     Pause(0);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const int32_t held = GetCurrentPos();
+    const int32_t held = GetCurrentPos(); // stands still from the moment Pause returns
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(GetCurrentPos(), held);
-    EXPECT_NEAR(held, afterSeek, 200);
+    EXPECT_GE(held, afterSeek);
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 300) {
+        ASSERT_EQ(GetCurrentPos(), held);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     Pause(1);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
     EXPECT_TRUE(waitEnded(ended, 10000));

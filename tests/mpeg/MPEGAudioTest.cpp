@@ -1,4 +1,5 @@
 // The analyser on frame streams built byte by byte.
+#include "Unprivileged.h"
 #include "mpeg/MPEGAudio.h"
 #include "base/Windows1252.h"
 #include "mpeg/Genres.h"
@@ -785,8 +786,7 @@ TEST_F(MPEGAudioTest, TagOperationsOnMissingFiles)
 
 TEST_F(MPEGAudioTest, TagOperationsOnReadOnlyFiles)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens read-only files for writing";
+    RUN_AS_UNPRIVILEGED_USER();
     const QByteArray before = frames(3) + tag("T");
     const QString path = write("x.mp3", before);
     TMPEGAudio mpeg;

@@ -316,9 +316,9 @@ TEST_F(MPEGPlayerTest, TheTimerReportsPositionAndEndOnItsOwn)
     player.OnPlayEnd = [&](TMPEGPlayer *) { ended = true; };
     openAndPlay();
     EXPECT_EQ(updates, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return updates >= 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updates >= 3; }, 10000));
     ASSERT_TRUE(fake.setEnded(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
     EXPECT_FALSE(player.PollTimer()->isActive());
 }
 

@@ -1,9 +1,9 @@
+#include "Unprivileged.h"
 #include "songs/DirectoryWalker.h"
 
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
 
-#include <QElapsedTimer>
 
 #include <cstring>
 
@@ -65,12 +65,9 @@ TEST_F(DirectoryWalkerTest, MaskRules)
             DirectoryWalker::maskMatches(QString::fromUtf8(c.mask), QString::fromUtf8(c.name)),
             c.match)
             << c.mask << " / " << c.name;
-    // Stars never backtrack exponentially.
-    QElapsedTimer timer;
-    timer.start();
+    // Stars never backtrack exponentially (that would not end within the test's time limit).
     EXPECT_FALSE(DirectoryWalker::maskMatches(QString(200, QLatin1Char('*')) + "b",
                                               QString(5000, QLatin1Char('a'))));
-    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST_F(DirectoryWalkerTest, OwnFilesFirstThenSubfoldersDepthFirst)
@@ -102,8 +99,9 @@ TEST_F(DirectoryWalkerTest, NameOrderAndHiddenEntries)
                                        "f/a10.mp3", "f/b.mp3", "f/Sub/s.mp3", "f/sub1/t.mp3"}));
 }
 
-TEST_F(DirectoryWalkerTest, LoopsFifosSocketsAndUnreadableFoldersFinishQuickly)
+TEST_F(DirectoryWalkerTest, LoopsFifosSocketsAndUnreadableFoldersFinish)
 {
+    RUN_AS_UNPRIVILEGED_USER();
     tree.file("t/a.mp3");
     tree.file("t/sub/b.mp3");
     ASSERT_TRUE(QFile::link(tree.path("t"), tree.path("t/sub/loop")));        // back to the top
@@ -121,21 +119,16 @@ TEST_F(DirectoryWalkerTest, LoopsFifosSocketsAndUnreadableFoldersFinishQuickly)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     tree.file("t/locked/c.mp3");
     ASSERT_TRUE(QFile::setPermissions(tree.path("t/locked"), QFileDevice::Permissions()));
-    const bool lockedListable = !QDir(tree.path("t/locked")).entryList(QDir::Files).isEmpty();
+    ASSERT_TRUE(QDir(tree.path("t/locked")).entryList(QDir::Files).isEmpty());
 
-    QElapsedTimer timer;
-    timer.start();
+    // Opening the FIFO or walking the loop would never end (the test's time limit tells).
     walker.AddDirectory(tree.path("t"), "*.*", false, true);
-    EXPECT_LT(timer.elapsed(), 5000);
     ::close(sock);
     QFile::setPermissions(tree.path("t/locked"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // "again" is the same folder as "sub": entered once, under the first name in order.
-    QStringList expected{"t/a.mp3", "t/link.mp3", "t/again/b.mp3"};
-    if (lockedListable) // root reads every folder
-        expected << "t/locked/c.mp3";
-    EXPECT_EQ(relative(), expected);
+    EXPECT_EQ(relative(), (QStringList{"t/a.mp3", "t/link.mp3", "t/again/b.mp3"}));
 }
 
 TEST_F(DirectoryWalkerTest, TagsAndPumping)

@@ -1,3 +1,4 @@
+#include "Unprivileged.h"
 #include "songs/PlaylistReader.h"
 #include "songs/TagPrefetcher.h"
 
@@ -261,18 +262,15 @@ TEST_F(PlaylistReaderTest, ClearFirstReplacesOtherwiseAppends)
 
 TEST_F(PlaylistReaderTest, MissingAndUnopenablePlaylistsChangeNothing)
 {
+    RUN_AS_UNPRIVILEGED_USER();
     lists.available().append(QStringLiteral("old"), QStringLiteral("/old.mp3"));
     lastPlaylist = QStringLiteral("/earlier.m3u");
     EXPECT_EQ(reader.ReadPlaylist(tree.path("none.m3u"), true), PlaylistReader::Result::NotFound);
     EXPECT_EQ(prompts.count(), 0);
 
-    // Even root cannot open a write-only sysctl; others cannot open a file of mode 000.
-    QString locked = tree.file(QStringLiteral("locked.m3u"), "x\n");
+    const QString locked = tree.file(QStringLiteral("locked.m3u"), "x\n");
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    if (QFile(locked).open(QIODevice::ReadOnly))
-        locked = QStringLiteral("/proc/sys/vm/drop_caches");
-    if (!QFileInfo(locked).isFile() || QFile(locked).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "no unopenable regular file here";
+    ASSERT_FALSE(QFile(locked).open(QIODevice::ReadOnly));
     prompts.answer(Prompts::Ok);
     EXPECT_EQ(reader.ReadPlaylist(locked, true), PlaylistReader::Result::OpenFailed);
     ASSERT_EQ(prompts.count(), 1);
