@@ -142,6 +142,7 @@ TEST_F(PlaylistReaderTest, PlsEntries)
                            "Title3=Missing\r\n"
                            "File4==t.mp3\r\n"     // one extra "=" is dropped
                            "Title4== Tagged \r\n" // tags are never read for PLS
+                           "Title9=Orphan\r\n"   // no File line of its own: nothing
                            "File5=b.mp3\r\n"      // no Title line: nothing
                            "Version=2\r\n";
     ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("lists/l.pls"), pls), false),
