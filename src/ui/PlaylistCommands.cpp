@@ -45,6 +45,7 @@ PlaylistCommands::PlaylistCommands(SongLists &lists, Prompts &prompts, Protectio
       m_reader(lists, prompts, lastPlaylist), m_walker(lists)
 {
     m_reader.setGauge(&m_gauge);
+    m_walker.setPrompts(&m_prompts);
     setProgramFolder(QCoreApplication::applicationDirPath());
 }
 
