@@ -163,7 +163,9 @@ int Decoder::finishOpen()
     m_lengthSamples = samples > 0 ? samples : 0;
     m_heardSample = 0;
     m_started = false;
-    m_decoderUsed = false;
+    // The scan leaves libmpg123 in a state that decodes some streams (MPEG-2 and 2.5 Layer III)
+    // a bit off: the first start opens the stream afresh.
+    m_decoderUsed = m_needsScan;
     m_endedFlag = nullptr;
     m_mode = MPD_MODE_OPENED;
     return MPD_ERR_NONE;
@@ -241,9 +243,13 @@ int Decoder::startThread()
             if (m_decoderUsed && !reopenAtStartLocked())
                 return MPD_ERR_INPUT;
             m_decoderUsed = true;
-            const off_t at = mpg123_seek(m_mh, static_cast<off_t>(m_startSample), SEEK_SET);
-            if (at < 0)
-                return MPD_ERR_INPUT;
+            // A seek changes what follows in the lowest bit too: from the start, none is made.
+            off_t at = 0;
+            if (m_startSample > 0) {
+                at = mpg123_seek(m_mh, static_cast<off_t>(m_startSample), SEEK_SET);
+                if (at < 0)
+                    return MPD_ERR_INPUT;
+            }
             m_heardSample = at;
         } else {
             m_heardSample = 0;
@@ -276,9 +282,10 @@ int Decoder::startThread()
     return MPD_ERR_NONE;
 }
 
-// libmpg123 keeps part of its synthesis state across a seek, so a second start from the first
-// sample can differ from the first start in the lowest bit (seen with mono streams). Reopening
-// at the first byte decodes exactly as the first start did.
+// libmpg123 keeps part of its synthesis state across a seek or a scan, so a start from the
+// first sample can differ from a plain decode in the lowest bit (seen with mono and MPEG-2/2.5
+// Layer III streams). Reopening at the first byte decodes exactly as a plain decode does; the
+// length found at Open stays good, so there is no second scan.
 bool Decoder::reopenAtStartLocked()
 {
     if (m_stream) {
@@ -289,8 +296,6 @@ bool Decoder::reopenAtStartLocked()
     } else {
         if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0 || mpg123_open_fd(m_mh, m_fd) != MPG123_OK)
             return false;
-        if (m_needsScan)
-            mpg123_scan(m_mh);
     }
     m_decoderUsed = false;
     return true;

@@ -111,6 +111,10 @@ TEST_F(DecoderTest, FilesDecodeToExactlyTheSamplesOfLibmpg123)
         {"tone-1k-2s.mp3", 3, 44100, 2, 128000},
         {"sweep-vbr-3s.mp3", 3, 44100, 2, 0},
         {"mono-22k-layer2.mp2", 2, 22050, 1, 64000},
+        // MPEG-2 and MPEG-2.5 Layer III, where libmpg123 decodes differently after a seek.
+        {"../mpeg/mpeg2-cbr-22k.mp3", 3, 22050, 2, 64000},
+        {"../mpeg/mpeg2-vbr-16k-mono.mp3", 3, 16000, 1, 0},
+        {"../mpeg/mpeg25-cbr-8k-mono.mp3", 3, 8000, 1, 16000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -128,7 +132,7 @@ TEST_F(DecoderTest, FilesDecodeToExactlyTheSamplesOfLibmpg123)
         if (c.bitrate)
             EXPECT_EQ(GetBitrate(), c.bitrate);
         else
-            EXPECT_GT(GetBitrate(), 32000);
+            EXPECT_GT(GetBitrate(), 8000);
 
         playToFile(out("out.wav"));
         const Pcm wav = readWav(out("out.wav"));
