@@ -205,7 +205,7 @@ private:
     bool FPaused = false;
     // Written by the library's playback thread with an atomic store; read here atomically.
     alignas(4) quint8 FEnded = 0;
-    qint32 FPriority = 0;
+    qint32 FPriority = MPD_PRIORITY_ABOVE_NORMAL;
     qint32 FDevice = 0;
     qint32 FLastError = 0;
     QTimer *FTimer = nullptr;

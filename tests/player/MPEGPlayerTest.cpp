@@ -388,6 +388,20 @@ TEST_F(MPEGPlayerTest, OutputDeviceNeedsTheFileNameFirst)
     EXPECT_TRUE(fake.calls().contains("SetOutputDevice(2,/tmp/out.wav)"));
 }
 
+TEST_F(MPEGPlayerTest, WithoutAPriorityGivenThePlayerRunsAboveNormal)
+{
+    TMPEGPlayer fresh;
+    EXPECT_EQ(fresh.PlayerPriority(), TPlayPriority::AboveNormal);
+    fresh.SetPathToDLL(kFakeDir);
+    fresh.LoadDecoder();
+    fake.reset();
+    fake.setLength(180000);
+    fresh.SetStreamName(QStringLiteral("/music/song.mp3"));
+    fresh.Open();
+    fresh.Play();
+    EXPECT_TRUE(fake.calls().contains("SetPriority(1)")) << qPrintable(fake.calls().join(' '));
+}
+
 TEST_F(MPEGPlayerTest, PriorityMapsTheSevenLevelsAndReachesALoadedLibraryAtOnce)
 {
     const std::pair<TPlayPriority, int> levels[] = {
