@@ -24,7 +24,9 @@ namespace {
 constexpr size_t kBlockBytes = 4 * 1152 * 2 * 2;
 // libout123's own default order without its last entry, OpenAL: with no sound server its
 // software device opens, and closing it never returns. PipeWire answers as "pulse".
-constexpr const char *kDefaultDrivers = "pulse,alsa,oss,jack,portaudio,nas";
+// NAS is left out as well: with no server it alone takes five seconds to fail, and every Play
+// would wait for it (VPLINQ_AUDIO_DRIVER still reaches it).
+constexpr const char *kDefaultDrivers = "pulse,alsa,oss,jack,portaudio";
 // Latency asked of a live output; keeps pause and seek responsive.
 constexpr double kDeviceBufferSeconds = 0.2;
 
