@@ -30,6 +30,7 @@ TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resol
 
 TagPrefetcher::~TagPrefetcher()
 {
+    m_stopping = true;
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -41,88 +42,103 @@ TagPrefetcher::~TagPrefetcher()
         m_lists.setTagReader(m_fallback);
 }
 
-bool TagPrefetcher::wantsMore() const
+bool TagPrefetcher::wantsMore()
 {
     if (!active())
         return false;
-    const std::lock_guard lock(m_mutex);
-    // The slot to fill must be past the current item, and no worker may still be in it.
-    return m_pushed < std::max<qsizetype>(m_current, 0) + window() &&
-           slot(m_pushed).state != State::Working;
+    // Refilled in batches, from half empty to full: handing over item by item would wake a
+    // sleeping worker for every song, which costs more than the tag read itself. Only this
+    // thread writes m_pushed, so it reads it without the lock.
+    const qsizetype ahead = m_pushed - std::max<qsizetype>(m_current, 0);
+    if (ahead >= window() && m_refilling) {
+        m_refilling = false;
+        m_wake.notify_all();
+    } else if (ahead < window() / 2) {
+        m_refilling = true;
+    }
+    // No worker may still be in the slot to fill.
+    return m_refilling && slot(m_pushed).state.load(std::memory_order_acquire) != Working;
 }
 
 void TagPrefetcher::push(const QString &item)
 {
-    if (!wantsMore())
+    if (!active() || m_pushed >= std::max<qsizetype>(m_current, 0) + window())
         return;
+    Item &it = slot(m_pushed);
+    // Claim the slot back from whatever it held, unless a worker is in it.
+    int old = it.state.load(std::memory_order_acquire);
+    if (old == Working || !it.state.compare_exchange_strong(old, Free))
+        return;
+    it.text = item;
+    it.fileName.clear();
+    it.tag.reset();
+    it.state.store(Pending, std::memory_order_release);
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
-        Item &it = slot(m_pushed);
-        it.state = State::Pending;
-        it.text = item;
-        it.fileName.clear();
-        it.tag.reset();
         ++m_pushed;
+        // Sleeping workers wake for a good batch of work, not for every item.
+        wake = m_sleeping > 0 && m_pushed - m_next >= 128;
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_all();
 }
 
 void TagPrefetcher::work()
 {
     // No prompts and no pump: a failed load asks nothing here and is left to the GUI thread.
     TMPEGAudio analyser;
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || m_next < m_pushed; });
-        if (m_stop)
-            return;
-        Item &item = slot(m_next++);
-        if (item.state != State::Pending)
-            continue; // the GUI thread got there first
-        item.state = State::Working;
-        const QString text = item.text;
-        lock.unlock();
-
-        QString fileName = m_resolve(text);
-        bool clean = false;
-        std::optional<SongTag> tag;
-        if (!fileName.isEmpty()) {
-            analyser.SetFileName(fileName);
-            clean = analyser.LastResult() == 0;
-            if (clean && analyser.IsValid() && analyser.HasTag())
-                tag = SongTag{analyser.GetArtist(), analyser.GetTitle()};
+        // A few items per claim, so the workers seldom meet at the lock.
+        qsizetype first = 0, last = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_sleeping;
+            m_wake.wait(lock, [this] { return m_stop || m_next < m_pushed; });
+            --m_sleeping;
+            if (m_stop)
+                return;
+            first = m_next;
+            last = std::min(m_pushed, m_next + 8);
+            m_next = last;
         }
-
-        lock.lock();
-        item.fileName = std::move(fileName);
-        item.tag = std::move(tag);
-        item.state = clean ? State::Read : State::LeftToGui;
-        m_done.notify_all();
+        for (qsizetype i = first; i < last && !m_stopping.load(std::memory_order_relaxed); ++i) {
+            Item &item = slot(i);
+            int expected = Pending;
+            if (!item.state.compare_exchange_strong(expected, Working))
+                continue; // the GUI thread got there first
+            QString fileName = m_resolve(item.text);
+            bool clean = false;
+            std::optional<SongTag> tag;
+            if (!fileName.isEmpty()) {
+                analyser.SetFileName(fileName);
+                clean = analyser.LastResult() == 0;
+                if (clean && analyser.IsValid() && analyser.HasTag())
+                    tag = SongTag{analyser.GetArtist(), analyser.GetTitle()};
+            }
+            item.fileName = std::move(fileName);
+            item.tag = std::move(tag);
+            item.state.store(clean ? Read : LeftToGui, std::memory_order_release);
+        }
     }
 }
 
 std::optional<SongTag> TagPrefetcher::readTag(const QString &fileName)
 {
-    if (active() && m_current >= 0) {
-        std::unique_lock lock(m_mutex);
-        if (m_current < m_pushed && m_current >= m_pushed - window()) {
-            Item &item = slot(m_current);
-            if (item.state == State::Pending) {
-                item.state = State::Taken;
-            } else {
-                // A worker has it: wait, letting the window answer meanwhile.
-                while (item.state == State::Working) {
-                    lock.unlock();
-                    if (m_pump)
-                        m_pump->pump();
-                    lock.lock();
-                    m_done.wait_for(lock, std::chrono::milliseconds(2),
-                                    [&item] { return item.state != State::Working; });
-                }
-                if (item.state == State::Read && item.fileName == fileName) {
-                    item.state = State::Taken;
-                    return item.tag;
-                }
+    if (active() && m_current >= 0 && m_current < m_pushed &&
+        m_current >= m_pushed - window()) {
+        Item &item = slot(m_current);
+        int expected = Pending;
+        if (!item.state.compare_exchange_strong(expected, Taken)) {
+            // A worker has it: wait, letting the window answer meanwhile.
+            while (item.state.load(std::memory_order_acquire) == Working) {
+                if (m_pump)
+                    m_pump->pump();
+                std::this_thread::yield();
+            }
+            if (item.state.load(std::memory_order_acquire) == Read && item.fileName == fileName) {
+                item.state.store(Taken, std::memory_order_relaxed);
+                return item.tag;
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -43,7 +44,7 @@ public:
     // Whether workers run at all; without them pushing is pointless.
     bool active() const { return !m_workers.empty(); }
     // Whether one more item may be pushed now.
-    bool wantsMore() const;
+    bool wantsMore();
     // The next item ahead (the caller's own text for it, handed to resolve).
     void push(const QString &item);
     // The item whose entry is made next.
@@ -53,13 +54,15 @@ public:
 
     // Worker threads for a run of count items (none for short runs, where they only cost).
     static int workersFor(qsizetype count);
-    static constexpr qsizetype window() { return 256; }
+    static constexpr qsizetype window() { return 2048; }
 
 private:
-    enum class State { Free, Pending, Working, Read, LeftToGui, Taken };
+    enum State : int { Free, Pending, Working, Read, LeftToGui, Taken };
+    // A slot's text is written by the GUI thread only while it is Free, its results by the
+    // worker that moved it from Pending to Working; the state hands them over.
     struct Item
     {
-        State state = State::Free;
+        std::atomic<int> state{Free};
         QString text;
         QString fileName;
         std::optional<SongTag> tag;
@@ -74,11 +77,13 @@ private:
     Resolve m_resolve;
     std::unique_ptr<Item[]> m_items;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake; // an item was pushed, or stop
-    std::condition_variable m_done; // a worker finished an item
-    qsizetype m_pushed = 0;         // items pushed so far
+    std::condition_variable m_wake; // items were pushed, or stop
+    qsizetype m_pushed = 0;         // items pushed so far (written by the GUI thread only)
     qsizetype m_next = 0;           // the next item a worker takes
+    int m_sleeping = 0;             // workers waiting for items
     bool m_stop = false;
+    std::atomic<bool> m_stopping{false};
+    bool m_refilling = true;
     std::vector<std::thread> m_workers;
     qsizetype m_current = -1;
 };
