@@ -1,6 +1,8 @@
 #include "player/MPEGPlayer.h"
 
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
 
@@ -146,10 +148,18 @@ void TMPEGPlayer::SetEnded(quint8 Value)
 
 void TMPEGPlayer::LoadDecoder()
 {
-    QString path = FPathToDLL;
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    path += QStringLiteral("libmpegdll.so");
+    QString folder = FPathToDLL;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QString path = folder + QStringLiteral("libmpegdll.so");
+    // An installed program finds the library in its own library folder, as installed beside
+    // it; a library in the program folder itself comes first.
+    if (!folder.isEmpty() && !QFileInfo::exists(path)) {
+        const QString installed = QDir::cleanPath(
+            folder + QStringLiteral(VPLINQ_INSTALLED_DECODER_DIR "/libmpegdll.so"));
+        if (QFileInfo::exists(installed))
+            path = installed;
+    }
 
     FLoaded = false;
     FExports.reset();

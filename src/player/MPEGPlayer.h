@@ -95,7 +95,8 @@ public:
     // The file that receives the PCM output (WAV when it ends in ".wav", else raw 16-bit).
     QString OutFilename() const { return FOutFilename; }
     void SetOutFilename(const QString &Value) { FOutFilename = Value; }
-    // The folder that holds libmpegdll.so; empty searches the system's library path.
+    // The folder that holds libmpegdll.so (else the library folder installed beside it, see
+    // LoadDecoder); empty searches the system's library path.
     QString PathToDLL() const { return FPathToDLL; }
     void SetPathToDLL(const QString &Value) { FPathToDLL = Value; }
     // Start and end positions in milliseconds handed to the library's "Play" (0: whole stream).

@@ -182,13 +182,14 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
             listing = listFolder(dirPath, mask, recursive, stop);
             done.store(true, std::memory_order_release);
         });
-        do {
+        for (;;) {
             m_pump->pump();
             if (ending())
                 stop = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (!done.load(std::memory_order_acquire));
+            if (done.load(std::memory_order_acquire))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         worker.join();
         return listing;
     };

@@ -129,7 +129,17 @@ std::optional<SongTag> TagPrefetcher::readTag(const QString &fileName)
         m_current >= m_pushed - window()) {
         Item &item = slot(m_current);
         int expected = Pending;
-        if (!item.state.compare_exchange_strong(expected, Taken)) {
+        if (item.state.compare_exchange_strong(expected, Taken)) {
+            // No worker got this far: the batch is smaller than a wake-up is worth (a short
+            // folder, the end of a list). Wake them for the rest while this one is read here.
+            bool wake;
+            {
+                const std::lock_guard lock(m_mutex);
+                wake = m_sleeping > 0 && m_next < m_pushed;
+            }
+            if (wake)
+                m_wake.notify_all();
+        } else {
             // A worker has it: wait, letting the window answer meanwhile.
             while (item.state.load(std::memory_order_acquire) == Working) {
                 if (m_pump)
