@@ -1,3 +1,4 @@
+#include "base/AppTitle.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VPlinq"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vorlix-Plinq"));
+    QApplication::setApplicationDisplayName(appTitle());
     QApplication::setApplicationVersion(QStringLiteral(VPLINQ_VERSION));
     QApplication::setStyle(new HintStyle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vplinq.png")));

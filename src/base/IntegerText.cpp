@@ -16,11 +16,16 @@ std::optional<qint32> IntegerText::parse(QStringView field)
     const bool hex = i < n && field[i] == u'$';
     if (hex)
         ++i;
-    if (i == n)
+    return fromDigits(field.mid(i), negative, hex);
+}
+
+std::optional<qint32> IntegerText::fromDigits(QStringView digits, bool negative, bool hex)
+{
+    if (digits.isEmpty())
         return std::nullopt;
     quint64 magnitude = 0;
-    for (; i < n; ++i) {
-        const char16_t c = field[i].unicode();
+    for (const QChar ch : digits) {
+        const char16_t c = ch.unicode();
         int digit;
         if (c >= u'0' && c <= u'9')
             digit = c - u'0';
@@ -30,13 +35,14 @@ std::optional<qint32> IntegerText::parse(QStringView field)
             digit = c - u'A' + 10;
         else
             return std::nullopt;
-        magnitude = magnitude * (hex ? 16 : 10) + digit;
+        magnitude = magnitude * (hex ? 16 : 10) + quint64(digit);
         if (magnitude > 0xFFFFFFFFull)
             return std::nullopt;
     }
+    // Hex numbers are 32-bit patterns, so 0xFFFFFFFF reads as -1.
     if (hex) {
-        const qint32 bits = qint32(quint32(magnitude));
-        return negative ? qint32(0u - quint32(bits)) : bits;
+        const quint32 bits = quint32(magnitude);
+        return qint32(negative ? 0u - bits : bits);
     }
     const qint64 v = negative ? -qint64(magnitude) : qint64(magnitude);
     if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())

@@ -12,4 +12,8 @@ namespace IntegerText {
 
 std::optional<qint32> parse(QStringView text);
 
+// The digits alone, in base 16 or 10, with the sign already read: the loop the settings reader
+// shares with parse. Empty digits or any other character give no number.
+std::optional<qint32> fromDigits(QStringView digits, bool negative, bool hex);
+
 } // namespace IntegerText

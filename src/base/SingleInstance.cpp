@@ -71,7 +71,7 @@ QString SingleInstance::serverName()
     const QString folder = privateFolder();
     if (folder.isEmpty())
         return {};
-    // From the old semaphore name "Vorlix-Plinq - Semaphore", without the blanks.
+    // One name per user, so two users of one machine each run their own copy.
     return QDir(folder).filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()));
 }
 

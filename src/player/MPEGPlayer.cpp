@@ -1,4 +1,5 @@
 #include "player/MPEGPlayer.h"
+#include "base/FileNames.h"
 
 #include <QFile>
 #include <QDir>
@@ -148,9 +149,8 @@ void TMPEGPlayer::SetEnded(quint8 Value)
 
 void TMPEGPlayer::LoadDecoder()
 {
-    QString folder = FPathToDLL;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
+    const QString folder =
+        FPathToDLL.isEmpty() ? QString() : FileNames::withTrailingSlash(FPathToDLL);
     QString path = folder + QStringLiteral("libmpegdll.so");
     // An installed program finds the library in its own library folder, as installed beside
     // it; a library in the program folder itself comes first.

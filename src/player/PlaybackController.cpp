@@ -1,10 +1,12 @@
 #include "player/PlaybackController.h"
+#include "base/AppTitle.h"
+#include "base/FileNames.h"
 
 #include "base/Prompts.h"
 #include "base/ResolvePath.h"
-#include "settings/SettingsFile.h"
 #include "player/MPEGPlayer.h"
 #include "player/RandomSource.h"
+#include "settings/SettingsFile.h"
 #include "songs/SongLists.h"
 
 #include <QFileInfo>
@@ -19,7 +21,7 @@ QString libraryFile(const QString &folder)
     const QString name = QStringLiteral("libmpegdll.so");
     if (folder.isEmpty())
         return name;
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return FileNames::withTrailingSlash(folder) + name;
 }
 
 } // namespace
@@ -67,12 +69,16 @@ PlaybackController::PlaybackController(SongLists &lists, TMPEGPlayer &player, Pr
     connect(&m_lists, &SongLists::listChanged, this, &PlaybackController::applyListChangeRule);
     // Removing the current song from the play list stops it first, through the Stop command.
     m_lists.setStopPlayer([this] { stop(); });
+    m_player.OnPosUpdate = [this](qint32 pos, qint32 len) { positionUpdate(pos, len); };
+    m_player.OnPlayEnd = [this](TMPEGPlayer *) { playEnd(); };
     applyListChangeRule();
 }
 
 PlaybackController::~PlaybackController()
 {
     m_lists.setStopPlayer({});
+    m_player.OnPosUpdate = {};
+    m_player.OnPlayEnd = {};
 }
 
 void PlaybackController::setPeakInterval(int ms)
@@ -89,8 +95,8 @@ template <class F> void PlaybackController::guarded(F &&steps)
 {
     try {
         steps();
-    } catch (...) {
-        // A failed step ends the command where it happened; the user is not told.
+    } catch (const TMPEGError &) {
+        // A failed player step ends the command where it happened; the user is not told.
     }
 }
 
@@ -368,8 +374,8 @@ void PlaybackController::endOfSong()
             selectAvailable(m_random.bounded(available.count()));
             takeOverSong();
         }
-    } catch (...) {
-        // Ends the handling; nothing is shown.
+    } catch (const TMPEGError &) {
+        // A failed player step ends the handling; nothing is shown.
     }
 }
 
@@ -452,7 +458,7 @@ void PlaybackController::scrollEnd(int position)
         if (mode == ModePlaying || mode == ModePaused)
             m_player.Seek(position);
     } catch (const TMPEGError &error) {
-        m_prompts.error(QStringLiteral("Vorlix-Plinq"), error.Message());
+        m_prompts.error(appTitle(), error.Message());
     }
 }
 

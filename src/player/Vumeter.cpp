@@ -1,4 +1,5 @@
 #include "player/Vumeter.h"
+#include "base/AppTitle.h"
 
 #include "base/Prompts.h"
 #include "player/DecoderPeakSource.h"
@@ -10,8 +11,7 @@ namespace {
 
 void showMessage(Prompts &prompts, const QString &text)
 {
-    prompts.message(Prompts::Icon::None, QStringLiteral("Vorlix-Plinq"), text, Prompts::Ok,
-                    Prompts::Ok);
+    prompts.message(Prompts::Icon::None, appTitle(), text, Prompts::Ok, Prompts::Ok);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include "base/IntegerText.h"
 #include "base/Windows1252.h"
 
 #include <QFile>
@@ -205,32 +206,7 @@ std::optional<qint32> IniFile::parseInteger(const QString &text)
     const bool hex = t.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0;
     if (hex)
         i += 2;
-    if (i >= t.size())
-        return std::nullopt;
-    quint64 magnitude = 0;
-    for (; i < t.size(); ++i) {
-        const char16_t ch = t[i].unicode();
-        int digit = -1;
-        if (ch >= u'0' && ch <= u'9')
-            digit = ch - u'0';
-        else if (hex && ch >= u'a' && ch <= u'f')
-            digit = ch - u'a' + 10;
-        else if (hex && ch >= u'A' && ch <= u'F')
-            digit = ch - u'A' + 10;
-        if (digit < 0)
-            return std::nullopt;
-        magnitude = magnitude * (hex ? 16 : 10) + quint64(digit);
-        if (magnitude > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    if (hex) {
-        const quint32 bits = quint32(magnitude);
-        return qint32(negative ? 0u - bits : bits);
-    }
-    const qint64 v = negative ? -qint64(magnitude) : qint64(magnitude);
-    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(v);
+    return IntegerText::fromDigits(QStringView(t).mid(i), negative, hex);
 }
 
 std::optional<qint32> IniFile::readInteger(const QString &section, const QString &key) const

@@ -18,6 +18,21 @@ class Prompts;
 // The layout keys as the settings file held them at start-up ("absent" when missing). The exit
 // writer compares against them and writes only what is absent or changed; after a full rewrite
 // the file holds none of them, so the caller marks them all absent.
+// The start-up window states of "[Main] state".
+enum class WindowState {
+    Normal = 0,
+    Minimized = 1,
+    Tray = 2, // an icon in the notification area; a normal window without one
+    Maximized = 3,
+    FullScreen = 4,
+};
+
+// 0..3 as named; 4 and every other value is full screen.
+constexpr WindowState windowStateOf(int state)
+{
+    return state >= 0 && state <= 3 ? WindowState(state) : WindowState::FullScreen;
+}
+
 struct StoredLayout
 {
     // In key order: flatButtonPanel, flatPanelLeftCaption, flatPanelRightCaption,
@@ -61,6 +76,7 @@ struct Settings
     // [Main]
     bool singleInstance = true;
     int state = 0; // any value is kept: 0..3 as named, 4 and others full screen
+    WindowState windowState() const { return windowStateOf(state); }
     bool zoom = true;
     bool center = false;
     bool dragDrop = true;

@@ -28,7 +28,7 @@ public:
     // Returns the number of entries made.
     int AddDirectory(const QString &folder, const QString &mask, bool readTags, bool recursive);
 
-    // The mask rules of the old file system: letter case does not count, "?" is one character,
+    // File masks as users type them: letter case does not count, "?" is one character,
     // "*" any run, and "*.*" matches every name, with or without a dot.
     static bool maskMatches(const QString &mask, const QString &name);
 

@@ -1,11 +1,12 @@
 #include "songs/PlaylistReader.h"
+#include "base/FileNames.h"
 
+#include "base/BusyCursor.h"
 #include "base/EventPump.h"
 #include "base/IntegerText.h"
+#include "base/ProgressGauge.h"
 #include "base/Prompts.h"
 #include "base/TextLineReader.h"
-#include "base/BusyCursor.h"
-#include "base/ProgressGauge.h"
 #include "songs/SongLists.h"
 #include "songs/TagPrefetcher.h"
 
@@ -180,9 +181,7 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
 
     const QFileInfo info(fileName);
     m_lastPlaylist = QDir::cleanPath(info.absoluteFilePath());
-    QString baseFolder = QDir::cleanPath(info.absolutePath());
-    if (!baseFolder.endsWith(QLatin1Char('/')))
-        baseFolder += QLatin1Char('/');
+    const QString baseFolder = FileNames::withTrailingSlash(QDir::cleanPath(info.absolutePath()));
 
     // Tags of the songs ahead are read on worker threads when this file reads tags at all: PLS
     // never does, extended M3U with titles only with "use ID3-Tag's" on. A second reader walks

@@ -43,7 +43,7 @@ public:
     // The "#EXTINF:" rule: the title of a line's text after "#EXTINF:" (already trimmed). When
     // the part before the first comma is an integer, the title is what follows that comma.
     static QString extinfTitle(const QString &text);
-    // An integer as the text reads them: optional sign, then decimal digits or "$" and
+    // An integer as #EXTINF lengths are written: optional sign, then decimal digits or "$" and
     // hexadecimal digits, within 32 bits.
     static bool isInteger(QStringView text);
     // Removes leading and trailing blanks and control characters.

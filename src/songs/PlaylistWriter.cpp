@@ -1,7 +1,8 @@
 #include "songs/PlaylistWriter.h"
+#include "base/FileNames.h"
 
-#include "mpeg/MPEGAudio.h"
 #include "base/ProgressGauge.h"
+#include "mpeg/MPEGAudio.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,9 +116,7 @@ bool isOtherThanRegularFile(const QString &fileName)
 
 PlaylistWriter::Format PlaylistWriter::formatFor(const QString &fileName)
 {
-    const QString base = fileName.section(QLatin1Char('/'), -1);
-    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    const QString ext = dot < 0 ? QString() : base.mid(dot).trimmed().toLower();
+    const QString ext = FileNames::extension(fileName);
     if (ext == QLatin1String(".m3u"))
         return Format::M3U;
     if (ext == QLatin1String(".pls"))

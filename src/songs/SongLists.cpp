@@ -1,4 +1,5 @@
 #include "songs/SongLists.h"
+#include "base/FileNames.h"
 
 #include "base/EventPump.h"
 
@@ -61,9 +62,7 @@ QString SongLists::songNameFor(const QString &fileName, const QString &givenName
     }
     if (!givenName.isEmpty())
         return givenName;
-    const QString base = fileName.section(QLatin1Char('/'), -1);
-    const int dot = base.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? base : base.left(dot);
+    return FileNames::baseNameWithoutExtension(fileName);
 }
 
 SongId SongLists::addSongEntry(Target target, const QString &fileName, const QString &givenName,
@@ -163,7 +162,7 @@ int SongLists::dropOnPlayList(SongListModel *source, int targetRow)
         return selectedPlayListRow();
     }
     if (source == &m_available) {
-        if (!allowed(QStringLiteral("AddSel")))
+        if (!allowed(Protection::Action::AddSel))
             return -1;
         int result = -1;
         copySelectedToPlayList(targetRow, result);
@@ -238,7 +237,7 @@ void SongLists::copySelectedToPlayList(int targetRow, int &resultRow)
 void SongLists::removeSelectedFromPlayList()
 {
     const int row = selectedPlayListRow();
-    if (row < 0 || !allowed(QStringLiteral("RemoveSel")))
+    if (row < 0 || !allowed(Protection::Action::RemoveSel))
         return;
     const SongId doomed = m_playList.at(row).id;
     if (row + 1 < m_playList.count())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/Protection.h"
 #include "songs/SongListModel.h"
 
 #include <QItemSelectionModel>
@@ -57,9 +58,8 @@ public:
     void setTagReader(SongTagReader *reader) { m_tagReader = reader; }
     SongTagReader *tagReader() const { return m_tagReader; }
     void setEventPump(EventPump *pump);
-    // Asked before a protected action runs, with the action's settings key ("AddSel", ...);
-    // false refuses it (the callee has told the user).
-    void setProtectionCheck(std::function<bool(const QString &key)> check)
+    // Asked before a protected action runs; false refuses it (the callee has told the user).
+    void setProtectionCheck(std::function<bool(Protection::Action)> check)
     {
         m_allowed = std::move(check);
     }
@@ -118,7 +118,7 @@ Q_SIGNALS:
     void scrollPlayListTo(int row);
 
 private:
-    bool allowed(const QString &key) const { return !m_allowed || m_allowed(key); }
+    bool allowed(Protection::Action action) const { return !m_allowed || m_allowed(action); }
     void moveSelectedAvailable(int targetRow);
     void movePlayListEntry(int targetRow);
     void copySelectedToPlayList(int targetRow, int &resultRow);
@@ -131,6 +131,6 @@ private:
     QStringList m_history;
     SongTagReader *m_tagReader = nullptr;
     EventPump *m_pump = nullptr;
-    std::function<bool(const QString &)> m_allowed;
+    std::function<bool(Protection::Action)> m_allowed;
     std::function<void()> m_stopPlayer;
 };

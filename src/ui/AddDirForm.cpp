@@ -1,6 +1,8 @@
 #include "ui/AddDirForm.h"
+#include "base/FileNames.h"
 
 #include "base/Prompts.h"
+#include "ui/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,13 +23,6 @@ template <class W> W *named(W *widget, const char *name)
     return widget;
 }
 
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 } // namespace
 
 TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
@@ -42,6 +37,7 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
     Label1 =
         named(new QLabel(QStringLiteral("Add contens of this directoryfolder:"), this), "Label1");
     EditDir = named(new QLineEdit(this), "EditDir");
+    Label1->setBuddy(EditDir); // screen readers name the field by it
     EditDir->setMinimumWidth(360);
     ButtonBrowseDir = named(new QPushButton(QStringLiteral("..."), this), "ButtonBrowseDir");
     ButtonBrowseDir->setAutoDefault(false);
@@ -66,6 +62,8 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
     ButtonAdd = named(new QPushButton(QStringLiteral("&Add to avaible songs"), this), "ButtonAdd");
     ButtonCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "ButtonCancel");
     ButtonAdd->setDefault(true);
+    ButtonAdd->setIcon(ImageList::buttons().icon(ImageList::Ok));
+    ButtonCancel->setIcon(ImageList::buttons().icon(ImageList::Cancel));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0, 1, 2);
@@ -90,8 +88,9 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
 
     // The folder keeps its letter case: names here are case-sensitive.
     const QFileInfo last(lastPlaylist);
-    EditDir->setText(!lastPlaylist.isEmpty() && last.isFile() ? withSlash(last.absolutePath())
-                                                              : programFolder);
+    EditDir->setText(!lastPlaylist.isEmpty() && last.isFile()
+                         ? FileNames::withTrailingSlash(last.absolutePath())
+                         : programFolder);
     CheckBoxRecursiv->setChecked(true);
     ComboBoxFilter->setCurrentText(QStringLiteral("*.mp*"));
     CheckBoxID3Tags->setChecked(useId3Tags);
@@ -116,7 +115,7 @@ void TAddDirForm::ButtonBrowseDir_OnClick()
     const std::optional<QString> chosen =
         m_prompts.directory(QStringLiteral("Chose directory:"), EditDir->text());
     if (chosen && !chosen->isEmpty())
-        EditDir->setText(withSlash(*chosen));
+        EditDir->setText(FileNames::withTrailingSlash(*chosen));
 }
 
 void TAddDirForm::ButtonAdd_OnClick()

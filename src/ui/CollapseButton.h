@@ -10,4 +10,13 @@ class CollapseButton : public QToolButton
 
 public:
     CollapseButton(const QString &name, int width, int height, QWidget *parent);
+
+    // What the button folds ("the memo panel"): screen readers hear "collapse ..." while the
+    // panel is restored and "expand ..." while it is collapsed.
+    void setPanelName(const QString &panel);
+
+private:
+    void updateAccessibleName();
+
+    QString m_panel;
 };

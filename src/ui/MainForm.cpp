@@ -1,22 +1,31 @@
 #include "ui/MainForm.h"
+#include "base/AppTitle.h"
+#include "base/FileNames.h"
 
-#include "ui/CollapseButton.h"
-#include "ui/PlayListMenuEntries.h"
-#include "ui/PlayerMainPanel.h"
-#include "ui/PlayerPanelBinder.h"
-#include "settings/Protection.h"
-#include "ui/QtPrompts.h"
 #include "base/ResolvePath.h"
 #include "base/SingleInstance.h"
 #include "base/TextFile.h"
-#include "ui/ToolButtons.h"
+#include "decoder/mpegdll.h"
 #include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
+#include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
+#include "ui/AboutForm.h"
+#include "ui/CollapseButton.h"
+#include "ui/ID3TagForm.h"
+#include "ui/ImageList.h"
+#include "ui/InputBlocker.h"
+#include "ui/LevelBar.h"
+#include "ui/PlayListMenuEntries.h"
+#include "ui/PlayerMainPanel.h"
+#include "ui/PlayerPanelBinder.h"
 #include "ui/PlaylistCommands.h"
+#include "ui/QtPrompts.h"
 #include "ui/SongListView.h"
+#include "ui/TaskbarEntry.h"
+#include "ui/ToolButtons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +40,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -73,14 +84,6 @@ QLabel *caption(const char *name, const QString &text, QWidget *parent)
     return l;
 }
 
-QString defaultProgramFolder()
-{
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-
 } // namespace
 
 TMainForm::TMainForm(Options options, QWidget *parent)
@@ -94,26 +97,24 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     }
     m_protection = std::make_unique<Protection>(*m_prompts);
     m_lists.setEventPump(&m_pump);
-    m_lists.setProtectionCheck([this](const QString &key) {
-        const auto action = Protection::actionForKey(key);
-        return !action || m_protection->check(*action);
-    });
+    m_lists.setProtectionCheck(
+        [this](Protection::Action action) { return m_protection->check(action); });
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Vorlix-Plinq"));
+    setWindowTitle(appTitle());
     MPEGPlayer = new TMPEGPlayer(this);
     MPEGPlayer->setObjectName(QStringLiteral("MPEGPlayer"));
     MPEGPlayer->SetUseTimer(true);
     MPEGPlayer->SetTimerFreq(1000);
-    connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this, [this](const QString &message, int) {
-        m_prompts->error(QStringLiteral("Vorlix-Plinq"), message);
-    });
-    MPEGPlayer->OnPosUpdate = [this](qint32 pos, qint32 len) { MPEGPlayer_OnPosUpdate(pos, len); };
-    MPEGPlayer->OnPlayEnd = [this](TMPEGPlayer *) { MPEGPlayer_OnPlayEnd(); };
+    connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this,
+            [this](const QString &message, int) { m_prompts->error(appTitle(), message); });
     buildPanels();
+    applyDesignLook();
     m_playback = std::make_unique<PlaybackController>(m_lists, *MPEGPlayer, *m_prompts, m_random);
     m_playback->setProtection(m_protection.get());
     // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
     new PlayerPanelBinder(*PlayerMainPanel_, *m_playback, this);
+    assignButtonPictures();
+    setAccessibleNames();
     PopupMenuRight = new QMenu(this);
     PopupMenuRight->setObjectName(QStringLiteral("PopupMenuRight"));
     PlayListMenuEntries::add(*PopupMenuRight, *ListViewRight, *m_playback);
@@ -137,6 +138,16 @@ TMainForm::TMainForm(Options options, QWidget *parent)
         if (row >= 0)
             ListViewLeft->scrollTo(m_lists.available().index(row, 0));
     });
+    // The file buttons run the playlist commands themselves.
+    PlaylistCommands *commands = m_playlistCommands.get();
+    connect(ButtonOpen, &QToolButton::clicked, commands, &PlaylistCommands::ButtonOpen_OnClick);
+    connect(ButtonAdd, &QToolButton::clicked, commands, &PlaylistCommands::ButtonAdd_OnClick);
+    connect(ButtonAddDir, &QToolButton::clicked, commands, &PlaylistCommands::ButtonAddDir_OnClick);
+    connect(ButtonSave, &QToolButton::clicked, commands, &PlaylistCommands::ButtonSave_OnClick);
+    connect(ButtonID3Tag, &QToolButton::clicked, this, &TMainForm::ButtonID3Tag_OnClick);
+    for (SongListView *list : {ListViewLeft, ListViewRight})
+        new QShortcut(QKeySequence(Qt::Key_F8), list, this, &TMainForm::ButtonID3Tag_OnClick,
+                      Qt::WidgetShortcut);
     OnCreate();
     m_playlistCommands->setProgramFolder(m_programFolder);
     m_playback->setProgramFolder(m_programFolder);
@@ -172,34 +183,25 @@ void TMainForm::buildPanels()
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 0);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             ButtonPanel, PanelLeftCaption, PanelRightCaption, ItemsPanel, MemoPanel,
-             PlayerMainPanel_->SongPanel, PlayerMainPanel_->PeakPanel, PlayerMainPanel_->PosPanel,
-             PlayerMainPanel_->PlayerPanel})
-        w->installEventFilter(this);
-
-    connect(ButtonPanelFlatButton, &QToolButton::clicked, this,
-            &TMainForm::ButtonPanelFlatButton_OnClick);
-    connect(LeftTitleFlatButton, &QToolButton::clicked, this,
-            &TMainForm::LeftTitleFlatButton_OnClick);
-    connect(RightTitleFlatButton, &QToolButton::clicked, this,
-            &TMainForm::RightTitleFlatButton_OnClick);
-    connect(ItemsPanelFlatButton, &QToolButton::clicked, this,
-            &TMainForm::ItemsPanelFlatButton_OnClick);
-    connect(MemoFlatButton, &QToolButton::clicked, this, &TMainForm::MemoFlatButton_OnClick);
-    connect(PlayerMainPanel_->SongFlatButton, &QToolButton::clicked, this,
-            &TMainForm::SongFlatButton_OnClick);
-    connect(PlayerMainPanel_->PeakFlatButton, &QToolButton::clicked, this,
-            &TMainForm::PeakFlatButton_OnClick);
-    connect(PlayerMainPanel_->PosFlatButton, &QToolButton::clicked, this,
-            &TMainForm::PosFlatButton_OnClick);
-    connect(PlayerMainPanel_->PlayerFlutButton, &QToolButton::clicked, this,
-            &TMainForm::PlayerFlatButton_OnClick);
+    auto *p = PlayerMainPanel_;
+    // In the order of the stored "flat..." keys.
+    m_collapsiblePanels = {{
+        {ButtonPanelFlatButton, ButtonPanel, &TMainForm::ButtonPanelFlatButton_OnClick},
+        {LeftTitleFlatButton, PanelLeftCaption, &TMainForm::LeftTitleFlatButton_OnClick},
+        {RightTitleFlatButton, PanelRightCaption, &TMainForm::RightTitleFlatButton_OnClick},
+        {ItemsPanelFlatButton, ItemsPanel, &TMainForm::ItemsPanelFlatButton_OnClick},
+        {MemoFlatButton, MemoPanel, &TMainForm::MemoFlatButton_OnClick},
+        {p->SongFlatButton, p->SongPanel, &TMainForm::SongFlatButton_OnClick},
+        {p->PeakFlatButton, p->PeakPanel, &TMainForm::PeakFlatButton_OnClick},
+        {p->PosFlatButton, p->PosPanel, &TMainForm::PosFlatButton_OnClick},
+        {p->PlayerFlutButton, p->PlayerPanel, &TMainForm::PlayerFlatButton_OnClick},
+    }};
+    for (const CollapsiblePanel &c : m_collapsiblePanels) {
+        c.panel->installEventFilter(this); // a double click on the panel toggles it too
+        connect(c.button, &QToolButton::clicked, this, c.toggle);
+    }
     connect(ButtonExit, &QToolButton::clicked, this, &TMainForm::ButtonExit_OnClick);
-    connect(ButtonOpen, &QToolButton::clicked, this, &TMainForm::ButtonOpen_OnClick);
-    connect(ButtonAdd, &QToolButton::clicked, this, &TMainForm::ButtonAdd_OnClick);
-    connect(ButtonAddDir, &QToolButton::clicked, this, &TMainForm::ButtonAddDir_OnClick);
-    connect(ButtonSave, &QToolButton::clicked, this, &TMainForm::ButtonSave_OnClick);
+    connect(ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAbout_OnClick);
     connect(&m_lists, &SongLists::scrollPlayListTo, this, [this](int row) {
         if (row >= 0)
             ListViewRight->scrollTo(m_lists.playList().index(row, 0));
@@ -427,10 +429,9 @@ void TMainForm::OnCreate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor); // until the end of the first activation
 
-    m_programFolder =
-        m_options.programFolder.isEmpty() ? defaultProgramFolder() : m_options.programFolder;
-    if (!m_programFolder.endsWith(QLatin1Char('/')))
-        m_programFolder += QLatin1Char('/');
+    m_programFolder = FileNames::withTrailingSlash(m_options.programFolder.isEmpty()
+                                                       ? QCoreApplication::applicationDirPath()
+                                                       : m_options.programFolder);
 
     m_memoFileExists = QFileInfo(m_programFolder + QStringLiteral("Memo.txt")).isFile();
     if (!m_memoFileExists)
@@ -448,7 +449,7 @@ void TMainForm::OnCreate()
 
     FontValue defaultFont{font(), SystemColor::WindowText};
     m_settings = SettingsFile::read(m_settingsFileName, defaultFont);
-    m_startState = m_settings.state;
+    m_startState = m_settings.windowState();
     applySettings();
 
     if (m_settings.singleInstance && m_options.checkSingleInstance) {
@@ -463,7 +464,6 @@ void TMainForm::OnCreate()
     }
 
     applyWindowState();
-    ButtonSelGroup->setIcon(ButtonSelect->icon());
     runStoredCollapses();
 }
 
@@ -546,7 +546,7 @@ void TMainForm::applyWindowState()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
     StoredLayout &stored = m_settings.layout;
-    if (m_startState >= 0 && m_startState <= 3) {
+    if (m_startState != WindowState::FullScreen) {
         int left = stored.left.value_or(StoredLayout::DefaultLeft);
         int top = stored.top.value_or(StoredLayout::DefaultTop);
         const int width = stored.width.value_or(screen.width() - 120);
@@ -564,12 +564,12 @@ void TMainForm::applyWindowState()
             setRightPanelWidth(*stored.splitter1);
         }
     }
-    if (m_startState == 2) {
+    if (m_startState == WindowState::Tray) {
         if (QSystemTrayIcon::isSystemTrayAvailable())
             addTrayIcon();
         else
-            m_startState = 0; // no notification area: behave as a normal window
-    } else if (m_startState == 4) {
+            m_startState = WindowState::Normal; // no notification area: a normal window
+    } else if (m_startState == WindowState::FullScreen) {
         setRightPanelWidth((screen.width() - kToolColumnWidth) / 2);
     }
 }
@@ -577,34 +577,27 @@ void TMainForm::applyWindowState()
 void TMainForm::showForStartState()
 {
     switch (m_startState) {
-    case 0:
-    case 2:
+    case WindowState::Normal:
+    case WindowState::Tray:
         show();
         break;
-    case 1:
+    case WindowState::Minimized:
         showMinimized();
         break;
-    case 3:
+    case WindowState::Maximized:
         showMaximized();
         break;
-    default:
-        showFullScreen();
-        break; // the design state: no border, whole screen
+    case WindowState::FullScreen:
+        showFullScreen(); // the design state: no border, whole screen
+        break;
     }
 }
 
 void TMainForm::runStoredCollapses()
 {
-    const std::array<void (TMainForm::*)(), StoredLayout::CollapseCount> handlers{
-        &TMainForm::ButtonPanelFlatButton_OnClick, &TMainForm::LeftTitleFlatButton_OnClick,
-        &TMainForm::RightTitleFlatButton_OnClick,  &TMainForm::ItemsPanelFlatButton_OnClick,
-        &TMainForm::MemoFlatButton_OnClick,        &TMainForm::SongFlatButton_OnClick,
-        &TMainForm::PeakFlatButton_OnClick,        &TMainForm::PosFlatButton_OnClick,
-        &TMainForm::PlayerFlatButton_OnClick,
-    };
     for (int i = 0; i < StoredLayout::CollapseCount; ++i)
         if (m_settings.layout.collapsedOrDefault(i))
-            (this->*handlers[std::size_t(i)])();
+            (this->*m_collapsiblePanels[std::size_t(i)].toggle)();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -618,6 +611,7 @@ void TMainForm::showEvent(QShowEvent *event)
             setMemoHeight(m_memoPanelHeight);
         m_laidOut = true;
     }
+    updateTaskbarEntry();
     OnShow();
 }
 
@@ -625,28 +619,36 @@ void TMainForm::OnShow()
 {
     // The first activation may never come for a window that starts minimized; run it from the
     // event loop either way (it runs once).
-    if (m_tag == 1)
+    if (!m_activated)
         QTimer::singleShot(0, this, &TMainForm::OnActivate);
 }
 
 void TMainForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        updateTaskbarEntry();
         OnActivate();
-    if (event->type() == QEvent::WindowStateChange && m_startState == 2 && m_tray &&
-        isMinimized()) {
-        // In the tray state, minimizing hides the window; the icon brings it back.
-        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+        m_startState == WindowState::Tray) {
+        if (hidesInTray()) {
+            // Minimizing hides the window; the icon brings it back.
+            QTimer::singleShot(0, this, &QWidget::hide);
+        } else {
+            // The tray has gone: minimize as usual, with a taskbar entry to come back from.
+            updateTaskbarEntry();
+        }
     }
 }
 
 void TMainForm::OnActivate()
 {
-    if (m_tag != 1)
+    if (m_activated)
         return;
-    m_tag = 2;
+    m_activated = true;
     firstActivation();
+    m_firstActivationDone = true;
 }
 
 void TMainForm::firstActivation()
@@ -673,7 +675,7 @@ void TMainForm::loadDecoder()
     try {
         MPEGPlayer->LoadDecoder();
     } catch (const TMPEGError &e) {
-        m_prompts->error(QStringLiteral("Vorlix-Plinq"), e.Message());
+        m_prompts->error(appTitle(), e.Message());
     }
 }
 
@@ -701,7 +703,7 @@ void TMainForm::addTrayIcon()
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_MediaPlay);
     m_tray->setIcon(icon);
-    m_tray->setToolTip(QStringLiteral("Vorlix-Plinq"));
+    m_tray->setToolTip(appTitle());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) {
@@ -722,6 +724,20 @@ void TMainForm::addTrayIcon()
     m_tray->show();
 }
 
+bool TMainForm::hidesInTray() const
+{
+    // Asked at the moment: a tray host may come and go while the program runs.
+    return m_startState == WindowState::Tray && m_tray && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TMainForm::updateTaskbarEntry()
+{
+    // Only in the tray state: the other states leave the entry to the window manager. Set on
+    // every show, since hiding unmaps the window and the window manager forgets its state.
+    if (m_startState == WindowState::Tray)
+        TaskbarEntry::setSkipped(this, hidesInTray());
+}
+
 void TMainForm::RestoreFromOtherCopy()
 {
     if (isMinimized())
@@ -740,34 +756,35 @@ void TMainForm::ButtonExit_OnClick()
     close();
 }
 
-void TMainForm::ButtonPlay_OnClick()
+void TMainForm::ButtonAbout_OnClick()
 {
-    m_playback->play();
+    TAboutForm about(*m_prompts, this);
+    about.exec();
 }
 
-void TMainForm::ButtonPause_OnClick()
+void TMainForm::ButtonID3Tag_OnClick()
 {
-    m_playback->pause();
-}
-
-void TMainForm::ButtonStop_OnClick()
-{
-    m_playback->stop();
-}
-
-void TMainForm::ButtonBack_OnClick()
-{
-    m_playback->back();
-}
-
-void TMainForm::ButtonNext_OnClick()
-{
-    m_playback->next();
-}
-
-void TMainForm::ButtonSong_OnClick()
-{
-    m_playback->songButtonClick();
+    // The editor loads its file, running pending events, before it is modal: until it has closed
+    // no key (a repeated F8) or click may start another command here.
+    InputBlocker blocked(this);
+    if (!m_protection->check(Protection::Action::ViewID3Tag))
+        return;
+    std::optional<SongEntry> entry;
+    if (ListViewLeft->hasFocus()) {
+        const QList<int> rows = m_lists.selectedAvailableRows();
+        if (!rows.isEmpty())
+            entry = m_lists.available().at(rows.first());
+    } else if (ListViewRight->hasFocus()) {
+        const int row = m_lists.selectedPlayListRow();
+        if (row >= 0)
+            entry = m_lists.playList().at(row);
+    }
+    if (!entry)
+        return;
+    const bool saveAllowed =
+        !(m_protection->isActive() && m_protection->isProtected(Protection::Action::EditID3Tag));
+    TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed, this);
+    form.exec();
 }
 
 void TMainForm::ListViewLeft_OnDblClick()
@@ -778,46 +795,6 @@ void TMainForm::ListViewLeft_OnDblClick()
 void TMainForm::ListViewRight_OnDblClick()
 {
     m_playback->playListDoubleClick();
-}
-
-void TMainForm::MPEGPlayer_OnPosUpdate(qint32 pos, qint32 len)
-{
-    m_playback->positionUpdate(pos, len);
-}
-
-void TMainForm::MPEGPlayer_OnPlayEnd()
-{
-    m_playback->playEnd();
-}
-
-void TMainForm::ScrollBar_OnScroll(int position)
-{
-    m_playback->scrollEnd(position);
-}
-
-void TMainForm::ScrollBar_OnChange(int position)
-{
-    m_playback->scrollChange(position);
-}
-
-void TMainForm::ButtonOpen_OnClick()
-{
-    m_playlistCommands->ButtonOpen_OnClick();
-}
-
-void TMainForm::ButtonAdd_OnClick()
-{
-    m_playlistCommands->ButtonAdd_OnClick();
-}
-
-void TMainForm::ButtonAddDir_OnClick()
-{
-    m_playlistCommands->ButtonAddDir_OnClick();
-}
-
-void TMainForm::ButtonSave_OnClick()
-{
-    m_playlistCommands->ButtonSave_OnClick();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -834,7 +811,10 @@ bool TMainForm::OnClose()
     if (!m_protection->check(Protection::Action::Exit))
         return false;
     m_pump.setEnding(true);
-    if (m_startState >= 0 && m_startState <= 2 && QFileInfo::exists(m_settingsFileName)) {
+    // Maximized and full-screen starts keep the stored layout as it is.
+    const bool keepsLayout =
+        m_startState == WindowState::Maximized || m_startState == WindowState::FullScreen;
+    if (!keepsLayout && QFileInfo::exists(m_settingsFileName)) {
         try {
             writeLayoutKeys();
         } catch (const std::exception &e) {
@@ -849,7 +829,7 @@ bool TMainForm::OnClose()
     if (MPEGPlayer->IsLoaded()) {
         try {
             const qint32 mode = MPEGPlayer->GetPlayerMode();
-            if (mode == 3 || mode == 4)
+            if (mode == MPD_MODE_PLAYING || mode == MPD_MODE_PAUSED)
                 MPEGPlayer->Stop();
         } catch (const TMPEGError &) {
             // Closing goes on whatever the player says.
@@ -868,19 +848,8 @@ bool TMainForm::OnClose()
 void TMainForm::writeLayoutKeys()
 {
     ExitLayout now;
-    const std::array<QToolButton *, StoredLayout::CollapseCount> buttons{
-        ButtonPanelFlatButton,
-        LeftTitleFlatButton,
-        RightTitleFlatButton,
-        ItemsPanelFlatButton,
-        MemoFlatButton,
-        PlayerMainPanel_->SongFlatButton,
-        PlayerMainPanel_->PeakFlatButton,
-        PlayerMainPanel_->PosFlatButton,
-        PlayerMainPanel_->PlayerFlutButton,
-    };
-    for (int i = 0; i < StoredLayout::CollapseCount; ++i)
-        now.collapsed[std::size_t(i)] = buttons[std::size_t(i)]->isChecked();
+    for (std::size_t i = 0; i < m_collapsiblePanels.size(); ++i)
+        now.collapsed[i] = m_collapsiblePanels[i].button->isChecked();
     now.autoopenPlaylistSave = m_settings.autoopenPlaylistSave;
     now.lastPlaylist = m_lastPlaylist;
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
@@ -914,11 +883,6 @@ void TMainForm::ListView_OnDragDrop(SongListView *target, SongListView *source, 
         if (show >= 0)
             ListViewRight->scrollTo(m_lists.playList().index(show, 0));
     }
-}
-
-void TMainForm::ListView_OnChange()
-{
-    m_playback->applyListChangeRule();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1045,27 +1009,13 @@ void TMainForm::PlayerFlatButton_OnClick()
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == ButtonPanel)
-            ButtonPanelFlatButton_OnClick();
-        else if (watched == PanelLeftCaption)
-            LeftTitleFlatButton_OnClick();
-        else if (watched == PanelRightCaption)
-            RightTitleFlatButton_OnClick();
-        else if (watched == ItemsPanel)
-            ItemsPanelFlatButton_OnClick();
-        else if (watched == MemoPanel)
-            MemoFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->SongPanel)
-            SongFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->PeakPanel)
-            PeakFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->PosPanel)
-            PosFlatButton_OnClick();
-        else if (watched == PlayerMainPanel_->PlayerPanel)
-            PlayerFlatButton_OnClick();
-        else
-            return QMainWindow::eventFilter(watched, event);
-        return true;
+        for (const CollapsiblePanel &c : m_collapsiblePanels) {
+            if (watched == c.panel) {
+                (this->*c.toggle)();
+                return true;
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
     }
     if (event->type() == QEvent::Resize) {
         if (watched == ButtonPanel)
@@ -1116,4 +1066,95 @@ void TMainForm::setMemoHeight(int height)
     const int total = std::max(Splitter1->height(), height + 100);
     Splitter1->setSizes({total - height, height});
     MemoPanel->resize(MemoPanel->width(), height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look: font, gauge, pictures, names for screen readers
+
+void TMainForm::applyDesignLook()
+{
+    // The design font; the settings' own font replaces it when the file has one.
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    setFont(f);
+
+    // The progress gauge: navy on the window's colour.
+    QPalette p = Gauge->palette();
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    Gauge->setPalette(p);
+}
+
+void TMainForm::assignButtonPictures()
+{
+    ImageListBtn = &ImageList::buttons();
+    const ImageList &pictures = *ImageListBtn;
+    const std::pair<QToolButton *, ImageList::Picture> plain[] = {
+        {ButtonExit, ImageList::Exit},
+        {ButtonOpen, ImageList::Open},
+        {ButtonAdd, ImageList::Add},
+        {ButtonAddDir, ImageList::AddDir},
+        {ButtonSave, ImageList::Save},
+        {ButtonSelect, ImageList::Select},
+        {ButtonID3Tag, ImageList::ID3Tag},
+        {ButtonOptions, ImageList::Options},
+        {ButtonAbout, ImageList::About},
+        {ButtonAddSel, ImageList::AddSel},
+        {ButtonRemoveSel, ImageList::RemoveSel},
+        {ButtonAddAll, ImageList::AddAll},
+        {ButtonRemoveAll, ImageList::RemoveAll},
+        {PlayerMainPanel_->ButtonPlay, ImageList::Play},
+        {PlayerMainPanel_->ButtonPause, ImageList::Pause},
+        {PlayerMainPanel_->ButtonStop, ImageList::Stop},
+        {PlayerMainPanel_->ButtonBack, ImageList::Back},
+        {PlayerMainPanel_->ButtonNext, ImageList::Next},
+        {PlayerMainPanel_->PeakButtonClear, ImageList::ClearPeaks},
+    };
+    for (const auto &[button, picture] : plain)
+        button->setIcon(pictures.icon(picture)); // disabled and pressed faces come from the icon
+    ButtonPassword->setIcon(pictures.toggle(ImageList::ProtectUp, ImageList::ProtectDown));
+    PlayerMainPanel_->ButtonRandom->setIcon(
+        pictures.toggle(ImageList::RandomUp, ImageList::RandomDown));
+    // The group button shows the Select picture.
+    ButtonSelGroup->setIcon(ButtonSelect->icon());
+}
+
+void TMainForm::setAccessibleNames()
+{
+    // Picture-only and symbol buttons say what their hint says, without the key.
+    auto *p = PlayerMainPanel_;
+    for (QToolButton *b :
+         {ButtonAddSel, ButtonRemoveSel, ButtonAddAll, ButtonRemoveAll, ButtonSelNone,
+          ButtonSelInvert, ButtonSelAll, ButtonSelGroup, p->ButtonRandom, p->PeakButtonClear})
+        b->setAccessibleName(b->toolTip().section(QStringLiteral(" ["), 0, 0));
+
+    const std::pair<CollapseButton *, const char *> folds[] = {
+        {ButtonPanelFlatButton, "the button panel"},
+        {LeftTitleFlatButton, "the title of the avaible songs"},
+        {RightTitleFlatButton, "the title of the play list"},
+        {ItemsPanelFlatButton, "the tool column"},
+        {MemoFlatButton, "the memo panel"},
+        {p->SongFlatButton, "the song panel"},
+        {p->PeakFlatButton, "the peak level panel"},
+        {p->PosFlatButton, "the position panel"},
+        {p->PlayerFlutButton, "the player panel"},
+    };
+    for (const auto &[button, panel] : folds)
+        button->setPanelName(QLatin1String(panel));
+
+    // Lists and search fields by the captions above the lists, without the colon.
+    const QString left = PanelLeftCaption->toolTip().chopped(1);
+    const QString right = PanelRightCaption->toolTip().chopped(1);
+    ListViewLeft->setAccessibleName(left);
+    ListViewRight->setAccessibleName(right);
+    SearchEditLeft->setAccessibleName(QStringLiteral("search in ") + left);
+    SearchEditRight->setAccessibleName(QStringLiteral("search in ") + right);
+    Memo->setAccessibleName(QStringLiteral("memo"));
+    Gauge->setAccessibleName(QStringLiteral("progress"));
+    p->ButtonSong->setAccessibleName(QStringLiteral("current song"));
+    p->ScrollBar->setAccessibleName(QStringLiteral("position"));
+    p->PeakLeft->setAccessibleName(QStringLiteral("left peak level"));
+    p->PeakRight->setAccessibleName(QStringLiteral("right peak level"));
 }

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "base/EventPump.h"
-#include "base/Prompts.h"
-#include "settings/SettingsFile.h"
-#include "player/RandomSource.h"
 #include "base/ProgressGauge.h"
+#include "base/Prompts.h"
+#include "player/RandomSource.h"
+#include "settings/SettingsFile.h"
 #include "songs/SongLists.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class CollapseButton;
+class ImageList;
 class PlayerMainPanel;
 class PlaylistCommands;
 class PlaybackController;
@@ -62,41 +64,20 @@ public:
     SongLists &songLists() { return m_lists; }
     const Settings &settings() const { return m_settings; }
     const QString &settingsFileName() const { return m_settingsFileName; }
-    const QString &programFolder() const { return m_programFolder; }
-    StoredLayout &storedLayout() { return m_settings.layout; }
-    Prompts &prompts() { return *m_prompts; }
     Protection &protection() { return *m_protection; }
-    PlaylistCommands &playlistCommands() { return *m_playlistCommands; }
-    PlaybackController &playback() { return *m_playback; }
-    RandomSource &random() { return m_random; }
-    bool firstActivationDone() const { return m_tag == 2; }
+    // True once the first activation (decoder, analyser, memo, start playlist) has finished.
+    bool firstActivationDone() const { return m_firstActivationDone; }
     // The shared analyser that names songs from their tags; exists from the first activation on.
     TMPEGAudio *analyser() const { return m_analyser.get(); }
-    EventPump &eventPump() { return m_pump; }
-    QString lastPlaylist() const { return m_lastPlaylist; }
-    void setLastPlaylist(const QString &name) { m_lastPlaylist = name; }
 
     // Handlers named after their controls.
     void ButtonExit_OnClick();
-    void ButtonOpen_OnClick();
-    void ButtonAdd_OnClick();
-    void ButtonAddDir_OnClick();
-    void ButtonSave_OnClick();
-    void ButtonPlay_OnClick();
-    void ButtonPause_OnClick();
-    void ButtonStop_OnClick();
-    void ButtonBack_OnClick();
-    void ButtonNext_OnClick();
-    void ButtonSong_OnClick();
+    void ButtonAbout_OnClick();
+    void ButtonID3Tag_OnClick();
     void ListViewLeft_OnDblClick();
     void ListViewRight_OnDblClick();
-    void MPEGPlayer_OnPosUpdate(qint32 pos, qint32 len);
-    void MPEGPlayer_OnPlayEnd();
-    void ScrollBar_OnScroll(int position);
-    void ScrollBar_OnChange(int position);
     void ListView_OnColumnClick(int column);
     void ListView_OnDragDrop(SongListView *target, SongListView *source, int row);
-    void ListView_OnChange();
     void ButtonPanelFlatButton_OnClick();
     void LeftTitleFlatButton_OnClick();
     void RightTitleFlatButton_OnClick();
@@ -106,8 +87,6 @@ public:
     void PeakFlatButton_OnClick();
     void PosFlatButton_OnClick();
     void PlayerFlatButton_OnClick();
-    // Another copy asked this one to come to the front (also out of the tray).
-    void RestoreFromOtherCopy();
 
     // Controls, by the names the rest of the system uses.
     QFrame *ButtonPanel;
@@ -145,6 +124,7 @@ public:
     PlayerMainPanel *PlayerMainPanel_;
     TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
     QMenu *PopupMenuRight;
+    const ImageList *ImageListBtn; // the pictures of every button
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -153,6 +133,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One of the collapsible panels: a click on its button, or a double click on the panel,
+    // runs its toggle; the button's down state is its stored "flat..." key.
+    struct CollapsiblePanel
+    {
+        CollapseButton *button;
+        QWidget *panel;
+        void (TMainForm::*toggle)();
+    };
+
+    // Another copy asked this one to come to the front (also out of the tray).
+    void RestoreFromOtherCopy();
     void OnCreate();
     void OnShow();
     void OnActivate();
@@ -169,6 +160,16 @@ private:
     void loadDecoder();
     void writeLayoutKeys();
     void addTrayIcon();
+    // The window's look of its own: the design font and the navy gauge.
+    void applyDesignLook();
+    // Every button its picture from ImageListBtn.
+    void assignButtonPictures();
+    // A name for every control that screen readers can reach.
+    void setAccessibleNames();
+    // In the tray state, while a tray is there: minimizing hides the window, and the window has
+    // no taskbar entry of its own.
+    bool hidesInTray() const;
+    void updateTaskbarEntry();
     void ButtonPanel_OnResize();
     int rightPanelWidth() const;
     void setRightPanelWidth(int width);
@@ -197,12 +198,14 @@ private:
     QString m_programFolder;
     QString m_settingsFileName;
     QString m_lastPlaylist;
-    int m_startState = 0;          // "state" as read at start-up; fixed for the run
-    int m_memoExpandedHeight = 78; // the memo's height kept while it is collapsed
+    WindowState m_startState = WindowState::Normal; // as read at start-up; fixed for the run
+    int m_memoExpandedHeight = 78;                  // the memo's height kept while it is collapsed
     int m_memoPanelHeight = 78;
     int m_rightPanelWidth = 304;
     bool m_laidOut = false;
-    int m_tag = 1; // 2 once the first activation has run
+    std::array<CollapsiblePanel, StoredLayout::CollapseCount> m_collapsiblePanels{};
+    bool m_activated = false; // the first activation has started; it runs once
+    bool m_firstActivationDone = false;
     bool m_endAtOnce = false;
     bool m_memoFileExists = false;
 };

@@ -68,6 +68,8 @@ void PlayerPanelBinder::refresh()
 
     // The song button shows no hint; the name it was given stays in its accessible description.
     p.ButtonSong->setText(s.songCaption);
+    p.ButtonSong->setAccessibleName(s.songCaption.isEmpty() ? QStringLiteral("current song")
+                                                            : s.songCaption);
     p.ButtonSong->setAccessibleDescription(s.songHint);
     p.ButtonSong->setEnabled(s.songEnabled);
 

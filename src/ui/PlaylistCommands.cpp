@@ -1,15 +1,16 @@
 #include "ui/PlaylistCommands.h"
+#include "base/FileNames.h"
 
+#include "base/BusyCursor.h"
 #include "base/EventPump.h"
+#include "base/ProgressGauge.h"
 #include "base/Prompts.h"
 #include "settings/Protection.h"
 #include "settings/SettingsFile.h"
-#include "ui/AddDirForm.h"
-#include "base/BusyCursor.h"
 #include "songs/PlaylistWriter.h"
-#include "base/ProgressGauge.h"
-#include "ui/SaveHtmlForm.h"
 #include "songs/SongLists.h"
+#include "ui/AddDirForm.h"
+#include "ui/SaveHtmlForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,21 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The extension of a name: from the last dot of its last component, trimmed, in lower case.
-QString extensionOf(const QString &name)
-{
-    const QString base = name.section(QLatin1Char('/'), -1);
-    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : base.mid(dot).trimmed().toLower();
-}
-
-QString baseNameOf(const QString &name)
-{
-    const QString base = name.section(QLatin1Char('/'), -1);
-    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? base : base.left(dot);
-}
 
 } // namespace
 
@@ -51,9 +37,7 @@ PlaylistCommands::PlaylistCommands(SongLists &lists, Prompts &prompts, Protectio
 
 void PlaylistCommands::setProgramFolder(const QString &folder)
 {
-    m_programFolder = folder;
-    if (!m_programFolder.endsWith(QLatin1Char('/')))
-        m_programFolder += QLatin1Char('/');
+    m_programFolder = FileNames::withTrailingSlash(folder);
 }
 
 void PlaylistCommands::setEventPump(EventPump *pump)
@@ -133,7 +117,8 @@ void PlaylistCommands::startAt(QString &directory, QString &fileName, bool keepE
     const QFileInfo last(m_lastPlaylist);
     if (!m_lastPlaylist.isEmpty() && last.isFile()) {
         directory = last.absolutePath();
-        fileName = keepExtension ? last.fileName() : baseNameOf(last.fileName());
+        fileName =
+            keepExtension ? last.fileName() : FileNames::baseNameWithoutExtension(last.fileName());
     } else {
         directory = m_programFolder;
         fileName.clear();
@@ -181,13 +166,13 @@ void PlaylistCommands::ButtonAdd_OnClick()
     if (m_window)
         m_window->repaint();
     const QString name = QFileInfo(answer->files.first().trimmed()).absoluteFilePath();
-    const QString ext = extensionOf(name);
+    const QString ext = FileNames::extension(name);
     if (ext.isEmpty())
         return;
     if (isSongExtension(ext)) {
         // The tag is read here whatever the setting says.
-        const SongId id =
-            m_lists.addSongEntry(SongLists::Target::Available, name, baseNameOf(name), true);
+        const SongId id = m_lists.addSongEntry(SongLists::Target::Available, name,
+                                               FileNames::baseNameWithoutExtension(name), true);
         // Commands run inside the pump may have removed it again.
         const int row = m_lists.available().rowOf(id);
         if (row >= 0)

@@ -89,7 +89,7 @@ std::optional<Prompts::FileAnswer> QtPrompts::file(const FileRequest &request)
         break;
     }
     if (request.mode == FileRequest::Mode::Save) {
-        // The default suffix follows the chosen file type, like the old save dialog did.
+        // The default suffix follows the chosen file type, so a typed name gets its extension.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                          [&dialog, &request](const QString &filter) {
                              if (request.suffixForType) {

@@ -1,6 +1,7 @@
 #include "ui/SaveHtmlForm.h"
 
 #include "base/Prompts.h"
+#include "ui/ImageList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,7 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
 
     LabelFile = named(new QLabel(targetFile.toLower(), this), "LabelFile");
     PageControl = named(new QTabWidget(this), "PageControl");
+    PageControl->setAccessibleName(QStringLiteral("HTML options"));
 
     auto *titlePage = new QWidget;
     EditTitle = named(new QLineEdit(defaults.title, titlePage), "EditTitle");
@@ -121,6 +123,7 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
     TableValignComboBox->addItems(
         {QStringLiteral("top"), QStringLiteral("middle"), QStringLiteral("bottom")});
     TableValignComboBox->setCurrentIndex(1);
+    TableWidthEdit->setAccessibleName(QStringLiteral("Width in %"));
     auto *widthRow = new QHBoxLayout;
     widthRow->addWidget(TableWidthEdit);
     widthRow->addWidget(new QLabel(QStringLiteral("%"), tablePage));
@@ -138,6 +141,8 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
     ButtonSave = named(new QPushButton(QStringLiteral("&Save"), this), "ButtonSave");
     ButtonCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "ButtonCancel");
     ButtonSave->setDefault(true);
+    ButtonSave->setIcon(ImageList::buttons().icon(ImageList::Ok));
+    ButtonCancel->setIcon(ImageList::buttons().icon(ImageList::Cancel));
     connect(ButtonSave, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,10 +1,10 @@
 #include "ui/MainForm.h"
 
-#include "ui/CollapseButton.h"
-#include "settings/IniFile.h"
-#include "ui/PlayerMainPanel.h"
-#include "settings/Protection.h"
 #include "player/MPEGPlayer.h"
+#include "settings/IniFile.h"
+#include "settings/Protection.h"
+#include "ui/CollapseButton.h"
+#include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"
 
 #include "ScriptedPrompts.h"
@@ -27,6 +27,15 @@
 #include <memory>
 
 namespace {
+
+// Runs the layout passes that resizes and visibility changes have posted.
+void settleLayouts()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
 
 class MainFormTest : public ::testing::Test
 {
@@ -70,7 +79,9 @@ protected:
         if (show) {
             form->showForStartState();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-            QTest::qWait(20); // the first activation runs from the event loop
+            // The first activation runs from the event loop.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form->firstActivationDone(); }));
+            settleLayouts();
         }
         return form;
     }
@@ -244,7 +255,7 @@ TEST_F(MainFormTest, CollapseHandlersFoldAndRestorePanels)
     EXPECT_EQ(p->height(), 34); // all four strips collapsed
     // A collapsed strip shows nothing but its button, still at the strip's left edge.
     const auto buttonsAtTheLeftEdge = [&] {
-        QTest::qWait(10);
+        settleLayouts();
         for (QWidget *b : {(QWidget *)p->SongFlatButton, (QWidget *)p->PeakFlatButton,
                            (QWidget *)p->PosFlatButton, (QWidget *)p->PlayerFlutButton})
             EXPECT_LE(b->x(), 2) << b->objectName().toStdString();
@@ -269,14 +280,14 @@ TEST_F(MainFormTest, CollapseHandlersFoldAndRestorePanels)
     QList<int> sizes = form->Splitter1->sizes();
     const int total = sizes[0] + sizes[1];
     form->Splitter1->setSizes({total - 140, 140});
-    QTest::qWait(10);
+    settleLayouts();
     const int dragged = form->MemoPanel->height();
     form->MemoFlatButton_OnClick();
-    QTest::qWait(10);
+    settleLayouts();
     EXPECT_EQ(form->MemoPanel->height(), 12);
     EXPECT_FALSE(form->Memo->isVisible());
     form->MemoFlatButton_OnClick();
-    QTest::qWait(10);
+    settleLayouts();
     EXPECT_EQ(form->MemoPanel->height(), dragged);
     EXPECT_TRUE(form->Memo->isVisible());
 }

@@ -23,10 +23,6 @@ struct PlayThrough
         player.SetUseTimer(true);
         player.LoadDecoder();
         controller.setPeakInterval(50);
-        player.OnPosUpdate = [this](qint32 pos, qint32 len) {
-            controller.positionUpdate(pos, len);
-        };
-        player.OnPlayEnd = [this](TMPEGPlayer *) { controller.playEnd(); };
         QObject::connect(&player, &TMPEGPlayer::TimerTickFailed,
                          [this](const QString &m, int) { failures << m; });
     }

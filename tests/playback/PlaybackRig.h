@@ -4,10 +4,10 @@
 
 #include "FakeDecoderControl.h"
 #include "ScriptedPrompts.h"
-#include "settings/Protection.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
 #include "player/RandomSource.h"
+#include "settings/Protection.h"
 #include "songs/SongLists.h"
 
 #include <QFile>
@@ -32,14 +32,8 @@ struct PlaybackRig
         controller->setProgramFolder(dir.path() + QLatin1Char('/'));
         // The meter has its own tests; here it stays closed.
         controller->peakPanelCollapsed();
-        player.OnPosUpdate = [this](qint32 pos, qint32 len) {
-            controller->positionUpdate(pos, len);
-        };
-        player.OnPlayEnd = [this](TMPEGPlayer *) { controller->playEnd(); };
-        lists.setProtectionCheck([this](const QString &key) {
-            const auto action = Protection::actionForKey(key);
-            return !action || protection.check(*action);
-        });
+        lists.setProtectionCheck(
+            [this](Protection::Action action) { return protection.check(action); });
         if (fake.loaded())
             fake.reset();
     }

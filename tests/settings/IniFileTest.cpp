@@ -34,7 +34,7 @@ class IniReadTest : public ::testing::TestWithParam<ReadCase>
 {
 };
 
-TEST_P(IniReadTest, ReadsKeyAsTheRulesSay)
+TEST_P(IniReadTest, ReadsTheKeysValue)
 {
     const ReadCase &c = GetParam();
     const IniFile ini = fromBytes(c.file);

@@ -286,15 +286,15 @@ TEST_F(SongListsTest, CopyingWithoutSelectionOnlySelectsTheTarget)
 
 TEST_F(SongListsTest, ProtectedCopyChangesNeitherList)
 {
-    QStringList asked;
-    lists.setProtectionCheck([&asked](const QString &key) {
-        asked << key;
+    QList<Protection::Action> asked;
+    lists.setProtectionCheck([&asked](Protection::Action action) {
+        asked << action;
         return false;
     });
     fillAvailable(2);
     selectAvailable({0});
     lists.dropOnPlayList(&lists.available(), -1);
-    EXPECT_EQ(asked, QStringList{"AddSel"});
+    EXPECT_EQ(asked, QList<Protection::Action>{Protection::Action::AddSel});
     EXPECT_TRUE(lists.playList().isEmpty());
     EXPECT_EQ(lists.selectedAvailableRows(), QList<int>{0});
 }

@@ -1,0 +1,218 @@
+#include "FormRig.h"
+
+#include "AccessibleNames.h"
+
+#include "ui/AboutForm.h"
+#include "ui/AddDirForm.h"
+#include "ui/CollapseButton.h"
+#include "ui/ID3TagForm.h"
+#include "ui/ImageList.h"
+#include "ui/LevelBar.h"
+#include "ui/PlayerMainPanel.h"
+#include "ui/SaveHtmlForm.h"
+#include "ui/SongListView.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const auto *const noTheme = ::testing::AddGlobalTestEnvironment(new NoIconTheme);
+
+QImage face(const QIcon &icon, QIcon::State state = QIcon::Off)
+{
+    return icon.pixmap(16, 16, QIcon::Normal, state).toImage();
+}
+
+bool drawsSomething(const QIcon &icon, QIcon::State state = QIcon::Off)
+{
+    const QImage image = face(icon, state);
+    if (image.isNull())
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+using WindowLookTest = FormRig;
+
+TEST_F(WindowLookTest, EveryPictureOfTheImageListDrawsWithoutAnIconTheme)
+{
+    ASSERT_TRUE(QIcon::themeName().isEmpty());
+    for (int i = 0; i < ImageList::Count; ++i) {
+        const auto picture = ImageList::Picture(i);
+        EXPECT_TRUE(drawsSomething(ImageList::buttons().icon(picture))) << "picture " << i;
+        EXPECT_EQ(face(ImageList::buttons().icon(picture)), face(ImageList::fallback(picture)))
+            << "picture " << i;
+    }
+}
+
+TEST_F(WindowLookTest, NoButtonShowsAnEmptyFace)
+{
+    auto form = makeForm();
+    int checked = 0;
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+        // The collapse bars are plain strips; the song button shows the song's name.
+        if (qobject_cast<CollapseButton *>(b) || b == form->PlayerMainPanel_->ButtonSong)
+            continue;
+        const auto *tool = qobject_cast<QToolButton *>(b);
+        if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextOnly) {
+            EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+            continue;
+        }
+        ++checked;
+        EXPECT_TRUE(drawsSomething(b->icon())) << b->objectName().toStdString();
+    }
+    // ten commands, four transfers, the group button, five transports, random, clear peaks
+    EXPECT_GE(checked, 22);
+
+    // The toggles show one picture up and another down.
+    for (QAbstractButton *toggle :
+         {static_cast<QAbstractButton *>(form->ButtonPassword),
+          static_cast<QAbstractButton *>(form->PlayerMainPanel_->ButtonRandom)}) {
+        EXPECT_TRUE(drawsSomething(toggle->icon(), QIcon::On))
+            << toggle->objectName().toStdString();
+        EXPECT_NE(face(toggle->icon(), QIcon::On), face(toggle->icon(), QIcon::Off))
+            << toggle->objectName().toStdString();
+    }
+    EXPECT_EQ(face(form->ButtonPassword->icon(), QIcon::Off),
+              face(ImageList::buttons().icon(ImageList::ProtectUp)));
+    EXPECT_EQ(face(form->ButtonSelGroup->icon()), face(form->ButtonSelect->icon()));
+}
+
+TEST_F(WindowLookTest, DialogButtonsShowTheOkAndCancelPictures)
+{
+    const QImage ok = face(ImageList::buttons().icon(ImageList::Ok));
+    const QImage cancel = face(ImageList::buttons().icon(ImageList::Cancel));
+    TAboutForm about(prompts);
+    EXPECT_EQ(face(about.ButtonOk->icon()), ok);
+    TAddDirForm addDir(prompts, {}, programDir(), true);
+    EXPECT_EQ(face(addDir.ButtonAdd->icon()), ok);
+    EXPECT_EQ(face(addDir.ButtonCancel->icon()), cancel);
+    TSaveHtmlForm html(prompts, root.filePath("songs.html"));
+    EXPECT_EQ(face(html.ButtonSave->icon()), ok);
+    EXPECT_EQ(face(html.ButtonCancel->icon()), cancel);
+    TID3TagForm tag("Song", VPLINQ_FIXTURES "/tags/with-tag.mp3", prompts, nullptr, true);
+    EXPECT_EQ(face(tag.ButtonSave->icon()), ok);
+    EXPECT_EQ(face(tag.ButtonCancel->icon()), cancel);
+}
+
+TEST_F(WindowLookTest, GaugeIsNavyAndTheWindowHasItsDesignFont)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->Gauge->palette().color(QPalette::Highlight), QColor(0, 0, 128));
+    EXPECT_EQ(form->Gauge->palette().color(QPalette::Base),
+              form->Gauge->palette().color(QPalette::Window));
+    EXPECT_EQ(form->font().pixelSize(), 11);
+}
+
+TEST_F(WindowLookTest, EveryControlOfTheMainWindowHasAnAccessibleName)
+{
+    write(programDir() + "Memo.txt", "memo\r\n");
+    auto form = makeForm();
+    form->SearchPanelLeft->show(); // the search strips too, as they are while searching
+    form->SearchPanelRight->show();
+    AccessibleNames::expectAllNamed(form.get(), 30);
+
+    auto name = [](QObject *o) {
+        return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(form->ButtonAddSel), "add selected songs");
+    EXPECT_EQ(name(form->ButtonSelNone), "select none");
+    EXPECT_EQ(name(form->ButtonOpen), "Open");
+    EXPECT_EQ(name(form->ListViewLeft), "avaible songs");
+    EXPECT_EQ(name(form->SearchEditRight), "search in play this songs");
+    // The hints stay as they are.
+    EXPECT_EQ(form->ButtonAddSel->toolTip(), "add selected songs [Strg+F9]");
+
+    // Collapse buttons say what they do next.
+    EXPECT_EQ(name(form->MemoFlatButton), "collapse the memo panel");
+    form->MemoFlatButton->click();
+    EXPECT_EQ(name(form->MemoFlatButton), "expand the memo panel");
+    form->MemoFlatButton->click();
+    EXPECT_EQ(name(form->MemoFlatButton), "collapse the memo panel");
+    // "flatpeakpanel" defaults to on: collapsed at start.
+    EXPECT_EQ(name(form->PlayerMainPanel_->PeakFlatButton), "expand the peak level panel");
+}
+
+TEST_F(WindowLookTest, LevelBarsAndThePositionBarExposeTheirValues)
+{
+    auto form = makeForm();
+    LevelBar *bar = form->PlayerMainPanel_->PeakLeft;
+    bar->setLevel(7, 20);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->text(QAccessible::Name), "left peak level");
+    QAccessibleValueInterface *value = iface->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->currentValue().toInt(), 7);
+    EXPECT_EQ(value->maximumValue().toInt(), 20);
+
+    QScrollBar *position = form->PlayerMainPanel_->ScrollBar;
+    {
+        const QSignalBlocker quiet(position); // no song: the controller would reset it
+        position->setRange(0, 1000);
+        position->setValue(250);
+    }
+    QAccessibleInterface *pos = QAccessible::queryAccessibleInterface(position);
+    EXPECT_EQ(pos->text(QAccessible::Name), "position");
+    ASSERT_TRUE(pos->valueInterface());
+    EXPECT_EQ(pos->valueInterface()->currentValue().toInt(), 250);
+}
+
+TEST_F(WindowLookTest, EveryControlOfTheDialogsHasAnAccessibleName)
+{
+    TAboutForm about(prompts);
+    AccessibleNames::expectAllNamed(&about, 3); // two links and OK
+    TAddDirForm addDir(prompts, {}, programDir(), true);
+    AccessibleNames::expectAllNamed(&addDir, 7);
+    TSaveHtmlForm html(prompts, root.filePath("songs.html"));
+    AccessibleNames::expectAllNamed(&html, 4);
+    TID3TagForm tag("Song", VPLINQ_FIXTURES "/tags/with-tag.mp3", prompts, nullptr, true);
+    AccessibleNames::expectAllNamed(&tag, 10); // six fields, the genre, four buttons
+}
+
+TEST_F(WindowLookTest, AboutButtonOpensTheAboutDialogModally)
+{
+    auto form = makeForm();
+    QString caption;
+    bool modal = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *about = qobject_cast<TAboutForm *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(about);
+        caption = about->windowTitle();
+        modal = about->isModal();
+        about->ButtonOk->click();
+    });
+    form->ButtonAbout->click();
+    EXPECT_EQ(caption, "About...");
+    EXPECT_TRUE(modal);
+    // It is freed when it closes.
+    EXPECT_TRUE(form->findChildren<TAboutForm *>().isEmpty());
+}
+
+TEST_F(WindowLookTest, WithoutTrayMinimizingKeepsTheWindowReachable)
+{
+    // State 2 without a notification area is a normal window: minimize never hides it.
+    write(programDir() + "VPlinq.ini", "[Main]\r\nstate=2\r\n");
+    auto form = makeForm();
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    form->showMinimized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+}
+
+} // namespace
