@@ -337,6 +337,7 @@ void Decoder::threadMain()
     {
         std::lock_guard lock(m_mutex);
         m_threadRunning = false;
+        m_seekPending = false; // too late for this run: the position is what was heard
         m_lastFrames = 0;
         m_liveClock = false; // from now on the position is what went out
         if (run == Run::Ended && !m_stopRequested) {
@@ -441,8 +442,19 @@ Decoder::Run Decoder::playLoop()
             if (played < done)
                 return Run::Ended; // the output failed; the song is over for the listener
         }
-        if (atEnd || rc == MPG123_DONE)
-            return Run::Ended;
+        if (atEnd || rc == MPG123_DONE) {
+            // Everything went out; a live output still plays what it holds. Until that has been
+            // heard the song is not over: a seek or a pause meanwhile still counts.
+            std::unique_lock lock(m_mutex);
+            while (!m_stopRequested && !m_seekPending && !m_paused && m_liveClock &&
+                   heardLocked() < m_heardSample)
+                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+            if (m_stopRequested)
+                return Run::Stopped;
+            if (!m_seekPending && !m_paused)
+                return Run::Ended;
+            continue; // the top of the loop seeks or pauses; a read at the end gives nothing
+        }
         if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
             return Run::Ended; // truncated or unreadable input: play what there was
     }
@@ -609,7 +621,11 @@ int Decoder::currentPos(int32_t &out)
     if (!m_mh || m_mode == MPD_MODE_NONE)
         return MPD_ERR_MODE;
     std::lock_guard lock(m_mutex);
-    const int64_t sample = m_seekPending ? m_seekTarget : heardLocked();
+    int64_t sample = m_seekPending ? m_seekTarget : heardLocked();
+    // After a seek libmpg123 can hand over a few samples more than the length it counted; a
+    // position past the length would read as none at all.
+    if (m_lengthSamples > 0)
+        sample = std::min(sample, m_lengthSamples);
     out = samplesToMs(std::max<int64_t>(sample, 0));
     return MPD_ERR_NONE;
 }
