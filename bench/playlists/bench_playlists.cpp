@@ -7,8 +7,8 @@
 #include "songs/DirectoryWalker.h"
 #include "songs/PlaylistReader.h"
 #include "songs/PlaylistWriter.h"
-#include "ui/SongListView.h"
 #include "songs/SongLists.h"
+#include "ui/SongListView.h"
 
 #include "base/Prompts.h"
 

@@ -1,8 +1,8 @@
 #include "player/MPEGPlayer.h"
 #include "base/FileNames.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
@@ -155,8 +155,8 @@ void TMPEGPlayer::LoadDecoder()
     // An installed program finds the library in its own library folder, as installed beside
     // it; a library in the program folder itself comes first.
     if (!folder.isEmpty() && !QFileInfo::exists(path)) {
-        const QString installed = QDir::cleanPath(
-            folder + QStringLiteral(VPLINQ_INSTALLED_DECODER_DIR "/libmpegdll.so"));
+        const QString installed =
+            QDir::cleanPath(folder + QStringLiteral(VPLINQ_INSTALLED_DECODER_DIR "/libmpegdll.so"));
         if (QFileInfo::exists(installed))
             path = installed;
     }

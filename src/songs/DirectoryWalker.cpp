@@ -67,9 +67,9 @@ bool dirId(const QString &path, DirId &id)
 // One folder's entries, read and sorted off the GUI thread.
 struct Listing
 {
-    QStringList files;      // regular files (also behind links) that match the mask, sorted
-    QStringList subfolders; // folders (also behind links) not beginning with ".", sorted
-    int undecodable = 0;    // names that are not valid UTF-8: Qt cannot hold them
+    QStringList files;       // regular files (also behind links) that match the mask, sorted
+    QStringList subfolders;  // folders (also behind links) not beginning with ".", sorted
+    int undecodable = 0;     // names that are not valid UTF-8: Qt cannot hold them
     QByteArray exampleBytes; // one of them
 };
 
@@ -206,8 +206,9 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
         if (example.isEmpty() && listing.undecodable > 0)
             example = QString::fromUtf8(dirPath.toUtf8() + listing.exampleBytes);
         const QStringList &files = listing.files;
-        TagPrefetcher prefetch(m_lists, readTags ? files.size() : 0,
-                               [](const QString &fileName) { return fileName; }, m_pump);
+        TagPrefetcher prefetch(
+            m_lists, readTags ? files.size() : 0, [](const QString &fileName) { return fileName; },
+            m_pump);
         qsizetype pushed = 0;
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (ending())

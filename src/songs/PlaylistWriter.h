@@ -23,9 +23,9 @@ public:
     enum class Format { M3U, PLS, Text, HTML };
     enum class Result {
         Written,
-        OpenFailed,   // the file could not be created ("Write-Error")
-        WriteFailed,  // writing failed part way (errorString() names it); old file kept
-        CommitFailed, // the file could not be put in place ("Save-Error"); old file kept
+        OpenFailed,     // the file could not be created ("Write-Error")
+        WriteFailed,    // writing failed part way (errorString() names it); old file kept
+        CommitFailed,   // the file could not be put in place ("Save-Error"); old file kept
         NotRegularFile, // the name is a device, FIFO or folder (maybe through a link); untouched
     };
 

@@ -15,8 +15,7 @@ int TagPrefetcher::workersFor(qsizetype count)
     return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
-TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resolve,
-                             EventPump *pump)
+TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resolve, EventPump *pump)
     : m_lists(lists), m_fallback(lists.tagReader()), m_pump(pump), m_resolve(std::move(resolve))
 {
     const int workers = m_fallback ? workersFor(expected) : 0;
@@ -125,8 +124,7 @@ void TagPrefetcher::work()
 
 std::optional<SongTag> TagPrefetcher::readTag(const QString &fileName)
 {
-    if (active() && m_current >= 0 && m_current < m_pushed &&
-        m_current >= m_pushed - window()) {
+    if (active() && m_current >= 0 && m_current < m_pushed && m_current >= m_pushed - window()) {
         Item &item = slot(m_current);
         int expected = Pending;
         if (item.state.compare_exchange_strong(expected, Taken)) {

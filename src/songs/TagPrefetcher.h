@@ -35,8 +35,7 @@ public:
     // it is known) is too short to pay for workers. While the GUI thread waits for a worker that
     // is still on the current file, pending events run through pump, as they would while the
     // GUI thread's own analyser searched the file.
-    TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resolve,
-                  EventPump *pump = nullptr);
+    TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resolve, EventPump *pump = nullptr);
     ~TagPrefetcher() override;
     TagPrefetcher(const TagPrefetcher &) = delete;
     TagPrefetcher &operator=(const TagPrefetcher &) = delete;

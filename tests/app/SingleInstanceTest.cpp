@@ -1,8 +1,8 @@
 #include "base/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
 #include <QProcess>
@@ -227,14 +227,13 @@ TEST_F(SingleInstanceTest, AnotherUsersFolderOrSocketIsNotUsed)
     noRuntime.remove("XDG_RUNTIME_DIR");
     noRuntime.insert("TMPDIR", shared.path());
     QLocalServer trap;
-    const QString trapName =
-        foreign + QStringLiteral("/Vorlix-Plinq-Semaphore-%1").arg(::getuid());
+    const QString trapName = foreign + QStringLiteral("/Vorlix-Plinq-Semaphore-%1").arg(::getuid());
     ASSERT_TRUE(trap.listen(trapName));
     ASSERT_EQ(::chown(QFile::encodeName(trapName).constData(), nobody, nobody), 0);
     // The same in the shared folder itself, where an older version looked.
     QLocalServer oldTrap;
-    ASSERT_TRUE(oldTrap.listen(shared.filePath(
-        QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()))));
+    ASSERT_TRUE(oldTrap.listen(
+        shared.filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()))));
     env = noRuntime;
     QProcess *second = start(kProbe, {"second"});
     ASSERT_TRUE(second->waitForFinished(10000));
@@ -245,7 +244,8 @@ TEST_F(SingleInstanceTest, AnotherUsersFolderOrSocketIsNotUsed)
     EXPECT_TRUE(QFileInfo::exists(trapName)); // not removed either
 
     // XDG_RUNTIME_DIR ours, but the socket in it belongs to another user: not asked, replaced.
-    const QString ours = runtime.filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()));
+    const QString ours =
+        runtime.filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()));
     QLocalServer inOurs;
     ASSERT_TRUE(inOurs.listen(ours));
     ASSERT_EQ(::chown(QFile::encodeName(ours).constData(), nobody, nobody), 0);

@@ -16,7 +16,9 @@ TEST(TextFile, DecodesEachLineAsUtf8ElseWindows1252)
     EXPECT_EQ(TextFile::decode("\xC3\xA9t\xC3\xA9\r\nCaf\xE9\n\xE2\x82\xAC\r\xE9"),
               QString::fromUtf8("été\r\nCafé\n€\ré"));
     // UTF-16 by its byte-order mark.
-    EXPECT_EQ(TextFile::decode(QByteArray("\xFF\xFE" "C\0\xE9\0\n\0\xAC\x20", 10)),
+    EXPECT_EQ(TextFile::decode(QByteArray("\xFF\xFE"
+                                          "C\0\xE9\0\n\0\xAC\x20",
+                                          10)),
               QString::fromUtf8("Cé\n€"));
     EXPECT_EQ(TextFile::decode(QByteArray("\xFE\xFF\0C\0\xE9", 6)), QString::fromUtf8("Cé"));
 }
@@ -56,18 +58,21 @@ TEST(TextLineReader, GivesTheSameLinesAsTheWholeFileDecoded)
             EXPECT_EQ(readLines(bytes), expected) << shift << " " << end.toHex().constData();
         }
     }
-    const QByteArray utf16("\xFF\xFE" "a\0\r\0\n\0\r\0b\0\xE9\0\n\0", 16);
+    const QByteArray utf16("\xFF\xFE"
+                           "a\0\r\0\n\0\r\0b\0\xE9\0\n\0",
+                           16);
     EXPECT_EQ(readLines(utf16), (QStringList{"a", "", QString::fromUtf8("bé")}));
     EXPECT_EQ(readLines(QByteArray("\xFE\xFF\0x\0\n\0y", 8)), (QStringList{"x", "y"}));
-    EXPECT_EQ(readLines("\xEF\xBB\xBF" "a\nb\n"), (QStringList{"a", "b"}));
+    EXPECT_EQ(readLines("\xEF\xBB\xBF"
+                        "a\nb\n"),
+              (QStringList{"a", "b"}));
     EXPECT_TRUE(readLines("").isEmpty());
 }
 
 TEST(TextLineReader, OverLongLinesReadAsEmptyAndCostNoMemory)
 {
     const QByteArray longLine(TextLineReader::maxLineBytes + 5, 'x');
-    EXPECT_EQ(readLines("a\n" + longLine + "\nb\n" + longLine),
-              (QStringList{"a", "", "b", ""}));
+    EXPECT_EQ(readLines("a\n" + longLine + "\nb\n" + longLine), (QStringList{"a", "", "b", ""}));
     const QByteArray justFits(TextLineReader::maxLineBytes, 'y');
     EXPECT_EQ(readLines(justFits + "\n"), QStringList{QString::fromLatin1(justFits)});
 }

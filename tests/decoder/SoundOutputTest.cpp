@@ -154,8 +154,9 @@ TEST(SoundOutput, SeekAndPauseInTheLastMomentsOfASong)
     REQUIRE_SOUND_SERVER();
     qunsetenv("VPLINQ_AUDIO_DRIVER");
     ASSERT_NE(init(), 0);
-    Open(QFile::encodeName(QStringLiteral(VPLINQ_FIXTURES "/playback/tone-full-3s.mp3")).constData(),
-         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Open(
+        QFile::encodeName(QStringLiteral(VPLINQ_FIXTURES "/playback/tone-full-3s.mp3")).constData(),
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     const int32_t length = GetLength();
     SetOutputDevice(MPD_OUTPUT_DEFAULT, "");

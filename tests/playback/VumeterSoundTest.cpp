@@ -6,7 +6,11 @@
 #include "player/Vumeter.h"
 #include "songs/SongLists.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -197,4 +201,88 @@ TEST(VumeterSound, ThePlayersMeterFillsItsBarsAndResetEmptiesTheScale)
     EXPECT_FALSE(c.vumeter().isOpen());
     EXPECT_EQ(c.state().peakLeft.maximum, 0);
     EXPECT_EQ(prompts.count(), 0);
+}
+
+namespace {
+
+// A sound server of this test's own, so that it can be stopped and started again.
+class OwnSoundServer
+{
+public:
+    explicit OwnSoundServer(const QString &folder) : m_folder(folder) {}
+    ~OwnSoundServer() { stop(); }
+    QByteArray address() const { return "unix:" + QFile::encodeName(m_folder) + "/native"; }
+    bool start()
+    {
+        QDir().mkpath(m_folder + QStringLiteral("/home"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_folder + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(
+            QStringLiteral("pulseaudio"),
+            {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--system=no",
+             "--log-target=stderr", "--log-level=error", "-L", "module-null-sink sink_name=own",
+             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + m_folder + "/native",
+             "-L", "module-always-sink"});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        const QByteArray saved = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", address());
+        const bool up = waitFor(
+            [this] { return m_process.state() == QProcess::Running && pactl({"info"}); }, 20000);
+        pactl({"set-default-sink", "own"});
+        qputenv("PULSE_SERVER", saved);
+        return up;
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+private:
+    QString m_folder;
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST(VumeterSound, AfterTheServerRestartsTheMeterConnectsAgain)
+{
+    REQUIRE_SOUND_SERVER();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    OwnSoundServer server(dir.path());
+    ASSERT_TRUE(server.start());
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server.address());
+    {
+        ScriptedPrompts prompts;
+        TVumeter meter(prompts);
+        meter.OpenMixer();
+        ASSERT_EQ(meter.source(), TVumeter::Source::SoundServer);
+        EXPECT_TRUE(meter.ReadPeaks());
+        meter.CloseMixer();
+
+        // Gone and back while the meter was closed: its old connection only looks ready.
+        server.stop();
+        ASSERT_TRUE(server.start());
+        meter.OpenMixer();
+        EXPECT_EQ(prompts.count(), 0);
+        RealPlayer real;
+        real.play(FullTone);
+        EXPECT_GE(readUntil(
+                      meter, [&] { return meter.LeftPeak() > 170; }, 20000),
+                  0)
+            << "the meter reads nothing after the restart";
+    }
+    qputenv("PULSE_SERVER", saved);
 }

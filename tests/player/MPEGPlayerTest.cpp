@@ -270,6 +270,23 @@ TEST_F(MPEGPlayerTest, PauseSendsTheNegatedFlagAndStopEndsPlaying)
     EXPECT_EQ(raised([&] { player.Stop(); }).ErrorCode(), 2);
 }
 
+TEST_F(MPEGPlayerTest, RestartClearsThePausedState)
+{
+    load();
+    openAndPlay();
+    player.Pause(true);
+    ASSERT_TRUE(player.Paused());
+    player.Restart();
+    EXPECT_FALSE(player.Paused());
+    // Playing from the start, not paused: Play has nothing to resume.
+    fake.reset();
+    player.Play();
+    EXPECT_FALSE(fake.calls().join(' ').contains("Pause(")) << qPrintable(fake.calls().join(' '));
+    // And a pause now pauses.
+    player.Pause(true);
+    EXPECT_TRUE(fake.calls().contains("Pause(0)")) << qPrintable(fake.calls().join(' '));
+}
+
 TEST_F(MPEGPlayerTest, AnUnassignedPlayEndLeavesTheFlagSetUntilRestart)
 {
     load();

@@ -1,9 +1,8 @@
-#include "Unprivileged.h"
 #include "songs/DirectoryWalker.h"
+#include "Unprivileged.h"
 
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
-
 
 #include <cstring>
 
@@ -166,7 +165,7 @@ TEST_F(DirectoryWalkerTest, NamesThatAreNotUtf8AreLeftOutWithOneMessage)
     tree.file("bad/sub/x.mp3");
     const QByteArray folder = QFile::encodeName(tree.path("bad/"));
     for (const QByteArray &name : {QByteArray("Caf\xE9.mp3"), QByteArray("\xFF\xFE.mp3"),
-                                  QByteArray("Caf\xE9.txt")}) // the mask leaves this one out
+                                   QByteArray("Caf\xE9.txt")}) // the mask leaves this one out
         ASSERT_EQ(::close(::open((folder + name).constData(), O_CREAT | O_WRONLY, 0644)), 0);
     ASSERT_EQ(::mkdir((folder + "sub\xE9").constData(), 0755), 0);
     ScriptedPrompts prompts;

@@ -1,5 +1,5 @@
-#include "Unprivileged.h"
 #include "songs/PlaylistReader.h"
+#include "Unprivileged.h"
 #include "songs/TagPrefetcher.h"
 
 #include "PlaylistFixtures.h"
@@ -142,7 +142,7 @@ TEST_F(PlaylistReaderTest, PlsEntries)
                            "Title3=Missing\r\n"
                            "File4==t.mp3\r\n"     // one extra "=" is dropped
                            "Title4== Tagged \r\n" // tags are never read for PLS
-                           "Title9=Orphan\r\n"   // no File line of its own: nothing
+                           "Title9=Orphan\r\n"    // no File line of its own: nothing
                            "File5=b.mp3\r\n"      // no Title line: nothing
                            "Version=2\r\n";
     ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("lists/l.pls"), pls), false),
@@ -200,8 +200,9 @@ TEST_F(PlaylistReaderTest, EncodingIsDecidedPerLineAndUtf16ByItsMark)
     // One Latin-1 line among UTF-8 ones costs no UTF-8 name.
     const QString cafe = tree.song(QString::fromUtf8("Café.mp3"), "cbr128-stereo-44k.mp3");
     const QString euro = tree.song(QString::fromUtf8("€ß.mp3"), "cbr128-stereo-44k.mp3");
-    ASSERT_EQ(read("#EXTM3U\n#EXTINF:1,Caf\xE9 in Latin-1\nCaf\xC3\xA9.mp3\n\xE2\x82\xAC\xC3\x9F.mp3\n"),
-              PlaylistReader::Result::Done);
+    ASSERT_EQ(
+        read("#EXTM3U\n#EXTINF:1,Caf\xE9 in Latin-1\nCaf\xC3\xA9.mp3\n\xE2\x82\xAC\xC3\x9F.mp3\n"),
+        PlaylistReader::Result::Done);
     EXPECT_EQ(fileNames(lists.available()), (QStringList{cafe, euro}));
     EXPECT_EQ(songNames(lists.available()),
               (QStringList{QString::fromUtf8("Café in Latin-1"), QString::fromUtf8("€ß")}));

@@ -209,8 +209,9 @@ TEST_F(PlaylistWriterTest, HtmlOptionsAndEscaping)
     EXPECT_EQ(refs.at(3), "<title>Caf&#233;</title>");
     EXPECT_EQ(refs.at(18), "        &#220;n&#239; &#8364; &#119070;");
     for (const QString &line : refs)
-        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; }))
-            << qPrintable(line);
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QChar c) {
+            return c.unicode() < 0x80;
+        })) << qPrintable(line);
 
     html.showCaption = false;
     const QStringList noCaption = writeLines(Format::HTML, {}, "p.html");
@@ -303,8 +304,8 @@ TEST_F(PlaylistWriterTest, AFolderWithoutRoomForATemporaryFileIsWrittenInPlace)
     RUN_AS_UNPRIVILEGED_USER();
     const std::vector<SongEntry> one{entry("A", "a.mp3")};
     const QString existing = tree.file("locked/list.m3u", "old");
-    ASSERT_TRUE(QFile::setPermissions(tree.path("locked"),
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(tree.path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     PlaylistWriter writer(Format::M3U);
     EXPECT_EQ(writer.write(existing, one), PlaylistWriter::Result::Written);
     EXPECT_EQ(writer.write(tree.path("locked/new.m3u"), one), PlaylistWriter::Result::OpenFailed);

@@ -21,9 +21,9 @@ Privilege rerunAsUnprivilegedUser()
         return Privilege::NoMeans;
 
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                               .arg(QLatin1String(info->test_suite_name()),
-                                    QLatin1String(info->name()));
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2")
+            .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
     QTemporaryDir home;
     EXPECT_TRUE(home.isValid());
     EXPECT_EQ(::chown(QFile::encodeName(home.path()).constData(), nobody->pw_uid, nobody->pw_gid),
@@ -37,10 +37,10 @@ Privilege rerunAsUnprivilegedUser()
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(home.path());
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv, {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                          QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                          QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                          QCoreApplication::applicationFilePath(), filter});
+    child.start(setpriv,
+                {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                 QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                 QStringLiteral("--"), QCoreApplication::applicationFilePath(), filter});
     EXPECT_TRUE(child.waitForStarted(-1));
     child.waitForFinished(-1);
     const QByteArray output = child.readAll();

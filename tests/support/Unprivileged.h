@@ -10,7 +10,7 @@ enum class Privilege { Unprivileged, RanInChild, NoMeans };
 Privilege rerunAsUnprivilegedUser();
 
 // The first statement of such a test: as root it runs the test in the child and returns.
-#define RUN_AS_UNPRIVILEGED_USER()                                                                \
+#define RUN_AS_UNPRIVILEGED_USER()                                                                 \
     do {                                                                                           \
         switch (rerunAsUnprivilegedUser()) {                                                       \
         case Privilege::Unprivileged:                                                              \
@@ -18,6 +18,6 @@ Privilege rerunAsUnprivilegedUser();
         case Privilege::RanInChild:                                                                \
             return;                                                                                \
         case Privilege::NoMeans:                                                                   \
-            GTEST_SKIP() << "running as root, and no setpriv or no user nobody to drop to";       \
+            GTEST_SKIP() << "running as root, and no setpriv or no user nobody to drop to";        \
         }                                                                                          \
     } while (false)
