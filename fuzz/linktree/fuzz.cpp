@@ -1,7 +1,7 @@
 // Tree files of arbitrary bytes: the reader must never crash, and whatever it reads must write
 // out as a file that reads back to the same tree.
-#include "LinkTreeReader.h"
-#include "Linkarbor.h"
+#include "linkarbor/LinkTreeReader.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -63,3 +63,28 @@ ResolvePath::Kind ResolvePath::resolve(QString &path, QString &rest, const QStri
 {
     return resolveOne(path, rest, programFolder, 0);
 }
+
+QString ResolvePath::settingsForm(const QString &fullName, const QString &programFolder)
+{
+    const QString name = QDir::cleanPath(fullName);
+    if (!programFolder.isEmpty() && name.startsWith(programFolder, Qt::CaseSensitive))
+        return QLatin1Char('\\') + name.mid(programFolder.size());
+    return name;
+}
+
+QString ResolvePath::chooserStart(const QString &text, const QString &programFolder)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return programFolder;
+    if (s.startsWith(QLatin1Char('\\')))
+        s.remove(0, 1);
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A full name does not preset the chooser.
+    if (s.isEmpty() || QDir::isAbsolutePath(s))
+        return programFolder;
+    for (const QString &candidate : {programFolder + s, QLatin1Char('/') + s})
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).absoluteFilePath();
+    return programFolder;
+}

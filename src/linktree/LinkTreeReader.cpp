@@ -1,4 +1,4 @@
-#include "LinkTreeReader.h"
+#include "linkarbor/LinkTreeReader.h"
 
 #include <QStringDecoder>
 
@@ -42,6 +42,15 @@ public:
         bool ok = false;
         const int value = FLine.sliced(start, FPos - start).toInt(&ok);
         return ok ? std::optional<int>(value) : std::nullopt;
+    }
+
+    // An optional "var" keyword in front of a declaration.
+    void SkipVar()
+    {
+        SkipSpace();
+        if (FLine.sliced(FPos).startsWith(u"var") && FPos + 3 < FLine.size() &&
+            (FLine[FPos + 3] == u' ' || FLine[FPos + 3] == u'\t'))
+            FPos += 3;
     }
 
     // "foldersTree" (level 0) or "aux" with a level.
@@ -169,6 +178,7 @@ std::optional<TLinkTreeReader::TEntry> ParseRoot(QStringView line, bool plain)
     TLineScanner s(line, plain);
     TLinkTreeReader::TEntry entry;
     entry.Form = TLinkTreeReader::TEntry::TForm::Root;
+    s.SkipVar();
     if (!s.Take(u"foldersTree") || !s.Take(u"=") || !s.Take(u"gFld") || !s.Take(u"("))
         return std::nullopt;
     const auto name = s.String();
@@ -187,6 +197,7 @@ std::optional<TLinkTreeReader::TEntry> ParseFolder(QStringView line, bool plain)
     TLineScanner s(line, plain);
     TLinkTreeReader::TEntry entry;
     entry.Form = TLinkTreeReader::TEntry::TForm::Folder;
+    s.SkipVar();
     if (!s.Take(u"aux"))
         return std::nullopt;
     const auto level = s.Number(false);
@@ -242,16 +253,48 @@ bool IsBlank(QStringView line)
     return true;
 }
 
-// Lines the page's script ignores and that name no part of the tree: "//" comments, and lines
-// without any of the tree's words (notes, a DOS end-of-file mark). Hand-written files hold them.
-bool IsNote(QStringView line)
+bool IsIdentifierStart(QChar c)
 {
-    if (line.trimmed().startsWith(u"//"))
-        return true;
-    for (const QStringView word : {u"foldersTree", u"aux", u"insFld", u"gFld", u"insDoc", u"gLnk"})
-        if (line.contains(word))
+    return c.isLetter() || c == u'_' || c == u'$';
+}
+
+bool IsIdentifierPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Whether the line calls gFld, insFld or insDoc outside strings and comments. No other line adds
+// to the tree, also when it uses the tree's words ("foldersTree.treeID = ...", "aux1.xID = ..."),
+// and hand-written files hold such lines, notes and comments.
+bool HoldsTreeCall(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size()) {
+        const QChar c = line[i];
+        if (c == u'"' || c == u'\'') {
+            for (++i; i < line.size() && line[i] != c; ++i)
+                if (line[i] == u'\\')
+                    ++i;
+            ++i;
+        } else if (c == u'/' && i + 1 < line.size() && line[i + 1] == u'/') {
             return false;
-    return true;
+        } else if (IsIdentifierStart(c)) {
+            const qsizetype start = i;
+            while (i < line.size() && IsIdentifierPart(line[i]))
+                ++i;
+            const QStringView word = line.sliced(start, i - start);
+            if (word != u"gFld" && word != u"insFld" && word != u"insDoc")
+                continue;
+            qsizetype next = i;
+            while (next < line.size() && (line[next] == u' ' || line[next] == u'\t'))
+                ++next;
+            if (next < line.size() && line[next] == u'(')
+                return true;
+        } else {
+            ++i;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -290,7 +333,7 @@ bool TLinkTreeReader::Read(const QByteArray &bytes)
             haveRoot = true;
             continue;
         }
-        if (IsNote(line))
+        if (!HoldsTreeCall(line))
             continue;
         // A line that reads only without escapes is from before escaping: a string there may
         // end in a backslash ("C:\docs\").

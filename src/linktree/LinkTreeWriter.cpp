@@ -1,4 +1,4 @@
-#include "LinkTreeWriter.h"
+#include "linkarbor/LinkTreeWriter.h"
 
 namespace {
 
@@ -9,7 +9,8 @@ QString Indent(int level)
 
 void AppendUnicodeEscape(QString &out, char16_t unit)
 {
-    out += QStringLiteral("\\u%1").arg(unsigned(unit), 4, 16, QLatin1Char('0'));
+    out += QLatin1String("\\u");
+    out += QStringLiteral("%1").arg(unsigned(unit), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
@@ -53,6 +54,18 @@ QString TLinkTreeWriter::Quote(const QString &text)
             break;
         case u'\r':
             out += QLatin1String("\\r");
+            break;
+        case u'<':
+            // A page may paste the file into a <script> block, where "</script" would end the
+            // script and "<!--" change how the browser finds its end.
+            if (text.mid(i + 1, 1) == u"/") {
+                out += QLatin1String("<\\/");
+                ++i;
+            } else if (QStringView(text).sliced(i).startsWith(u"<!--")) {
+                AppendUnicodeEscape(out, c.unicode());
+            } else {
+                out += c;
+            }
             break;
         case 0x2028: // line terminators inside JavaScript strings for older engines
         case 0x2029:

@@ -1,8 +1,8 @@
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 
-#include "LinkTreeReader.h"
-#include "LinkTreeWriter.h"
-#include "LinkarborItem.h"
+#include "linkarbor/LinkTreeReader.h"
+#include "linkarbor/LinkTreeWriter.h"
+#include "linkarbor/LinkarborItem.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -18,6 +18,12 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 const QString TLinkarbor::DeleteFolderQuestion =
@@ -68,9 +74,20 @@ TLinkarbor::TLinkarbor(QWidget *parent) : QTreeWidget(parent), FConfirm(AskWithM
     setDropIndicatorShown(false);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    connect(this, &QAbstractItemView::iconSizeChanged, this, &TLinkarbor::RefreshImages);
 }
 
 TLinkarbor::~TLinkarbor() = default;
+
+TLinkarborItem *TLinkarbor::NewNode(const TLinkNode &node)
+{
+    auto *item = new TLinkarborItem(node);
+    if (node.Kind == TKind::FolderType)
+        item->SetImageIndexes(0, 1);
+    else
+        item->SetImageIndexes(2, 3);
+    return item;
+}
 
 TLinkarborItem *TLinkarbor::AddNode(const TLinkNode &node, QTreeWidgetItem *parent)
 {
@@ -78,11 +95,7 @@ TLinkarborItem *TLinkarbor::AddNode(const TLinkNode &node, QTreeWidgetItem *pare
         parent = Selected();
     // Links hold no children: an entry aimed at a link goes after the link's last sibling.
     QTreeWidgetItem *host = IsLink(parent) ? parent->parent() : parent;
-    auto *item = new TLinkarborItem(node);
-    if (node.Kind == TKind::FolderType)
-        item->SetImageIndexes(0, 1);
-    else
-        item->SetImageIndexes(2, 3);
+    TLinkarborItem *item = NewNode(node);
     if (host)
         host->addChild(item);
     else
@@ -131,8 +144,23 @@ void TLinkarbor::ClearTree()
 bool TLinkarbor::ReadJavaScript(const QString &fileName)
 {
     ClearTree();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without blocking and checked on the open descriptor: opening a FIFO would wait for
+    // a writer, and reading a device might never end.
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        FError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        FError = QStringLiteral("Not a regular file");
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         FError = file.errorString();
         return false;
     }
@@ -156,28 +184,45 @@ bool TLinkarbor::ReadJavaScript(QIODevice &device)
 
     TLinkTreeReader reader;
     const bool ok = reader.Read(bytes);
+    // The nodes are put together apart from the view and handed to it in one piece: adding them
+    // one by one to a shown tree, each made current, costs a relayout per node.
     using TForm = TLinkTreeReader::TEntry::TForm;
     QHash<int, QTreeWidgetItem *> folders;
-    QTreeWidgetItem *root = nullptr;
+    TLinkarborItem *root = nullptr;
+    QTreeWidgetItem *last = nullptr;
     for (const auto &entry : reader.Entries()) {
+        TLinkarborItem *item = nullptr;
         switch (entry.Form) {
         case TForm::Root:
-            root = AddFolder(entry.Name, entry.Url, 0, TLocationType::TOFRAME, nullptr);
+            item = NewNode(
+                TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url, TLocationType::TOFRAME});
+            root = item;
             folders.insert(0, root);
             break;
         case TForm::Folder:
             // An undefined parent variable puts the folder under the root.
-            folders.insert(entry.Level, AddFolder(entry.Name, entry.Url, 0, TLocationType::TOFRAME,
-                                                  folders.value(entry.ParentLevel, root)));
+            item = NewNode(
+                TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url, TLocationType::TOFRAME});
+            folders.value(entry.ParentLevel, root)->addChild(item);
+            folders.insert(entry.Level, item);
             break;
-        case TForm::Link:
-            // An undefined parent falls back to the node read last.
-            AddBookMark(entry.Url, entry.Name, 0, entry.Location,
-                        folders.value(entry.Level, nullptr));
+        case TForm::Link: {
+            // An undefined parent falls back to the node read last (beside it, when a link).
+            QTreeWidgetItem *parent = folders.value(entry.Level, last);
+            item = NewNode(TLinkNode{entry.Name.isEmpty() ? entry.Url : entry.Name, 0,
+                                     TKind::LinkType, entry.Url, entry.Location});
+            (IsLink(parent) ? parent->parent() : parent)->addChild(item);
             break;
         }
+        }
+        ApplyImages(item);
+        last = item;
     }
-    expandAll();
+    if (root) {
+        addTopLevelItem(root);
+        expandAll();
+        SetSelected(last);
+    }
     if (!ok)
         FError = reader.ErrorString();
     return ok;
@@ -402,6 +447,13 @@ QTreeWidgetItem *TLinkarbor::DragNode() const
 void TLinkarbor::SetImages(const QList<QIcon> &images)
 {
     FImages = images;
+    RefreshImages();
+}
+
+void TLinkarbor::RefreshImages()
+{
+    FFolderIcon = QIcon();
+    FLinkIcon = QIcon();
     QList<QTreeWidgetItem *> pending;
     for (int i = 0; i < topLevelItemCount(); ++i)
         pending.append(topLevelItem(i));
@@ -428,17 +480,26 @@ QIcon TLinkarbor::Image(int index) const
     }
 }
 
-void TLinkarbor::ApplyImages(TLinkarborItem *item)
+QIcon TLinkarbor::ComposedIcon(int imageIndex, int selectedImageIndex) const
 {
     // The view draws an icon's Selected mode for a selected row: that carries the selected
     // image index.
-    const QIcon normal = Image(item->ImageIndex());
-    const QIcon selected = Image(item->SelectedImageIndex());
     const int extent = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     const QSize size = iconSize().isValid() ? iconSize() : QSize(extent, extent);
     QIcon icon;
-    icon.addPixmap(normal.pixmap(size), QIcon::Normal);
-    icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+    icon.addPixmap(Image(imageIndex).pixmap(size), QIcon::Normal);
+    icon.addPixmap(Image(selectedImageIndex).pixmap(size), QIcon::Selected);
+    return icon;
+}
+
+void TLinkarbor::ApplyImages(TLinkarborItem *item)
+{
+    // Every node of a kind shares one icon: decoding the images once per node would make large
+    // trees slow.
+    const bool link = item->ImageIndex() == 2;
+    QIcon &icon = link ? FLinkIcon : FFolderIcon;
+    if (icon.isNull())
+        icon = ComposedIcon(item->ImageIndex(), item->SelectedImageIndex());
     item->setIcon(0, icon);
 }
 
@@ -497,12 +558,23 @@ void TLinkarbor::mouseReleaseEvent(QMouseEvent *event)
     QTreeWidget::mouseReleaseEvent(event);
 }
 
+bool TLinkarbor::IsOwnDrag(const QDropEvent *event) const
+{
+    return event->source() == this && event->mimeData() &&
+           event->mimeData()->hasFormat(DragMimeType);
+}
+
+void TLinkarbor::startDrag(Qt::DropActions)
+{
+    // Links are dragged by StartDrag alone; the item view's drag is never started.
+}
+
 void TLinkarbor::dragEnterEvent(QDragEnterEvent *event)
 {
     bool accept = false;
     const QPoint pos = event->position().toPoint();
     TreeViewDragOver(this, event->source(), pos.x(), pos.y(), accept);
-    if (accept)
+    if (accept && IsOwnDrag(event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -513,7 +585,7 @@ void TLinkarbor::dragMoveEvent(QDragMoveEvent *event)
     bool accept = false;
     const QPoint pos = event->position().toPoint();
     TreeViewDragOver(this, event->source(), pos.x(), pos.y(), accept);
-    if (accept)
+    if (accept && IsOwnDrag(event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -521,10 +593,32 @@ void TLinkarbor::dragMoveEvent(QDragMoveEvent *event)
 
 void TLinkarbor::dropEvent(QDropEvent *event)
 {
+    // Only our own link drag is settled, and only it hears of a move: a drag source that sees a
+    // move removes what it dragged.
+    if (!IsOwnDrag(event)) {
+        event->ignore();
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     TreeViewDragDrop(this, event->source(), pos.x(), pos.y());
     event->setDropAction(Qt::MoveAction);
     event->accept();
+}
+
+void TLinkarbor::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        RefreshImages();
+}
+
+bool TLinkarbor::event(QEvent *event)
+{
+    const bool handled = QTreeWidget::event(event);
+    // The scroll area hands acceptDrops on to the viewport, where the link drag ends.
+    if (event->type() == QEvent::AcceptDropsChange)
+        viewport()->setAcceptDrops(true);
+    return handled;
 }
 
 void TLinkarbor::SetConfirmPrompt(TConfirmPrompt prompt)

@@ -1,4 +1,4 @@
-#include "LinkarborItem.h"
+#include "linkarbor/LinkarborItem.h"
 
 TLinkarborItem::TLinkarborItem(const TLinkNode &data)
     : QTreeWidgetItem(ItemType), FData(std::make_shared<TLinkNode>(data))

@@ -1,8 +1,8 @@
 #include "LinkarborPlugin.h"
 
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 
-#include <QStyle>
+#include <QIcon>
 #include <QWidget>
 
 const QString TLinkarborPlugin::Description = QStringLiteral("Linkarbor Classes");
@@ -37,7 +37,7 @@ QString TLinkarborPlugin::includeFile() const
 
 QIcon TLinkarborPlugin::icon() const
 {
-    return QIcon();
+    return QIcon(QStringLiteral(":/linkarbor/linkarbor.png"));
 }
 
 bool TLinkarborPlugin::isContainer() const

@@ -126,6 +126,18 @@ QByteArray IniFile::contents() const
     return out;
 }
 
+std::vector<IniFile::Section> IniFile::sections() const
+{
+    std::vector<Section> out;
+    for (const Line &line : m_lines) {
+        if (line.kind == Line::Kind::Section)
+            out.push_back(Section{line.name, {}});
+        else if (!out.empty())
+            out.back().lines.append(line.text);
+    }
+    return out;
+}
+
 std::optional<IniFile::Position> IniFile::find(const QString &section, const QString &key) const
 {
     const QString wantedSection = section.trimmed();

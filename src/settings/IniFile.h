@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,16 @@ public:
     // The bytes save() would write.
     QByteArray contents() const;
     const QString &fileName() const { return m_fileName; }
+
+    // One section as the file holds it: its name as written (trimmed) and the decoded lines up
+    // to the next section line, without the header line and without line ends.
+    struct Section
+    {
+        QString name;
+        QStringList lines;
+    };
+    // Every section in file order; lines before the first section are not part of any.
+    std::vector<Section> sections() const;
 
     bool contains(const QString &section, const QString &key) const;
     std::optional<QString> readString(const QString &section, const QString &key) const;

@@ -1,7 +1,7 @@
 #include "settings/Protection.h"
 
-#include "settings/PasswordHash.h"
 #include "base/Prompts.h"
+#include "settings/PasswordHash.h"
 
 namespace {
 

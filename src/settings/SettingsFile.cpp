@@ -1,8 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include "base/Prompts.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordHash.h"
-#include "base/Prompts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,9 +121,10 @@ const K kKeys[] = {
     {"Style", "playerfontcolor", T::Colour, "",
      "text colour of the song button and player labels (design: navy)",
      F::ColourField{&S::playerFontColor}},
-    {"Style", "scrollandpostime", T::Integer, "1000", "player poll interval, ms",
-     &S::scrollAndPosTime},
-    {"Style", "peakleveltime", T::Integer, "100", "peak timer interval, ms", &S::peakLevelTime},
+    {"Style", "scrollandpostime", T::Integer, "1000", "player poll interval, ms (1..32767)",
+     F::IntervalField{&S::scrollAndPosTime}},
+    {"Style", "peakleveltime", T::Integer, "100", "peak timer interval, ms (1..32767)",
+     F::IntervalField{&S::peakLevelTime}},
 };
 
 const char *const kCollapseKeys[StoredLayout::CollapseCount] = {
@@ -176,6 +177,11 @@ void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
                 if (v && *v >= 0 && *v <= 6)
                     s.priority = *v;
             },
+            [&](F::IntervalField f) {
+                const std::optional<qint32> v = ini.readInteger(section, key);
+                s.*f.member =
+                    v && *v >= F::MinInterval && *v <= F::MaxInterval ? *v : defaultInteger(k);
+            },
         },
         k.field);
 }
@@ -184,6 +190,57 @@ QString b(bool v)
 {
     return v ? QStringLiteral("1") : QStringLiteral("0");
 }
+
+const QString kPwSection = QStringLiteral("Pw");
+const QString kPasswordKey = QStringLiteral("Password");
+
+// A plain password must not stay in the clear past the first write of the file. Hashing can only
+// fail for want of memory; the file then keeps what it had.
+bool hashPlainPasswordIn(IniFile &ini)
+{
+    const QString stored = ini.readString(kPwSection, kPasswordKey, QString()).trimmed();
+    if (stored.isEmpty() || PasswordHash::isHashForm(stored))
+        return false;
+    try {
+        ini.writeString(kPwSection, kPasswordKey, PasswordHash::hash(stored));
+    } catch (const std::runtime_error &) {
+        return false;
+    }
+    return true;
+}
+
+bool isOwnSection(const QString &name)
+{
+    for (const char *own : {"Playing", "Pw", "Main", "Style"})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The layout keys in the order start-up reads them, with where each lives in StoredLayout.
+struct LayoutKey
+{
+    const char *key;
+    std::optional<int> StoredLayout::*number; // null for a collapse key
+    int collapse;                             // index for a collapse key
+};
+constexpr LayoutKey kLayoutKeys[] = {
+    {"left", &L::left, -1},
+    {"top", &L::top, -1},
+    {"width", &L::width, -1},
+    {"height", &L::height, -1},
+    {"splitter1", &L::splitter1, -1},
+    {"splitter2", &L::splitter2, -1},
+    {"flatButtonPanel", nullptr, 0},
+    {"flatPanelLeftCaption", nullptr, 1},
+    {"flatPanelRightCaption", nullptr, 2},
+    {"flatItemsPanel", nullptr, 3},
+    {"flatmemo", nullptr, 4},
+    {"flatsongpanel", nullptr, 5},
+    {"flatpeakpanel", nullptr, 6},
+    {"flatpospanel", nullptr, 7},
+    {"flatplayerpanel", nullptr, 8},
+};
 
 } // namespace
 
@@ -237,9 +294,9 @@ void SettingsFile::writeExitKeys(const QString &fileName, const ExitLayout &now,
     IniFile ini(fileName);
     ini.load();
     StoredLayout next = stored;
-    bool changed = false;
     const QString main = QStringLiteral("Main");
     const QString playing = QStringLiteral("Playing");
+    bool changed = hashPlainPasswordIn(ini);
 
     for (int i = 0; i < StoredLayout::CollapseCount; ++i) {
         if (next.collapsed[i] != now.collapsed[i]) {
@@ -284,11 +341,50 @@ void SettingsFile::writeExitKeys(const QString &fileName, const ExitLayout &now,
     stored = next;
 }
 
-QByteArray SettingsFile::rewriteContents(const DialogValues &v, const QString &storedPassword)
+void SettingsFile::hashPlainPassword(const QString &fileName)
 {
+    if (!QFileInfo(fileName).isFile())
+        return;
+    IniFile ini(fileName);
+    ini.load();
+    if (hashPlainPasswordIn(ini))
+        ini.save();
+}
+
+QByteArray SettingsFile::rewriteContents(const DialogValues &v, const QString &storedPassword,
+                                         const IniFile *old)
+{
+    const QString main = QStringLiteral("Main");
+    // The window's value, else what the old file holds (a value that is no number is missing).
+    const auto layoutLines = [&]() {
+        QStringList out;
+        for (const LayoutKey &k : kLayoutKeys) {
+            const QString key = QString::fromLatin1(k.key);
+            if (k.number) {
+                std::optional<int> value = v.layout.*k.number;
+                if (!value && old)
+                    value = old->readInteger(main, key);
+                if (value)
+                    out << key + u'=' + QString::number(*value);
+            } else {
+                std::optional<bool> value = v.layout.collapsed[std::size_t(k.collapse)];
+                if (!value && old)
+                    value = old->readBool(main, key);
+                if (value)
+                    out << key + u'=' + b(*value);
+            }
+        }
+        return out;
+    };
+    std::optional<bool> random = v.layout.random;
+    if (!random && old)
+        random = old->readBool(QStringLiteral("Playing"), QStringLiteral("Random"));
+
     QStringList lines;
-    lines << QStringLiteral("[Playing]") << u"Priority="_qs + QString::number(v.priority)
-          << u"Autostart="_qs + b(v.autostart) << u"use ID3-Tag's="_qs + b(v.useId3Tags)
+    lines << QStringLiteral("[Playing]") << u"Priority="_qs + QString::number(v.priority);
+    if (random)
+        lines << u"Random="_qs + b(*random);
+    lines << u"Autostart="_qs + b(v.autostart) << u"use ID3-Tag's="_qs + b(v.useId3Tags)
           << u"Autoremove="_qs + b(v.autoremove) << u"Autorandom="_qs + b(v.autorandom)
           << u"RemoveAfterBack="_qs + b(v.removeAfterBack)
           << u"AutoopenPlaylist="_qs + v.autoopenPlaylist.trimmed()
@@ -307,7 +403,7 @@ QByteArray SettingsFile::rewriteContents(const DialogValues &v, const QString &s
           << u"rightlisthottrack="_qs + b(v.rightListHotTrack)
           << u"rightlistgridlines="_qs + b(v.rightListGridLines)
           << u"rightlistheaders="_qs + b(v.rightListHeaders)
-          << u"rightlisttitles="_qs + b(v.rightListTitles) << QString();
+          << u"rightlisttitles="_qs + b(v.rightListTitles) << layoutLines() << QString();
     lines << QStringLiteral("[Style]") << u"mainfont="_qs + FontToText(v.mainFont)
           << u"mainbackgrd="_qs + QString::number(v.mainBackground)
           << u"leftlistfont="_qs + FontToText(v.leftListFont)
@@ -317,6 +413,33 @@ QByteArray SettingsFile::rewriteContents(const DialogValues &v, const QString &s
           << u"playerfontcolor="_qs + QString::number(v.playerFontColor)
           << u"scrollandpostime="_qs + QString::number(v.scrollAndPosTime)
           << u"peakleveltime="_qs + QString::number(v.peakLevelTime) << QString();
+
+    // The sections of other parts: the ones handed in, then the old file's others as they stand.
+    const auto handed = [&](const QString &name) {
+        for (const ExtraSection &e : v.extraSections)
+            if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const auto addSection = [&](const QString &name, QStringList body) {
+        while (!body.isEmpty() && body.back().trimmed().isEmpty())
+            body.removeLast();
+        lines << u'[' + name + u']' << body << QString();
+    };
+    for (const ExtraSection &e : v.extraSections) {
+        if (isOwnSection(e.name) || e.name.contains(u']'))
+            continue;
+        QStringList body;
+        for (const auto &[key, value] : e.values)
+            body << key + u'=' + value;
+        addSection(e.name, body);
+    }
+    if (old) {
+        for (const IniFile::Section &section : old->sections())
+            if (!isOwnSection(section.name) && !handed(section.name))
+                addSection(section.name, section.lines);
+    }
+
     QByteArray out;
     for (const QString &line : lines) {
         // A line break inside a value would forge keys of its own.
@@ -343,6 +466,10 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
         // The config-folder location may not exist yet.
         QDir().mkpath(QFileInfo(fileName).absolutePath());
     }
+
+    // What the old file holds beyond the dialog's values: layout keys and other sections.
+    IniFile old(fileName);
+    old.load();
 
     QSaveFile file(fileName);
     file.setDirectWriteFallback(true);
@@ -372,7 +499,7 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
     }
     result.storedPassword = password;
 
-    const QByteArray bytes = rewriteContents(values, password);
+    const QByteArray bytes = rewriteContents(values, password, &old);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
         prompts.error(QStringLiteral("Error"), QStringLiteral("Can't save settings."));

@@ -4,12 +4,14 @@
 #include "settings/Protection.h"
 
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <QString>
 
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
 #include <variant>
 
 class IniFile;
@@ -105,6 +107,13 @@ struct Settings
     bool operator==(const Settings &) const = default;
 };
 
+// A section of the settings file beyond the four the dialog owns, written after "[Style]".
+struct ExtraSection
+{
+    QString name;                              // without brackets
+    QList<std::pair<QString, QString>> values; // key, value; in this order
+};
+
 // What the settings dialog's Save writes (the full rewrite). Fonts and colours are the values the
 // styled controls show now, system colours still negative.
 struct DialogValues
@@ -133,6 +142,12 @@ struct DialogValues
     qint32 playerFontColor = SystemColor::Navy;
     int scrollAndPosTime = 1000;
     int peakLevelTime = 100;
+    // The layout values the main window holds: written too, so a save in a start state whose
+    // exit writes nothing (3, 4) keeps them. A value absent here is taken from the old file.
+    StoredLayout layout;
+    // Sections of other parts of the program. Each replaces the file's section of that name;
+    // every other section of the old file beyond the four is carried over as it stands.
+    QList<ExtraSection> extraSections;
 };
 
 // What the main window shows at exit, for the layout keys.
@@ -181,9 +196,17 @@ public:
     struct PriorityField
     {
     };
+    // A timer interval in ms: a value outside MinInterval..MaxInterval counts as missing (0 would
+    // make a timer fire on every pass of the event loop, or switch the player's off).
+    struct IntervalField
+    {
+        int Settings::*member;
+    };
     using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
                                CollapseField, RandomField, LayoutField, ColourField, FontField,
-                               PriorityField>;
+                               PriorityField, IntervalField>;
+    static constexpr int MinInterval = 1;
+    static constexpr int MaxInterval = 32767;
 
     struct Key
     {
@@ -217,7 +240,12 @@ public:
     // leaves every other line as it is. Touches nothing when nothing changed. All keys go in one
     // save, so a file that cannot be written gives one IniFileError (naming the file) and stored
     // stays as it was; the caller reports it and goes on with the other exit steps.
+    // A plain password left by an older file is replaced by its hash in the same save.
     static void writeExitKeys(const QString &fileName, const ExitLayout &now, StoredLayout &stored);
+    // Only that: replaces a plain "Password" by its hash, for the exits that write no layout
+    // (start states 3 and 4). Touches nothing when the file holds no plain password. Throws
+    // IniFileError like writeExitKeys.
+    static void hashPlainPassword(const QString &fileName);
 
     enum class Outcome {
         Cancelled,  // no file and the user did not say Yes: nothing applied, dialog stays open
@@ -231,12 +259,16 @@ public:
         QString storedPassword; // the password value in force after the save (hash or empty)
         bool applies() const { return outcome == Outcome::Saved || outcome == Outcome::SaveFailed; }
     };
-    // The settings dialog's Save: writes the whole file anew (four sections, nothing else kept)
-    // through QSaveFile, asking first when there is no file (and creating its folder). A failed
-    // write keeps the old file whole. On applies() the caller applies the values, gives
-    // storedPassword to Protection, marks its StoredLayout absent and closes the dialog.
+    // The settings dialog's Save: writes the whole file anew (the four sections with the layout
+    // values held, then the extra sections handed in or found in the old file; other keys and
+    // comments of the four are dropped) through QSaveFile, asking first when there is no file (and
+    // creating its folder). A failed write keeps the old file whole. On applies() the caller
+    // applies the values, gives storedPassword to Protection, marks its StoredLayout absent and
+    // closes the dialog.
     static RewriteResult rewrite(const QString &fileName, const DialogValues &values,
                                  Prompts &prompts);
     // The file's bytes for the values, as rewrite() writes them (password already in stored form).
-    static QByteArray rewriteContents(const DialogValues &values, const QString &storedPassword);
+    // old is the file as it stood: it supplies absent layout values and the extra sections.
+    static QByteArray rewriteContents(const DialogValues &values, const QString &storedPassword,
+                                      const IniFile *old = nullptr);
 };

@@ -236,6 +236,12 @@ void SongLists::copySelectedToPlayList(int targetRow, int &resultRow)
 
 void SongLists::removeSelectedFromPlayList()
 {
+    // Whatever happens below, the player buttons follow the lists afterwards.
+    struct RunListChangeRule
+    {
+        SongLists &lists;
+        ~RunListChangeRule() { Q_EMIT lists.listChanged(); }
+    } rule{*this};
     const int row = selectedPlayListRow();
     if (row < 0 || !allowed(Protection::Action::RemoveSel))
         return;
@@ -244,13 +250,26 @@ void SongLists::removeSelectedFromPlayList()
         selectInPlayList(row + 1);
     else
         selectInPlayList(row - 1);
-    if (doomed == m_current) {
-        if (m_stopPlayer)
-            m_stopPlayer();
-        m_current = NoSong;
-    }
+    if (doomed == m_current)
+        stopCurrentSong();
     m_playList.removeAt(m_playList.rowOf(doomed));
+}
+
+void SongLists::removeAllFromPlayList()
+{
+    if (m_current != NoSong)
+        stopCurrentSong();
+    m_playList.clear();
     Q_EMIT listChanged();
+}
+
+void SongLists::stopCurrentSong()
+{
+    // A refused Stop leaves the player playing on; the entry goes all the same, so the current
+    // song must not keep pointing at it.
+    if (m_stopPlayer)
+        m_stopPlayer();
+    m_current = NoSong;
 }
 
 PlayerButtons SongLists::playerButtons() const

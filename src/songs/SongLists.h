@@ -102,8 +102,12 @@ public:
     int dropOnPlayList(SongListModel *source, int targetRow);
 
     // Removes the play list's selected entry (stopping the player first when it is the current
-    // song); the next entry, else the previous one, becomes selected.
+    // song); the next entry, else the previous one, becomes selected. Checks "RemoveSel". The
+    // list-change rule runs afterwards on every path.
     void removeSelectedFromPlayList();
+    // Empties the play list, stopping the player first when there is a current song. The
+    // protection check and the confirmation are the caller's.
+    void removeAllFromPlayList();
 
     // The list-change rule.
     PlayerButtons playerButtons() const;
@@ -122,6 +126,7 @@ private:
     void moveSelectedAvailable(int targetRow);
     void movePlayListEntry(int targetRow);
     void copySelectedToPlayList(int targetRow, int &resultRow);
+    void stopCurrentSong();
 
     SongListModel m_available;
     SongListModel m_playList;

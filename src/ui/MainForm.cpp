@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 #include "base/AppTitle.h"
+#include "base/BusyCursor.h"
 #include "base/FileNames.h"
 
 #include "base/ResolvePath.h"
@@ -10,6 +11,8 @@
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
+#include "select/ListKeyTable.h"
+#include "select/SelectionCommands.h"
 #include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
 #include "ui/AboutForm.h"
@@ -23,9 +26,11 @@
 #include "ui/PlayerPanelBinder.h"
 #include "ui/PlaylistCommands.h"
 #include "ui/QtPrompts.h"
+#include "ui/SettingsForm.h"
 #include "ui/SongListView.h"
 #include "ui/TaskbarEntry.h"
 #include "ui/ToolButtons.h"
+#include "ui/WindowStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +39,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,7 +47,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -118,6 +123,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     PopupMenuRight = new QMenu(this);
     PopupMenuRight->setObjectName(QStringLiteral("PopupMenuRight"));
     PlayListMenuEntries::add(*PopupMenuRight, *ListViewRight, *m_playback);
+    buildSelectionCommands();
     ListViewRight->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListViewRight, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         PopupMenuRight->popup(ListViewRight->viewport()->mapToGlobal(at));
@@ -144,10 +150,9 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(ButtonAdd, &QToolButton::clicked, commands, &PlaylistCommands::ButtonAdd_OnClick);
     connect(ButtonAddDir, &QToolButton::clicked, commands, &PlaylistCommands::ButtonAddDir_OnClick);
     connect(ButtonSave, &QToolButton::clicked, commands, &PlaylistCommands::ButtonSave_OnClick);
+    // F8 in either list clicks the button through the lists' key table.
     connect(ButtonID3Tag, &QToolButton::clicked, this, &TMainForm::ButtonID3Tag_OnClick);
-    for (SongListView *list : {ListViewLeft, ListViewRight})
-        new QShortcut(QKeySequence(Qt::Key_F8), list, this, &TMainForm::ButtonID3Tag_OnClick,
-                      Qt::WidgetShortcut);
+    connectProtectionCommands();
     OnCreate();
     m_playlistCommands->setProgramFolder(m_programFolder);
     m_playback->setProgramFolder(m_programFolder);
@@ -479,6 +484,29 @@ void TMainForm::applySettings()
     m_protection->setPassword(s.password);
     m_protection->setProtectedSet(s.protectedActions);
 
+    applyListDisplay();
+
+    // "splitter2": 0 or more is the memo's height, the default 82 when missing, a negative value
+    // keeps the design height.
+    const int memo = s.layout.splitter2.value_or(StoredLayout::DefaultSplitter2);
+    setMemoHeight(memo >= 0 ? memo : kMemoDesignHeight);
+    m_memoExpandedHeight = memoHeight();
+
+    // Fonts and colours: only what was read successfully; negative (system) colours never.
+    m_style = std::make_unique<WindowStyle>(
+        WindowStyle::Widgets{this,
+                             ListViewLeft,
+                             ListViewRight,
+                             {PlayerMainPanel_->ButtonSong, PlayerMainPanel_->LabelInfo,
+                              PlayerMainPanel_->LabelNow, PlayerMainPanel_->LabelRem,
+                              PlayerMainPanel_->LabelTotal, PlayerMainPanel_->ScrollPosLabel}});
+    m_style->applySettings(s);
+}
+
+// Drag and drop and the eight list display options.
+void TMainForm::applyListDisplay()
+{
+    const Settings &s = m_settings;
     for (SongListView *v : {ListViewLeft, ListViewRight})
         v->setDragging(s.dragDrop);
     ListViewLeft->setHotTrack(s.leftListHotTrack);
@@ -489,55 +517,6 @@ void TMainForm::applySettings()
     ListViewRight->setGridLines(s.rightListGridLines);
     ListViewRight->header()->setVisible(s.rightListHeaders);
     PanelRightCaption->setVisible(s.rightListTitles);
-
-    // "splitter2": 0 or more is the memo's height, the default 82 when missing, a negative value
-    // keeps the design height.
-    const int memo = s.layout.splitter2.value_or(StoredLayout::DefaultSplitter2);
-    setMemoHeight(memo >= 0 ? memo : kMemoDesignHeight);
-    m_memoExpandedHeight = memoHeight();
-
-    // Fonts and colours: only what was read successfully; negative (system) colours never.
-    auto applyFont = [](QWidget *w, const std::optional<FontValue> &value) {
-        if (!value)
-            return;
-        w->setFont(value->font);
-        if (const auto color = colorFromValue(value->color)) {
-            QPalette p = w->palette();
-            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                p.setColor(role, *color);
-            w->setPalette(p);
-        }
-    };
-    auto applyBackground = [](QWidget *w, QPalette::ColorRole role,
-                              const std::optional<QColor> &color) {
-        if (!color)
-            return;
-        QPalette p = w->palette();
-        p.setColor(role, *color);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
-    };
-    applyFont(this, s.mainFont);
-    applyBackground(this, QPalette::Window, s.mainBackground);
-    // The lists follow the window's colour until their own is set.
-    for (SongListView *v : {ListViewLeft, ListViewRight})
-        applyBackground(v, QPalette::Base, s.mainBackground);
-    applyFont(ListViewLeft, s.leftListFont);
-    applyBackground(ListViewLeft, QPalette::Base, s.leftListBackground);
-    applyFont(ListViewRight, s.rightListFont);
-    applyBackground(ListViewRight, QPalette::Base, s.rightListBackground);
-    if (s.playerFontColor) {
-        const QColor c = *s.playerFontColor;
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 PlayerMainPanel_->ButtonSong, PlayerMainPanel_->LabelInfo,
-                 PlayerMainPanel_->LabelNow, PlayerMainPanel_->LabelRem,
-                 PlayerMainPanel_->LabelTotal, PlayerMainPanel_->ScrollPosLabel}) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::WindowText, c);
-            p.setColor(QPalette::ButtonText, c);
-            w->setPalette(p);
-        }
-    }
 }
 
 void TMainForm::applyWindowState()
@@ -814,9 +793,12 @@ bool TMainForm::OnClose()
     // Maximized and full-screen starts keep the stored layout as it is.
     const bool keepsLayout =
         m_startState == WindowState::Maximized || m_startState == WindowState::FullScreen;
-    if (!keepsLayout && QFileInfo::exists(m_settingsFileName)) {
+    if (QFileInfo::exists(m_settingsFileName)) {
         try {
-            writeLayoutKeys();
+            if (keepsLayout)
+                SettingsFile::hashPlainPassword(m_settingsFileName); // no clear text left behind
+            else
+                writeLayoutKeys();
         } catch (const std::exception &e) {
             // Reported once; the remaining exit steps still run.
             m_prompts->error(QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));
@@ -882,6 +864,329 @@ void TMainForm::ListView_OnDragDrop(SongListView *target, SongListView *source, 
         const int show = m_lists.dropOnPlayList(from, row);
         if (show >= 0)
             ListViewRight->scrollTo(m_lists.playList().index(show, 0));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection and transfer commands, the list keys and the incremental search
+
+void TMainForm::buildSelectionCommands()
+{
+    m_selection = std::make_unique<SelectionCommands>(m_lists, *m_prompts, *m_protection);
+    SelectionCommands *c = m_selection.get();
+    connect(c, &SelectionCommands::scrollAvailableTo, this, [this](int row) {
+        if (row >= 0)
+            ListViewLeft->scrollTo(m_lists.available().index(row, 0));
+    });
+    connect(c, &SelectionCommands::scrollPlayListTo, this, [this](int row) {
+        if (row >= 0)
+            ListViewRight->scrollTo(m_lists.playList().index(row, 0));
+    });
+
+    connect(ButtonAddSel, &QToolButton::clicked, this, &TMainForm::ButtonAddSel_OnClick);
+    connect(ButtonAddAll, &QToolButton::clicked, this, &TMainForm::ButtonAddAll_OnClick);
+    connect(ButtonRemoveSel, &QToolButton::clicked, this, &TMainForm::ButtonRemoveSel_OnClick);
+    connect(ButtonRemoveAll, &QToolButton::clicked, this, &TMainForm::ButtonRemoveAll_OnClick);
+    connect(ButtonSelNone, &QToolButton::clicked, this, &TMainForm::ButtonSelNone_OnClick);
+    connect(ButtonSelInvert, &QToolButton::clicked, this, &TMainForm::ButtonSelInvert_OnClick);
+    connect(ButtonSelAll, &QToolButton::clicked, this, &TMainForm::ButtonSelAll_OnClick);
+    connect(ButtonSelect, &QToolButton::clicked, this, &TMainForm::ButtonSelect_OnClick);
+
+    // Menu items; a shortcut works while the list that owns the menu has the focus.
+    const auto item = [this](QMenu *menu, QWidget *scope, const char *name, const char *caption,
+                             Qt::Key key, auto handler) {
+        auto *action = new QAction(QString::fromLatin1(caption), menu);
+        action->setObjectName(QLatin1String(name));
+        if (key != Qt::Key_unknown) {
+            action->setShortcut(QKeySequence(Qt::CTRL | key));
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            scope->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, handler);
+        menu->addAction(action);
+        return action;
+    };
+    const auto separator = [](QMenu *menu, const char *name) {
+        QAction *line = menu->addSeparator();
+        line->setObjectName(QLatin1String(name));
+        return line;
+    };
+    // Group selection is the Select group button's: its handler is connected to the button.
+    const auto selectGroup = [this] { ButtonSelGroup->click(); };
+
+    PopupMenuLeft = new QMenu(this);
+    PopupMenuLeft->setObjectName(QStringLiteral("PopupMenuLeft"));
+    QMenu *l = PopupMenuLeft;
+    PMlAddSel = item(l, ListViewLeft, "PMlAddSel", "&add selected to playlist", Qt::Key_F9,
+                     &TMainForm::ButtonAddSel_OnClick);
+    PMlAddAll = item(l, ListViewLeft, "PMlAddAll", "a&dd all songs to songlist", Qt::Key_F11,
+                     &TMainForm::ButtonAddAll_OnClick);
+    N1 = separator(l, "N1");
+    PMlSelNone = item(l, ListViewLeft, "PMlSelNone", "select &none", Qt::Key_F1,
+                      &TMainForm::ButtonSelNone_OnClick);
+    PMlInvert = item(l, ListViewLeft, "PMlInvert", "&invert selection", Qt::Key_F2,
+                     &TMainForm::ButtonSelInvert_OnClick);
+    PMlSelAll = item(l, ListViewLeft, "PMlSelAll", "select al&l", Qt::Key_F3,
+                     &TMainForm::ButtonSelAll_OnClick);
+    PMlSelGroup = item(l, ListViewLeft, "PMlSelGroup", "select &group", Qt::Key_F4, selectGroup);
+    PMlRemN = separator(l, "PMlRemN");
+    PMlRemSel = item(l, ListViewLeft, "PMlRemSel", "&remove selected", Qt::Key_unknown,
+                     &TMainForm::PMlRemSel_OnClick);
+    PMlRemAll = item(l, ListViewLeft, "PMlRemAll", "re&move all", Qt::Key_unknown,
+                     &TMainForm::PMlRemAll_OnClick);
+    connect(PopupMenuLeft, &QMenu::aboutToShow, this, &TMainForm::PopupMenuLeft_OnPopup);
+    ListViewLeft->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListViewLeft, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenuLeft->popup(ListViewLeft->viewport()->mapToGlobal(at));
+    });
+
+    const QList<QAction *> removal =
+        PlayListMenuEntries::addRemoval(*PopupMenuRight, *ListViewRight, *c);
+    PMrRemoveSel = removal.at(0);
+    PMrRemoveAll = removal.at(1);
+    connect(PopupMenuRight, &QMenu::aboutToShow, this, &TMainForm::PopupMenuRight_OnPopup);
+
+    // The enabled states follow the lists while the menus are closed too, so a shortcut works
+    // exactly when its item would be offered. (Visibility only matters in the open menu.)
+    connect(c, &SelectionCommands::menuStatesChanged, this, [this] {
+        const SelectionCommands::LeftMenuState s = m_selection->leftMenuState();
+        PMlAddSel->setEnabled(s.addSelectedEnabled);
+        for (QAction *a : {PMlAddAll, PMlSelNone, PMlInvert, PMlSelAll, PMlSelGroup})
+            a->setEnabled(s.listCommandsEnabled);
+        PopupMenuRight_OnPopup();
+    });
+    Q_EMIT c->menuStatesChanged();
+
+    SelectPopupMenu = new QMenu(this);
+    SelectPopupMenu->setObjectName(QStringLiteral("SelectPopupMenu"));
+    QMenu *m = SelectPopupMenu;
+    selectnone1 = item(m, nullptr, "selectnone1", "select &none", Qt::Key_unknown,
+                       &TMainForm::ButtonSelNone_OnClick);
+    selectinvert1 = item(m, nullptr, "selectinvert1", "select &invert", Qt::Key_unknown,
+                         &TMainForm::ButtonSelInvert_OnClick);
+    selectall1 = item(m, nullptr, "selectall1", "select &all", Qt::Key_unknown,
+                      &TMainForm::ButtonSelAll_OnClick);
+    N2 = separator(m, "N2");
+    selectgroup1 = item(m, nullptr, "selectgroup1", "select &group", Qt::Key_unknown, selectGroup);
+
+    for (SongListView *list : {ListViewLeft, ListViewRight})
+        list->installEventFilter(this); // ListViewLeft_OnKeyDown, ListViewRight_OnKeyDown
+    for (QFrame *panel : {SearchPanelLeft, SearchPanelRight}) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->installEventFilter(this); // SearchPanelLeft_OnResize, SearchPanelRight_OnResize
+    }
+    for (QLineEdit *edit : {SearchEditLeft, SearchEditRight}) {
+        edit->installEventFilter(this); // SearchEditLeft_OnExit, SearchEditRight_OnExit
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { SearchEdit_OnChange(edit); });
+    }
+}
+
+void TMainForm::ButtonAddSel_OnClick()
+{
+    m_selection->addSelected();
+}
+
+void TMainForm::ButtonAddAll_OnClick()
+{
+    m_selection->addAll();
+}
+
+void TMainForm::ButtonRemoveSel_OnClick()
+{
+    m_selection->removeSelectedFromPlayList();
+}
+
+void TMainForm::ButtonRemoveAll_OnClick()
+{
+    m_selection->removeAllFromPlayList();
+}
+
+void TMainForm::ButtonSelNone_OnClick()
+{
+    m_selection->selectNone();
+}
+
+void TMainForm::ButtonSelInvert_OnClick()
+{
+    m_selection->invertSelection();
+}
+
+void TMainForm::ButtonSelAll_OnClick()
+{
+    m_selection->selectAll();
+}
+
+void TMainForm::PMlRemSel_OnClick()
+{
+    m_selection->removeSelectedFromAvailable();
+}
+
+void TMainForm::PMlRemAll_OnClick()
+{
+    m_selection->removeAllFromAvailable();
+}
+
+void TMainForm::ButtonSelect_OnClick()
+{
+    SelectPopupMenu->popup(ButtonSelect->mapToGlobal(QPoint(0, ButtonSelect->height())));
+}
+
+void TMainForm::PopupMenuLeft_OnPopup()
+{
+    const SelectionCommands::LeftMenuState s = m_selection->leftMenuState();
+    PMlAddSel->setEnabled(s.addSelectedEnabled);
+    for (QAction *a : {PMlAddAll, PMlSelNone, PMlInvert, PMlSelAll, PMlSelGroup})
+        a->setEnabled(s.listCommandsEnabled);
+    for (QAction *a : {PMlRemN, PMlRemSel, PMlRemAll})
+        a->setVisible(s.removalVisible);
+}
+
+void TMainForm::PopupMenuRight_OnPopup()
+{
+    const bool on = m_selection->rightMenuState().removeEnabled;
+    PMrRemoveSel->setEnabled(on);
+    PMrRemoveAll->setEnabled(on);
+}
+
+bool TMainForm::ListViewLeft_OnKeyDown(QWidget *sender, int key, Qt::KeyboardModifiers shift)
+{
+    using Command = ListKeyTable::Command;
+    const Command command = ListKeyTable::commandFor(key, shift, false);
+    switch (command) {
+    case Command::None:
+    case Command::PlayListDoubleClick:
+        return false;
+    case Command::AddSelected:
+        ButtonAddSel_OnClick();
+        break;
+    case Command::OpenSearch:
+        if (sender == ListViewRight)
+            openSearch(SearchPanelRight, SearchEditRight, key);
+        else
+            openSearch(SearchPanelLeft, SearchEditLeft, key);
+        break;
+    case Command::SelectAll:
+        ButtonSelAll_OnClick();
+        break;
+    case Command::InvertSelection:
+        ButtonSelInvert_OnClick();
+        break;
+    case Command::SelectNone:
+        ButtonSelNone_OnClick();
+        break;
+    // The buttons' own handlers run, whoever connected them.
+    case Command::About:
+        ButtonAbout->click();
+        break;
+    case Command::Open:
+        ButtonOpen->click();
+        break;
+    case Command::Add:
+        ButtonAdd->click();
+        break;
+    case Command::AddDir:
+        ButtonAddDir->click();
+        break;
+    case Command::Save:
+        ButtonSave->click();
+        break;
+    case Command::ID3Tag:
+        ButtonID3Tag->click();
+        break;
+    case Command::Password:
+        ButtonPassword->click();
+        break;
+    case Command::Options:
+        ButtonOptions->click();
+        break;
+    }
+    return true;
+}
+
+bool TMainForm::ListViewRight_OnKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    const ListKeyTable::Command command = ListKeyTable::commandFor(key, shift, true);
+    if (command == ListKeyTable::Command::PlayListDoubleClick) {
+        ListViewRight_OnDblClick();
+        return true;
+    }
+    return ListViewLeft_OnKeyDown(ListViewRight, key, shift);
+}
+
+void TMainForm::openSearch(QFrame *panel, QLineEdit *edit, int key)
+{
+    // The strip goes in first, so the search scrolls within the list's final height.
+    panel->show();
+    panel->parentWidget()->layout()->activate();
+    const QString text(ListKeyTable::searchCharacter(key));
+    const bool same = edit->text() == text;
+    edit->setText(text); // searches once
+    if (same)
+        SearchEdit_OnChange(edit); // the same text again changes nothing: search all the same
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setCursorPosition(1);
+}
+
+void TMainForm::SearchEdit_OnChange(QLineEdit *sender)
+{
+    // An emptied field selects nothing new and leaves the selection as it is.
+    if (sender == SearchEditLeft)
+        m_selection->searchAvailable(sender->text());
+    else
+        m_selection->searchPlayList(sender->text());
+}
+
+void TMainForm::SearchEditLeft_OnExit()
+{
+    SearchPanelLeft->hide();
+}
+
+void TMainForm::SearchEditRight_OnExit()
+{
+    SearchPanelRight->hide();
+}
+
+void TMainForm::SearchPanelLeft_OnResize()
+{
+    SearchEditLeft->setGeometry(2, 2, SearchPanelLeft->width() - 5, SearchPanelLeft->height() - 4);
+}
+
+void TMainForm::SearchPanelRight_OnResize()
+{
+    SearchEditRight->setGeometry(2, 2, SearchPanelRight->width() - 5,
+                                 SearchPanelRight->height() - 4);
+}
+
+bool TMainForm::selectionEventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == ListViewLeft)
+            return ListViewLeft_OnKeyDown(ListViewLeft, key->key(), key->modifiers());
+        if (watched == ListViewRight)
+            return ListViewRight_OnKeyDown(key->key(), key->modifiers());
+        return false;
+    }
+    case QEvent::FocusOut: {
+        // A popup or another window takes the focus only for a while: the search stays open.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return false;
+        if (watched == SearchEditLeft)
+            SearchEditLeft_OnExit();
+        else if (watched == SearchEditRight)
+            SearchEditRight_OnExit();
+        return false;
+    }
+    case QEvent::Resize:
+        if (watched == SearchPanelLeft)
+            SearchPanelLeft_OnResize();
+        else if (watched == SearchPanelRight)
+            SearchPanelRight_OnResize();
+        return false;
+    default:
+        return false;
     }
 }
 
@@ -1008,6 +1313,8 @@ void TMainForm::PlayerFlatButton_OnClick()
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (selectionEventFilter(watched, event))
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (const CollapsiblePanel &c : m_collapsiblePanels) {
             if (watched == c.panel) {
@@ -1157,4 +1464,99 @@ void TMainForm::setAccessibleNames()
     p->ScrollBar->setAccessibleName(QStringLiteral("position"));
     p->PeakLeft->setAccessibleName(QStringLiteral("left peak level"));
     p->PeakRight->setAccessibleName(QStringLiteral("right peak level"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings dialog and password protection
+
+void TMainForm::connectProtectionCommands()
+{
+    // F9 and F10 in the lists click these buttons too.
+    connect(ButtonPassword, &QToolButton::clicked, this, &TMainForm::ButtonPassword_OnClick);
+    connect(ButtonOptions, &QToolButton::clicked, this, &TMainForm::ButtonOptions_OnClick);
+}
+
+void TMainForm::ButtonOptions_OnClick()
+{
+    if (!m_protection->checkOptions())
+        return;
+    TSettingsForm dialog(*this, this);
+    dialog.exec();
+}
+
+void TMainForm::ButtonPassword_OnClick()
+{
+    // The click has toggled the button already; its state follows the outcome in every case.
+    if (!m_protection->hasPassword()) {
+        ButtonPassword->setChecked(false);
+        m_prompts->information(QStringLiteral("Protection is disabled..."),
+                               QStringLiteral("None pw is given.\nGo to the Options to enter "
+                                              "password."));
+        return;
+    }
+    if (!m_protection->isActive()) {
+        m_protection->setActive(true);
+        ButtonPassword->setChecked(true);
+        return;
+    }
+    ButtonPassword->setChecked(true);
+    const std::optional<QString> entered =
+        m_prompts->text(QStringLiteral("Passwordprotection"),
+                        QStringLiteral("Enter the whole password:"), QString(), true);
+    if (!entered)
+        return;
+    bool matches = false;
+    {
+        BusyCursor busy; // one Argon2id verification
+        matches = m_protection->matches(*entered);
+    }
+    if (!matches)
+        return; // not reported: the button stays down
+    m_protection->setActive(false);
+    ButtonPassword->setChecked(false);
+}
+
+void TMainForm::applySavedSettings(const DialogValues &v, const QString &storedPassword, bool saved)
+{
+    Settings &s = m_settings;
+    s.priority = v.priority;
+    try {
+        MPEGPlayer->SetPlayerPriority(TPlayPriority(v.priority));
+    } catch (const TMPEGError &) {
+        // The library refused it; the player keeps the value for the next song.
+    }
+    s.autostart = v.autostart;
+    s.useId3Tags = v.useId3Tags;
+    s.autoremove = v.autoremove;
+    s.autorandom = v.autorandom;
+    s.removeAfterBack = v.removeAfterBack;
+    m_playback->setOptions(PlaybackController::optionsFrom(s));
+    s.autoopenPlaylist = v.autoopenPlaylist.trimmed();
+    s.autoopenPlaylistSave = v.autoopenPlaylistSave;
+    s.password = storedPassword;
+    m_protection->setPassword(storedPassword);
+    s.protectedActions = v.protectedActions;
+    m_protection->setProtectedSet(v.protectedActions);
+    // For the next start only: the running window keeps its start state.
+    s.singleInstance = v.singleInstance;
+    s.state = v.state;
+    s.center = v.center;
+    s.zoom = v.zoom;
+    s.dragDrop = v.dragDrop;
+    s.leftListHotTrack = v.leftListHotTrack;
+    s.leftListGridLines = v.leftListGridLines;
+    s.leftListHeaders = v.leftListHeaders;
+    s.leftListTitles = v.leftListTitles;
+    s.rightListHotTrack = v.rightListHotTrack;
+    s.rightListGridLines = v.rightListGridLines;
+    s.rightListHeaders = v.rightListHeaders;
+    s.rightListTitles = v.rightListTitles;
+    applyListDisplay();
+    // The poll timer takes the new interval when the player next sets it up.
+    s.scrollAndPosTime = v.scrollAndPosTime;
+    MPEGPlayer->SetTimerFreq(v.scrollAndPosTime);
+    s.peakLevelTime = v.peakLevelTime;
+    m_playback->setPeakInterval(v.peakLevelTime);
+    if (saved)
+        s.layout.markAbsent();
 }

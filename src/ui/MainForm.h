@@ -18,8 +18,10 @@ class ImageList;
 class PlayerMainPanel;
 class PlaylistCommands;
 class PlaybackController;
+class QAction;
 class QMenu;
 class Protection;
+class SelectionCommands;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,7 @@ class SongListView;
 class SongTagReader;
 class TMPEGAudio;
 class TMPEGPlayer;
+class WindowStyle;
 
 // The main window: two song lists side by side, the command row above, the player panel under the
 // play list, the memo at the bottom. It owns everything that lives for the whole run and forwards
@@ -88,6 +91,44 @@ public:
     void PosFlatButton_OnClick();
     void PlayerFlatButton_OnClick();
 
+    // Selection and transfer commands, the list keys and the incremental search.
+    SelectionCommands &selectionCommands() { return *m_selection; }
+    void ButtonAddSel_OnClick();
+    void ButtonAddAll_OnClick();
+    void ButtonRemoveSel_OnClick();
+    void ButtonRemoveAll_OnClick();
+    void ButtonSelNone_OnClick();
+    void ButtonSelInvert_OnClick();
+    void ButtonSelAll_OnClick();
+    void ButtonSelect_OnClick();
+    void PMlRemSel_OnClick();
+    void PMlRemAll_OnClick();
+    void PopupMenuLeft_OnPopup();
+    void PopupMenuRight_OnPopup();
+    // True when the key ran a command (the list then does not see it). sender is the list the
+    // key was pressed in: the play list passes on every key but Enter.
+    bool ListViewLeft_OnKeyDown(QWidget *sender, int key, Qt::KeyboardModifiers shift);
+    bool ListViewRight_OnKeyDown(int key, Qt::KeyboardModifiers shift);
+    void SearchEdit_OnChange(QLineEdit *sender);
+    void SearchEditLeft_OnExit();
+    void SearchEditRight_OnExit();
+    void SearchPanelLeft_OnResize();
+    void SearchPanelRight_OnResize();
+
+    // The settings dialog and password protection.
+    void ButtonOptions_OnClick();
+    void ButtonPassword_OnClick();
+    // The values the settings dialog saved, applied to the running program. saved: the file was
+    // written, so the stored layout is marked absent and exit writes it again.
+    void applySavedSettings(const DialogValues &values, const QString &storedPassword, bool saved);
+    WindowStyle &windowStyle() { return *m_style; }
+    PlaybackController &playback() { return *m_playback; }
+    Prompts &prompts() { return *m_prompts; }
+    const QString &programFolder() const { return m_programFolder; }
+    // The settings dialog's tab shown when it last closed, for the run.
+    int settingsPage() const { return m_settingsPage; }
+    void setSettingsPage(int page) { m_settingsPage = page; }
+
     // Controls, by the names the rest of the system uses.
     QFrame *ButtonPanel;
     CollapseButton *ButtonPanelFlatButton;
@@ -124,6 +165,12 @@ public:
     PlayerMainPanel *PlayerMainPanel_;
     TMPEGPlayer *MPEGPlayer; // the player component; its library is loaded at the first activation
     QMenu *PopupMenuRight;
+    QAction *PMrRemoveSel, *PMrRemoveAll;
+    QMenu *PopupMenuLeft;
+    QAction *PMlAddSel, *PMlAddAll, *N1, *PMlSelNone, *PMlInvert, *PMlSelAll, *PMlSelGroup,
+        *PMlRemN, *PMlRemSel, *PMlRemAll;
+    QMenu *SelectPopupMenu;
+    QAction *selectnone1, *selectinvert1, *selectall1, *N2, *selectgroup1;
     const ImageList *ImageListBtn; // the pictures of every button
 
 protected:
@@ -153,6 +200,8 @@ private:
     void buildLeftHalf();
     void buildRightHalf();
     void applySettings();
+    void applyListDisplay();
+    void connectProtectionCommands();
     void applyWindowState();
     void runStoredCollapses();
     void firstActivation();
@@ -175,6 +224,9 @@ private:
     void setRightPanelWidth(int width);
     int memoHeight() const;
     void setMemoHeight(int height);
+    void buildSelectionCommands();
+    bool selectionEventFilter(QObject *watched, QEvent *event);
+    void openSearch(QFrame *panel, QLineEdit *edit, int key);
 
     // ProgressGauge
     void showGauge() override;
@@ -192,6 +244,7 @@ private:
     RandomSource m_random;
     std::unique_ptr<PlaybackController> m_playback;
     std::unique_ptr<PlaylistCommands> m_playlistCommands;
+    std::unique_ptr<SelectionCommands> m_selection;
     std::unique_ptr<TMPEGAudio> m_analyser;
     std::unique_ptr<SongTagReader> m_tagReader;
     QPointer<QSystemTrayIcon> m_tray;
@@ -208,4 +261,6 @@ private:
     bool m_firstActivationDone = false;
     bool m_endAtOnce = false;
     bool m_memoFileExists = false;
+    std::unique_ptr<WindowStyle> m_style;
+    int m_settingsPage = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/PlayListMenuEntries.h"
 
 #include "player/PlaybackController.h"
+#include "select/SelectionCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -50,4 +51,30 @@ QList<QAction *> PlayListMenuEntries::add(QMenu &menu, QWidget &shortcutScope,
     QObject::connect(c, &PlaybackController::stateChanged, actions.first(), mirror);
     mirror();
     return actions;
+}
+
+QList<QAction *> PlayListMenuEntries::addRemoval(QMenu &menu, QWidget &shortcutScope,
+                                                 SelectionCommands &commands)
+{
+    QAction *before = menu.actions().value(0); // null for an empty menu: append
+    const auto make = [&](const char *name, const char *caption, Qt::Key key,
+                          void (SelectionCommands::*command)()) {
+        auto *action = new QAction(QString::fromLatin1(caption), &menu);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(QKeySequence(Qt::CTRL | key));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(action, &QAction::triggered, &commands, command);
+        menu.insertAction(before, action);
+        shortcutScope.addAction(action);
+        return action;
+    };
+    const QList<QAction *> removal{
+        make("PMrRemoveSel", "&remove song from playlist", Qt::Key_F10,
+             &SelectionCommands::removeSelectedFromPlayList),
+        make("PMrRemoveAll", "remove &all songs from playlist", Qt::Key_F12,
+             &SelectionCommands::removeAllFromPlayList),
+    };
+    QAction *separator = menu.insertSeparator(before);
+    separator->setObjectName(QStringLiteral("N4"));
+    return removal;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 
 class PlaybackController;
+class SelectionCommands;
 class QAction;
 class QMenu;
 class QWidget;
@@ -16,4 +17,9 @@ class PlayListMenuEntries
 public:
     static QList<QAction *> add(QMenu &menu, QWidget &shortcutScope,
                                 PlaybackController &controller);
+    // The two removal entries at the top of the menu, above a separator N4: PMrRemoveSel
+    // "&remove song from playlist" (Ctrl+F10) and PMrRemoveAll "remove &all songs from playlist"
+    // (Ctrl+F12). Their enabled state is the main window's (PopupMenuRight_OnPopup).
+    static QList<QAction *> addRemoval(QMenu &menu, QWidget &shortcutScope,
+                                       SelectionCommands &commands);
 };

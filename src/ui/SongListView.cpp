@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 
 SongListView::SongListView(QWidget *parent) : QTreeView(parent)
@@ -41,7 +42,42 @@ void SongListView::setHotTrack(bool on)
     m_hotTrack = on;
     setMouseTracking(on);
     viewport()->setAttribute(Qt::WA_Hover, on);
+    if (!on)
+        m_hotRow = -1;
     viewport()->update();
+}
+
+QColor SongListView::hotTrackColor() const
+{
+    // A third of the way from the list's colour to the selection's: plainly not selected.
+    const QColor base = palette().color(QPalette::Base);
+    const QColor high = palette().color(QPalette::Highlight);
+    return QColor::fromRgbF(base.redF() + (high.redF() - base.redF()) / 3,
+                            base.greenF() + (high.greenF() - base.greenF()) / 3,
+                            base.blueF() + (high.blueF() - base.blueF()) / 3);
+}
+
+void SongListView::setHotRow(int row)
+{
+    if (row == m_hotRow)
+        return;
+    m_hotRow = row;
+    viewport()->update();
+}
+
+void SongListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_hotTrack)
+        setHotRow(indexAt(event->position().toPoint()).row());
+    QTreeView::mouseMoveEvent(event);
+}
+
+bool SongListView::viewportEvent(QEvent *event)
+{
+    // Leaving the rows (also for the header or a scroll bar) ends the hot row.
+    if (event->type() == QEvent::Leave)
+        setHotRow(-1);
+    return QTreeView::viewportEvent(event);
 }
 
 void SongListView::setGridLines(bool on)
@@ -100,8 +136,11 @@ void SongListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
                            const QModelIndex &index) const
 {
     QStyleOptionViewItem opt = option;
-    if (!m_hotTrack)
-        opt.state &= ~QStyle::State_MouseOver;
+    // The style's own hover look is faint or missing (Fusion); the hot row gets its own colour.
+    opt.state &= ~QStyle::State_MouseOver;
+    if (m_hotTrack && index.row() == m_hotRow &&
+        !selectionModel()->isSelected(index.siblingAtColumn(0)))
+        painter->fillRect(option.rect, hotTrackColor());
     QTreeView::drawRow(painter, opt, index);
     if (m_gridLines) {
         painter->save();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,52 @@ TEST_F(ResolvePathTest, BarSeparatesTwoAlternatives)
         EXPECT_EQ(path, program + "player");
         EXPECT_EQ(rest, program + "lists");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ResolvePathTest, ChosenPlaylistIsStoredBelowTheProgramFolderAndReadBack)
+{
+    touch(program + "lists/a.m3u");
+    const QString upper = dir.filePath("JUKEBOX") + "/";
+    ASSERT_TRUE(QDir().mkpath(upper));
+    touch(upper + "b.m3u");
+    const struct
+    {
+        QString chosen;
+        QString stored;
+    } cases[] = {
+        {program + "lists/a.m3u", "\\lists/a.m3u"},
+        {program + "lists/../lists/a.m3u", "\\lists/a.m3u"},
+        // Names differing only in letter case are other files here.
+        {upper + "b.m3u", upper + "b.m3u"},
+        {dir.filePath("cwd/c.m3u"), dir.filePath("cwd/c.m3u")},
+    };
+    for (const auto &c : cases) {
+        const QString stored = ResolvePath::settingsForm(c.chosen, program);
+        EXPECT_EQ(stored, c.stored) << c.chosen.toStdString();
+        EXPECT_FALSE(stored.contains(':'));
+    }
+    touch(dir.filePath("cwd/c.m3u"));
+    for (const auto &c : cases) {
+        QString path = c.stored, rest;
+        EXPECT_EQ(ResolvePath::resolve(path, rest, program), ResolvePath::File)
+            << c.stored.toStdString();
+        EXPECT_EQ(QFileInfo(path).canonicalFilePath(), QFileInfo(c.chosen).canonicalFilePath());
+    }
+}
+
+TEST_F(ResolvePathTest, ChooserStartsAtTheStoredFileOrTheProgramFolder)
+{
+    touch(program + "lists/a.m3u");
+    EXPECT_EQ(ResolvePath::chooserStart(" \\lists\\a.m3u ", program), program + "lists/a.m3u");
+    EXPECT_EQ(ResolvePath::chooserStart("lists/a.m3u", program), program + "lists/a.m3u");
+    EXPECT_EQ(ResolvePath::chooserStart("", program), program);
+    EXPECT_EQ(ResolvePath::chooserStart("\\lists\\gone.m3u", program), program);
+    // A full name does not preset the chooser.
+    EXPECT_EQ(ResolvePath::chooserStart(program + "lists/a.m3u", program), program);
 }
 
 } // namespace

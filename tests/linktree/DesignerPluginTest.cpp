@@ -1,8 +1,10 @@
 // The Qt Designer plugin, loaded as Designer and QUiLoader load it.
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QPluginLoader>
 #include <QUiLoader>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -27,6 +29,13 @@ TEST(DesignerPlugin, OffersTLinkarborOnThePageSamples)
     ASSERT_NE(widgets, nullptr);
 
     EXPECT_EQ(widgets->name(), "TLinkarbor");
+    const QImage icon = widgets->icon().pixmap(QSize(32, 32)).toImage();
+    ASSERT_FALSE(icon.isNull()) << "the widget box shows an empty icon";
+    EXPECT_GT(icon.pixelColor(6, 8).alpha(), 0);
+    // uic writes this include into forms: it must resolve in the build tree as after install.
+    EXPECT_TRUE(
+        QFileInfo::exists(QStringLiteral(LINKARBOR_INCLUDE_DIR "/") + widgets->includeFile()))
+        << widgets->includeFile().toStdString();
     EXPECT_EQ(widgets->group(), "Samples");
     EXPECT_EQ(widgets->toolTip(), "Linkarbor Classes");
     EXPECT_FALSE(widgets->isContainer());

@@ -1,12 +1,14 @@
 // The JavaScript tree file: what the writer produces and what the reader makes of it.
-#include "LinkTreeWriter.h"
-#include "Linkarbor.h"
 #include "TreeRows.h"
+#include "linkarbor/LinkTreeWriter.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -102,6 +104,16 @@ TEST(LinkTreeFile, ReadsHandWrittenVariantsOfTheOldForm)
          "      insDoc(aux1,gLnk(1,\"Daily\",\"news/daily.html\"))\r\n"
          "   insDoc(foldersTree,gLnk(0,\"Home\",\"home.html\"));// last\r\n"
          "\x1a"},
+        {"var declarations and other statements with the tree's words",
+         "var foldersTree = gFld(\"Links\",\"start.html\")\n"
+         "foldersTree.treeID = \"x\"\n"
+         "foldersTree.iconSrc = \"aux.gif\";\n"
+         "\tvar aux1 = insFld(foldersTree, gFld(\"News\",\"news.html\"))\n"
+         "aux1.xID = \"news\"; USETEXTLINKS = 1\n"
+         "note = \"insDoc(aux1,gLnk(0,\\\"Old\\\",\\\"old.html\\\"))\"\n"
+         "document.write('gFld(') // gLnk(\n"
+         "insDoc(aux1,gLnk(1,\"Daily\",\"news/daily.html\"))\n"
+         "insDoc(foldersTree,gLnk(0,\"Home\",\"home.html\"))\n"},
     };
     for (const Case &c : cases) {
         TLinkarbor tree;
@@ -163,7 +175,8 @@ TEST(LinkTreeFile, BadLinesFailAndKeepWhatWasRead)
         {"location not a digit", "   insDoc(foldersTree,gLnk(x,\"l\",\"u\"))"},
         {"location out of range", "   insDoc(foldersTree,gLnk(3,\"l\",\"u\"))"},
         {"unterminated string", "   insDoc(foldersTree,gLnk(0,\"l,\"u))"},
-        {"unknown statement", "   alert(insDoc)"},
+        {"unknown statement", "   alert(insDoc(foldersTree))"},
+        {"var before a link", "   var x = insDoc(foldersTree,gLnk(0,\"l\",\"u\"))"},
         {"trailing code", "   insDoc(foldersTree,gLnk(0,\"l\",\"u\")); alert(1)"},
         {"a second root", "foldersTree = gFld(\"again\",\"\")"},
         {"gFld without insFld", "   aux1 = gFld(\"f\",\"\")"},
@@ -183,6 +196,8 @@ TEST(LinkTreeFile, BadLinesFailAndKeepWhatWasRead)
 TEST(LinkTreeFile, FirstLineWithoutRootGivesFalseAndAnEmptyTree)
 {
     for (const QByteArray &bytes : {QByteArray("aux1 = insFld(foldersTree, gFld(\"a\",\"\"))\r\n"),
+                                    QByteArray("variable = gFld(\"a\",\"\")\r\n"),
+                                    QByteArray("foldersTree.treeID = \"x\"\r\n"),
                                     QByteArray("// foldersTree = gFld(\"a\",\"\")\r\n"),
                                     QByteArray("\x00\xFF garbage", 10)}) {
         TLinkarbor tree;
@@ -205,6 +220,34 @@ TEST(LinkTreeFile, MissingFileGivesFalse)
     QBuffer closed;
     closed.setData(ExampleFile);
     EXPECT_FALSE(tree.ReadJavaScript(closed));
+}
+
+TEST(LinkTreeFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A FIFO without a writer would block the open, a device the read, for ever.
+    const QString fifo = dir.filePath("tree.js");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath("link.js");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString &path : {fifo, link, QString("/dev/zero"), dir.path()}) {
+        TLinkarbor tree;
+        tree.AddFolder("old", "", 0, L::LOCAL, nullptr);
+        EXPECT_FALSE(tree.ReadJavaScript(path)) << path.toStdString();
+        EXPECT_EQ(tree.topLevelItemCount(), 0);
+        EXPECT_FALSE(tree.ErrorString().isEmpty());
+    }
+
+    // A symbolic link to a regular file reads as the file.
+    QFile file(dir.filePath("real.js"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ExampleFile);
+    file.close();
+    ASSERT_TRUE(QFile::link(file.fileName(), dir.filePath("alias.js")));
+    TLinkarbor tree;
+    EXPECT_TRUE(tree.ReadJavaScript(dir.filePath("alias.js")));
+    EXPECT_EQ(TreeRows(tree), ExampleRows);
 }
 
 TEST(LinkTreeFile, UndefinedParentsGoUnderTheRootOrBesideTheLastNode)
@@ -233,16 +276,35 @@ TEST(LinkTreeFile, LinkUrlsLoseTheHttpPrefixFolderUrlsDoNot)
     TLinkarbor tree;
     QTreeWidgetItem *root = tree.AddFolder("r", "http://root", 0, L::LOCAL, nullptr);
     tree.AddBookMark("see http://x/y", "l", 0, L::LOCAL, root);
-    EXPECT_EQ(Written(tree), "foldersTree = gFld(\"r\",\"http://root\")\r\n"
-                             "   insDoc(foldersTree,gLnk(0,\"l\",\"x/y\"))\r\n");
+    QTreeWidgetItem *folder = tree.AddFolder("f", "go http://f/x", 0, L::LOCAL, root);
+    tree.AddBookMark("http://in/f", "m", 0, L::TOBROWSER, folder);
+    const QByteArray bytes = Written(tree);
+    EXPECT_EQ(bytes, "foldersTree = gFld(\"r\",\"http://root\")\r\n"
+                     "   insDoc(foldersTree,gLnk(0,\"l\",\"x/y\"))\r\n"
+                     "   aux1 = insFld(foldersTree, gFld(\"f\",\"go http://f/x\"))\r\n"
+                     "      insDoc(aux1,gLnk(1,\"m\",\"in/f\"))\r\n");
+    TLinkarbor back;
+    ASSERT_TRUE(Read(back, bytes));
+    EXPECT_EQ(TLinkarbor::LinkData(back.topLevelItem(0)->child(1))->Url, "go http://f/x");
 }
 
-TEST(LinkTreeFile, EscapesWhatWouldEndTheString)
+TEST(LinkTreeFile, EscapesWhatWouldEndTheStringOrTheScript)
 {
     TLinkarbor tree;
     tree.AddFolder("say \"hi\"\\", "a\r\nb", 0, L::LOCAL, nullptr);
     EXPECT_EQ(Written(tree),
               QByteArray("foldersTree = gFld(\"say \\\"hi\\\"\\\\\",\"a\\r\\nb\")\r\n"));
+
+    // Inline in a page, "</script" would end the script and "<!--" change where it ends.
+    const QString name = "a</script><!--<script></ <! <-- <";
+    tree.ClearTree();
+    tree.AddFolder(name, "</", 0, L::LOCAL, nullptr);
+    const QByteArray bytes = Written(tree);
+    EXPECT_EQ(bytes,
+              "foldersTree = gFld(\"a<\\/script>\\u003C!--<script><\\/ <! <-- <\",\"<\\/\")\r\n");
+    TLinkarbor back;
+    ASSERT_TRUE(Read(back, bytes));
+    EXPECT_EQ(TreeRows(back), (QList<TTreeRow>{{0, Folder, name, "</", L::TOFRAME}}));
 }
 
 TEST(LinkTreeFile, DeepTreeWithAwkwardNamesRoundTrips)

@@ -1,6 +1,6 @@
 // Changing with undo, deleting with confirmation, pasting back.
-#include "Linkarbor.h"
 #include "TreeRows.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // Creating and releasing nodes, and the images they show.
-#include "Linkarbor.h"
-#include "LinkarborItem.h"
 #include "TreeRows.h"
+#include "linkarbor/Linkarbor.h"
+#include "linkarbor/LinkarborItem.h"
 
 #include <QPixmap>
 
@@ -117,7 +117,7 @@ QImage ImageOf(const QIcon &icon, QIcon::Mode mode)
 
 QIcon Solid(Qt::GlobalColor color)
 {
-    QPixmap pixmap(16, 16);
+    QPixmap pixmap(64, 64);
     pixmap.fill(color);
     return QIcon(pixmap);
 }
@@ -144,6 +144,14 @@ TEST(LinkarborTree, ShowsTheHostsImagesByIndexAndTheStylesWithoutThem)
     // Nodes made after the assignment use the images too.
     QTreeWidgetItem *later = tree.AddBookMark("w", "later", 0, L::LOCAL, folder);
     EXPECT_EQ(ImageOf(later->icon(0), QIcon::Normal).pixelColor(8, 8), QColor(Qt::blue));
+
+    // A new icon size gives every node its images at that size.
+    tree.setIconSize(QSize(32, 32));
+    for (QTreeWidgetItem *node : {folder, link, later})
+        EXPECT_TRUE(node->icon(0).availableSizes().contains(QSize(32, 32)));
+    tree.SetImages({});
+    EXPECT_NE(ImageOf(folder->icon(0), QIcon::Normal).pixelColor(8, 8), QColor(Qt::red))
+        << "without images of its own the tree shows the style's again";
 }
 
 } // namespace

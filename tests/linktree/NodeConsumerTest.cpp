@@ -1,6 +1,6 @@
 // The written file as its real consumer sees it: evaluated as JavaScript by Node.js.
-#include "Linkarbor.h"
 #include "TreeRows.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,17 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void Flatten(const QJsonObject &node, int depth, QList<TTreeRow> &rows)
-{
-    const bool link = node.value("kind").toString() == "link";
-    rows.append(
-        TTreeRow{depth, link ? TKind::LinkType : TKind::FolderType, node.value("name").toString(),
-                 node.value("url").toString(),
-                 link ? TLocationType(node.value("location").toInt()) : TLocationType::TOFRAME});
-    for (const QJsonValue child : node.value("children").toArray())
-        Flatten(child.toObject(), depth + 1, rows);
-}
 
 TEST(NodeConsumer, WrittenFileRebuildsTheSameTreeInJavaScript)
 {
@@ -50,9 +39,7 @@ TEST(NodeConsumer, WrittenFileRebuildsTheSameTreeInJavaScript)
         QJsonDocument::fromJson(process.readAllStandardOutput(), &parseError);
     ASSERT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
 
-    QList<TTreeRow> rows;
-    Flatten(json.object().value("tree").toObject(), 0, rows);
-    EXPECT_EQ(rows, AsReadBack(TreeRows(tree)));
+    EXPECT_EQ(TreeRowsOfJson(json.object().value("tree").toObject()), AsReadBack(TreeRows(tree)));
 
     // Nothing in a name may run as code: the file defines the tree's variables and nothing else.
     static const QRegularExpression treeVariable("^(foldersTree|aux[0-9]+)$");

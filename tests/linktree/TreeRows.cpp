@@ -1,7 +1,10 @@
 #include "TreeRows.h"
 
-#include "LinkTreeWriter.h"
-#include "Linkarbor.h"
+#include "linkarbor/LinkTreeWriter.h"
+#include "linkarbor/Linkarbor.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +23,25 @@ void Collect(QTreeWidgetItem *node, int depth, QList<TTreeRow> &rows)
         Collect(node->child(i), depth + 1, rows);
 }
 
+void CollectJson(const QJsonObject &node, int depth, QList<TTreeRow> &rows)
+{
+    const bool link = node.value("kind").toString() == "link";
+    rows.append(
+        TTreeRow{depth, link ? TKind::LinkType : TKind::FolderType, node.value("name").toString(),
+                 node.value("url").toString(),
+                 link ? TLocationType(node.value("location").toInt()) : TLocationType::TOFRAME});
+    for (const QJsonValue child : node.value("children").toArray())
+        CollectJson(child.toObject(), depth + 1, rows);
+}
+
 } // namespace
+
+QList<TTreeRow> TreeRowsOfJson(const QJsonObject &root)
+{
+    QList<TTreeRow> rows;
+    CollectJson(root, 0, rows);
+    return rows;
+}
 
 QList<TTreeRow> TreeRows(const TLinkarbor &tree)
 {

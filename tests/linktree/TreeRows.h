@@ -1,12 +1,13 @@
 #pragma once
 
-#include "LinkNode.h"
+#include "linkarbor/LinkNode.h"
 
 #include <QList>
 #include <QString>
 
 #include <ostream>
 
+class QJsonObject;
 class TLinkarbor;
 
 // A tree flattened depth first, for comparing trees in tests.
@@ -23,6 +24,10 @@ struct TTreeRow
 QList<TTreeRow> TreeRows(const TLinkarbor &tree);
 // What a written and re-read tree holds: link urls as written, folders opening in a frame.
 QList<TTreeRow> AsReadBack(QList<TTreeRow> rows);
+
+// A tree as the JavaScript stand-ins of tree_to_json.js build it: {kind, name, url, location,
+// children}.
+QList<TTreeRow> TreeRowsOfJson(const QJsonObject &root);
 
 // Twelve folder levels below the root, with links around each folder, named with quotes,
 // backslashes, line breaks, the format's keywords and non-ASCII text.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -96,6 +97,27 @@ TEST(SettingsFile, HandWrittenFilesGiveTheirValuesAndDefaultsElsewhere)
 
     EXPECT_EQ(readBytes("[Playing]\r\nPriority=6\r\n").priority, 6);
     EXPECT_EQ(readBytes("[Playing]\r\nPriority=0\r\n").priority, 0);
+}
+
+TEST(SettingsFile, IntervalsOutsideTheirRangeCountAsMissing)
+{
+    // 0 would make the peak timer fire on every event-loop pass and switch the player's poll
+    // timer off; a negative value never fires.
+    const struct
+    {
+        const char *text;
+        int poll, peak;
+    } cases[] = {
+        {"1", 1, 1},       {"32767", 32767, 32767}, {"0x7FFF", 32767, 32767},  {"0", 1000, 100},
+        {"-5", 1000, 100}, {"32768", 1000, 100},    {"0xFFFFFFFF", 1000, 100}, {"soon", 1000, 100},
+    };
+    for (const auto &c : cases) {
+        const QByteArray file = QByteArray("[Style]\r\nscrollandpostime=") + c.text +
+                                "\r\npeakleveltime=" + c.text + "\r\n";
+        const Settings s = readBytes(file);
+        EXPECT_EQ(s.scrollAndPosTime, c.poll) << c.text;
+        EXPECT_EQ(s.peakLevelTime, c.peak) << c.text;
+    }
 }
 
 TEST(SettingsFile, FontsAreReadIntoOneValueOneAfterTheOther)
@@ -242,6 +264,34 @@ TEST_F(SettingsExitTest, MinimizedOrAbsentKeysAndTheCollapsedMemo)
     EXPECT_TRUE(readFile(path).startsWith("[Main]\r\nleft=5\r\nflatButtonPanel=0\r\n"));
 }
 
+TEST_F(SettingsExitTest, PlainPasswordIsHashedAtTheFirstWrite)
+{
+    const QByteArray withPw = full + "\r\n[Pw]\r\nPassword= old pw \r\nExit=1\r\n";
+    writeFile(path, withPw);
+    const Settings s = SettingsFile::read(path);
+    StoredLayout stored = s.layout;
+    // Nothing of the layout changed, yet the clear text goes.
+    SettingsFile::writeExitKeys(path, unchangedFrom(s), stored);
+    const QByteArray after = readFile(path);
+    EXPECT_FALSE(after.contains("old pw"));
+    const QString hash = SettingsFile::read(path).password;
+    EXPECT_TRUE(PasswordHash::isHashForm(hash)) << hash.toStdString();
+    EXPECT_TRUE(PasswordHash::matches("old pw", hash));
+    QByteArray expected = withPw;
+    expected.replace("Password= old pw ", "Password=" + hash.toLatin1());
+    EXPECT_EQ(after, expected);
+
+    // A hash stays as it is; the exits that write no layout hash a plain value too.
+    SettingsFile::hashPlainPassword(path);
+    EXPECT_EQ(readFile(path), expected);
+    writeFile(path, "[Pw]\r\nPassword=plain\r\n[Main]\r\nleft=1\r\n");
+    SettingsFile::hashPlainPassword(path);
+    EXPECT_TRUE(PasswordHash::matches("plain", SettingsFile::read(path).password));
+    EXPECT_TRUE(readFile(path).endsWith("\r\n[Main]\r\nleft=1\r\n"));
+    SettingsFile::hashPlainPassword(dir.filePath("missing.ini"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.ini")));
+}
+
 TEST_F(SettingsExitTest, MissingFileIsNotCreated)
 {
     StoredLayout stored;
@@ -278,7 +328,7 @@ TEST(SettingsRewrite, WritesTheFourSectionsAndNothingElse)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("VPlinq.ini");
-    writeFile(path, "[Main]\r\nleft=5\r\n[Other]\r\nkept=no\r\n");
+    writeFile(path, "[Main]\r\nunknown=5\r\n; comment\r\n[Style]\r\nold=1\r\n");
     ScriptedPrompts prompts;
     const SettingsFile::RewriteResult r = SettingsFile::rewrite(path, sampleValues(), prompts);
     EXPECT_EQ(r.outcome, SettingsFile::Outcome::Saved);
@@ -317,6 +367,59 @@ TEST(SettingsRewrite, WritesTheFourSectionsAndNothingElse)
     EXPECT_EQ(s.mainBackground, std::nullopt);
     EXPECT_EQ(s.leftListBackground, QColor(255, 255, 255));
     EXPECT_EQ(s.protectedActions, sampleValues().protectedActions);
+}
+
+// Every line but the layout keys, in order.
+QList<QByteArray> withoutLayoutKeys(const QByteArray &bytes)
+{
+    static const QRegularExpression layout(
+        "^(left|top|width|height|splitter[12]|flat[a-z]+|random)=",
+        QRegularExpression::CaseInsensitiveOption);
+    QList<QByteArray> out;
+    for (const QByteArray &line : bytes.split('\n'))
+        if (!layout.match(QString::fromUtf8(line)).hasMatch())
+            out << line;
+    return out;
+}
+
+TEST(SettingsRewrite, KeepsTheLayoutItHoldsAndTheOtherSections)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("VPlinq.ini");
+    writeFile(path, "[Playing]\r\nRandom=0\r\n[Main]\r\nleft=7\r\nwidth=wide\r\nflatmemo=1\r\n"
+                    "[linux]\r\nforwardfiles=1\r\n\r\n\r\n[Mine]\r\n; note\r\nx = 1\r\n");
+    DialogValues v = sampleValues();
+    v.layout.left = 12; // the window's values win over the file's
+    v.layout.top = 9;
+    v.layout.collapsed[6] = true;
+    v.extraSections = {{"Linux", {{"forwardfiles", "2"}, {"volume", "80"}}}};
+    ScriptedPrompts prompts;
+    ASSERT_EQ(SettingsFile::rewrite(path, v, prompts).outcome, SettingsFile::Outcome::Saved);
+    const QByteArray saved = readFile(path);
+    EXPECT_TRUE(saved.startsWith("[Playing]\r\nPriority=6\r\nRandom=0\r\nAutostart=0\r\n"));
+    EXPECT_TRUE(saved.contains("rightlisttitles=1\r\nleft=12\r\ntop=9\r\nflatmemo=1\r\n"
+                               "flatpeakpanel=1\r\n\r\n[Style]\r\n"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith("peakleveltime=50\r\n\r\n[Linux]\r\nforwardfiles=2\r\n"
+                               "volume=80\r\n\r\n[Mine]\r\n; note\r\nx = 1\r\n\r\n"))
+        << saved.toStdString();
+
+    // The window marks its layout absent after the save; the next exit writes every layout key
+    // again and leaves every other line as the rewrite made it.
+    StoredLayout stored;
+    ExitLayout now;
+    now.normalGeometry = QRect(1, 2, 300, 400);
+    now.random = true;
+    SettingsFile::writeExitKeys(path, now, stored);
+    const QByteArray exited = readFile(path);
+    EXPECT_EQ(withoutLayoutKeys(exited), withoutLayoutKeys(saved));
+    const Settings s = SettingsFile::read(path);
+    EXPECT_EQ(s.layout.left, 1);
+    EXPECT_EQ(s.layout.height, 400);
+    EXPECT_EQ(s.layout.random, true);
+    EXPECT_EQ(s.layout.collapsed[8], false);
+    EXPECT_EQ(s.scrollAndPosTime, 500);
 }
 
 TEST(SettingsRewrite, LegacyPlainPasswordIsHashedAndAnEditedOneReplacesIt)

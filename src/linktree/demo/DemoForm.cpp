@@ -1,7 +1,7 @@
 #include "DemoForm.h"
 
 #include "EntryDialog.h"
-#include "Linkarbor.h"
+#include "linkarbor/Linkarbor.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkNode.h"
+#include "linkarbor/LinkNode.h"
 
 #include <QDialog>
 

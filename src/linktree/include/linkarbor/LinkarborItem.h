@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkNode.h"
-#include "linkarbor_export.h"
+#include "linkarbor/LinkNode.h"
+#include "linkarbor/linkarbor_export.h"
 
 #include <QTreeWidgetItem>
 

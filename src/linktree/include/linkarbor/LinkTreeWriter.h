@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkNode.h"
-#include "linkarbor_export.h"
+#include "linkarbor/LinkNode.h"
+#include "linkarbor/linkarbor_export.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +19,8 @@ public:
     const QByteArray &Text() const { return FText; }
 
     // A JavaScript string literal of text, in double quotes. Backslash, double quote and line
-    // breaks are escaped, so a name can never end its string early.
+    // breaks are escaped, so a name can never end its string early; "</" is written "<\/" and
+    // "<!--" "\u003C!--", so the file can stand inline in a page's <script> block.
     static QString Quote(const QString &text);
     // Link urls are written without "http://" and whatever stands before it.
     static QString WrittenUrl(const QString &url);

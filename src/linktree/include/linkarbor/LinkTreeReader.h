@@ -1,19 +1,20 @@
 #pragma once
 
-#include "LinkNode.h"
-#include "linkarbor_export.h"
+#include "linkarbor/LinkNode.h"
+#include "linkarbor/linkarbor_export.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 // Parses a JavaScript tree file into its entries, line by line and by the structure of each line:
-//   foldersTree = gFld("name","url")
-//   auxA = insFld(parent, gFld("name","url"))
+//   [var] foldersTree = gFld("name","url")
+//   [var] auxA = insFld(parent, gFld("name","url"))
 //   insDoc(parent,gLnk(location,"name","url"))
 // where parent is foldersTree (level 0) or auxB. Levels may have any number of digits; strings
-// are JavaScript string literals. Blank lines, "//" comments and lines without any of the
-// tree's words are skipped after the root. Knows nothing of widgets.
+// are JavaScript string literals. After the root, lines that call none of gFld, insFld and
+// insDoc (blank lines, "//" comments, notes, other statements) are skipped. Knows nothing of
+// widgets.
 class LINKARBOR_EXPORT TLinkTreeReader
 {
 public:
@@ -28,9 +29,9 @@ public:
         TLocationType Location = TLocationType::TOFRAME;
     };
 
-    // Reads all lines; false at the first line that is not one of the forms above (or when the
-    // first line is not the root). The entries before that line stay available. An empty file
-    // (or one of blank lines only) is an empty tree and reads fine.
+    // Reads all lines; false at the first line with such a call that is not one of the forms
+    // above (or when the first line is not the root). The entries before that line stay available.
+    // An empty file (or one of blank lines only) is an empty tree and reads fine.
     bool Read(const QByteArray &bytes);
 
     const QList<TEntry> &Entries() const { return FEntries; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkNode.h"
-#include "linkarbor_export.h"
+#include "linkarbor/LinkNode.h"
+#include "linkarbor/linkarbor_export.h"
 
 #include <QIcon>
 #include <QList>
@@ -16,7 +16,9 @@ class TLinkarborItem;
 
 // A tree of folders and links edited in place and kept in a JavaScript tree file. Every node
 // it creates owns a TLinkNode; nodes are created only through AddFolder, AddBookMark and
-// ReadJavaScript. Only links can be dragged, and only within the tree they belong to.
+// ReadJavaScript. Only links can be dragged, and only within the tree they belong to: the item
+// view's own drag never starts, only the tree's own link drag is accepted as a drop, and the
+// item view's drag settings (dragEnabled, dragDropMode, acceptDrops) change none of this.
 class LINKARBOR_EXPORT TLinkarbor : public QTreeWidget
 {
     Q_OBJECT
@@ -38,7 +40,9 @@ public:
     void ClearTree();
 
     // False when the file cannot be read or a line is not a tree entry; the nodes read before
-    // that line stay. ErrorString() tells why.
+    // that line stay. ErrorString() tells why. Only regular files are read (a FIFO or device
+    // is refused at once). The read builds the nodes apart from the view, shows them at once
+    // and selects the node read last.
     bool ReadJavaScript(const QString &fileName);
     bool ReadJavaScript(QIODevice &device);
     // False when the file cannot be written; the previous file is then left as it was.
@@ -73,7 +77,8 @@ public:
     bool IsDragPending() const { return FDragPending; }
 
     // Images 0 and 1 are a folder and a selected folder, 2 and 3 a link and a selected link.
-    // Missing ones come from the style.
+    // Missing ones come from the style. Each kind's icon is built once and shared by its nodes;
+    // it is built again on SetImages, a style change or a new icon size.
     QList<QIcon> Images() const { return FImages; }
     void SetImages(const QList<QIcon> &images);
 
@@ -89,6 +94,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // The item view's own drag would move (and so delete) folders and whole subtrees.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     // A node reference that goes stale when the node or its link data goes.
@@ -101,8 +110,12 @@ private:
     };
 
     TLinkarborItem *AddNode(const TLinkNode &data, QTreeWidgetItem *parent);
+    static TLinkarborItem *NewNode(const TLinkNode &data);
     void ApplyImages(TLinkarborItem *item);
+    void RefreshImages();
     QIcon Image(int index) const;
+    QIcon ComposedIcon(int imageIndex, int selectedImageIndex) const;
+    bool IsOwnDrag(const QDropEvent *event) const;
     bool IsOnItem(QTreeWidgetItem *item, const QPoint &pos) const;
     void MoveNode(QTreeWidgetItem *node, QTreeWidgetItem *target);
     void StartDrag();
@@ -111,6 +124,9 @@ private:
     TNodeRef FUndoNode;
     TLinkNode FSaved;
     QList<QIcon> FImages;
+    // Built on first use: the folder's and the link's icon (normal and selected mode).
+    QIcon FFolderIcon;
+    QIcon FLinkIcon;
     TConfirmPrompt FConfirm;
     QString FError;
     QPoint FPressPos;

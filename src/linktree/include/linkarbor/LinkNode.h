@@ -18,5 +18,11 @@ struct TLinkNode
     QString Url;
     TLocationType Location = TLocationType::LOCAL;
 
-    bool operator==(const TLinkNode &) const = default;
+    // Written out: the header is also read by C++17 projects.
+    friend bool operator==(const TLinkNode &a, const TLinkNode &b)
+    {
+        return a.Name == b.Name && a.Value == b.Value && a.Kind == b.Kind && a.Url == b.Url &&
+               a.Location == b.Location;
+    }
+    friend bool operator!=(const TLinkNode &a, const TLinkNode &b) { return !(a == b); }
 };

@@ -1,0 +1,509 @@
+#include "ui/SettingsForm.h"
+
+#include "base/BusyCursor.h"
+#include "base/Prompts.h"
+#include "base/ResolvePath.h"
+#include "player/MPEGPlayer.h"
+#include "player/PlaybackController.h"
+#include "settings/Protection.h"
+#include "settings/SettingsFile.h"
+#include "ui/MainForm.h"
+#include "ui/SongListView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W> W *named(W *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QCheckBox *checkBox(const char *name, const char *caption, QWidget *parent)
+{
+    return named(new QCheckBox(QString::fromLatin1(caption), parent), name);
+}
+
+QPushButton *button(const char *name, const char *caption, QWidget *parent)
+{
+    return named(new QPushButton(QString::fromLatin1(caption), parent), name);
+}
+
+QSpinBox *intervalField(const char *name, QWidget *parent)
+{
+    auto *s = named(new QSpinBox(parent), name);
+    // Digits only; a number above the maximum cannot be typed, and an empty field or 0 becomes
+    // the nearest allowed value when the field is left or the dialog saved.
+    s->setRange(SettingsFile::MinInterval, SettingsFile::MaxInterval);
+    s->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    return s;
+}
+
+} // namespace
+
+TSettingsForm::TSettingsForm(TMainForm &main, QWidget *parent) : QDialog(parent), m_main(main)
+{
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetFixedSize); // a fixed border
+    Page = named(new QTabWidget(this), "Page");
+    column->addWidget(Page);
+    buildMainTab();
+    buildPlayerTab();
+    buildStyleTab();
+    buildPasswordTab();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    ButtonSave = button("ButtonSave", "&Save", this);
+    ButtonSave->setDefault(true);
+    ButtonCancel = button("ButtonCancel", "&Cancel", this);
+    ButtonSave->setAutoDefault(false);
+    ButtonCancel->setAutoDefault(false);
+    buttons->addWidget(ButtonSave);
+    buttons->addWidget(ButtonCancel);
+    column->addLayout(buttons);
+    connect(ButtonSave, &QPushButton::clicked, this, &TSettingsForm::ButtonSave_OnClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    OnCreate();
+}
+
+TSettingsForm::~TSettingsForm()
+{
+    if (m_busy)
+        QApplication::restoreOverrideCursor();
+}
+
+void TSettingsForm::buildMainTab()
+{
+    TabMain = named(new QWidget, "TabMain");
+    Page->addTab(TabMain, QStringLiteral("Main"));
+    auto *grid = new QGridLayout(TabMain);
+    CheckBoxSingleInstance = checkBox("CheckBoxSingleInstance", "single instance", TabMain);
+    grid->addWidget(CheckBoxSingleInstance, 0, 0, 1, 2);
+    auto *stateRow = new QHBoxLayout;
+    stateRow->addWidget(new QLabel(QStringLiteral("windowstate:"), TabMain));
+    ComboBoxwindowstate = named(new QComboBox(TabMain), "ComboBoxwindowstate");
+    ComboBoxwindowstate->addItems({QStringLiteral("normal"), QStringLiteral("minimized"),
+                                   QStringLiteral("trayicon"), QStringLiteral("maximized"),
+                                   QStringLiteral("fullscreen")});
+    stateRow->addWidget(ComboBoxwindowstate);
+    Label14 = named(new QLabel(QStringLiteral("needs VPlinq-restart!"), TabMain), "Label14");
+    stateRow->addWidget(Label14);
+    stateRow->addStretch(1);
+    grid->addLayout(stateRow, 1, 0, 1, 2);
+    CheckBoxZoom = checkBox("CheckBoxZoom",
+                            "use extended winstyle (zoom on windowminimize/-restore)", TabMain);
+    CheckBoxCenter = checkBox("CheckBoxCenter", "screencenter the window", TabMain);
+    CheckBoxDragNDrop = checkBox("CheckBoxDragNDrop", "allows drag n' drop", TabMain);
+    grid->addWidget(CheckBoxZoom, 2, 0, 1, 2);
+    grid->addWidget(CheckBoxCenter, 3, 0, 1, 2);
+    grid->addWidget(CheckBoxDragNDrop, 4, 0, 1, 2);
+
+    const auto listGroup = [&](const char *caption, const std::array<const char *, 4> &names,
+                               std::array<QCheckBox **, 4> boxes, int col) {
+        auto *group = new QGroupBox(QString::fromLatin1(caption), TabMain);
+        auto *v = new QVBoxLayout(group);
+        const char *captions[] = {"hottrack", "show gridlines", "show columnheaders",
+                                  "show titles"};
+        for (std::size_t i = 0; i < 4; ++i) {
+            *boxes[i] = checkBox(names[i], captions[i], group);
+            v->addWidget(*boxes[i]);
+        }
+        grid->addWidget(group, 5, col);
+    };
+    listGroup("left listview:",
+              {"CheckBoxLeftHottrack", "CheckBoxLeftlistGridlines", "CheckBoxLeftlistHeader",
+               "CheckBoxLeftlistTitle"},
+              {&CheckBoxLeftHottrack, &CheckBoxLeftlistGridlines, &CheckBoxLeftlistHeader,
+               &CheckBoxLeftlistTitle},
+              0);
+    listGroup("right listview:",
+              {"CheckBoxRightHottrack", "CheckBoxRightlistGridlines", "CheckBoxRightlistHeader",
+               "CheckBoxRightlistTitle"},
+              {&CheckBoxRightHottrack, &CheckBoxRightlistGridlines, &CheckBoxRightlistHeader,
+               &CheckBoxRightlistTitle},
+              1);
+}
+
+void TSettingsForm::buildPlayerTab()
+{
+    TabPlayer = named(new QWidget, "TabPlayer");
+    Page->addTab(TabPlayer, QStringLiteral("Player"));
+    auto *v = new QVBoxLayout(TabPlayer);
+    auto *priorityRow = new QHBoxLayout;
+    priorityRow->addWidget(new QLabel(QStringLiteral("Encoder-priority:"), TabPlayer));
+    ComboBoxPriority = named(new QComboBox(TabPlayer), "ComboBoxPriority");
+    ComboBoxPriority->addItems({QStringLiteral("Idle"), QStringLiteral("Lowest"),
+                                QStringLiteral("Below normal"), QStringLiteral("Normal"),
+                                QStringLiteral("Above normal"), QStringLiteral("Highest"),
+                                QStringLiteral("Time critical")});
+    priorityRow->addWidget(ComboBoxPriority);
+    priorityRow->addStretch(1);
+    v->addLayout(priorityRow);
+    CheckBoxAutoStart = checkBox("CheckBoxAutoStart", "automatic start playing", TabPlayer);
+    CheckBoxUseID3Tags =
+        checkBox("CheckBoxUseID3Tags", "always read/save ID3-Tag's (slower)", TabPlayer);
+    CheckBoxAutoRemove =
+        checkBox("CheckBoxAutoRemove", "remove songs from list after playing", TabPlayer);
+    CheckBoxAutoRandom = checkBox("CheckBoxAutoRandom",
+                                  "if list is empty random play from avaible songs", TabPlayer);
+    CheckBoxBackRemove =
+        checkBox("CheckBoxBackRemove",
+                 "if play previous song (back) then remove act. song from list", TabPlayer);
+    for (QCheckBox *b : {CheckBoxAutoStart, CheckBoxUseID3Tags, CheckBoxAutoRemove,
+                         CheckBoxAutoRandom, CheckBoxBackRemove})
+        v->addWidget(b);
+
+    auto *group = new QGroupBox(
+        QStringLiteral("autoopen playlist (load this playlistfile [*.M3U] on start):"), TabPlayer);
+    auto *g = new QGridLayout(group);
+    AutoopenPlaylistEdit = named(new QLineEdit(group), "AutoopenPlaylistEdit");
+    AutoopenPlaylistButton = button("AutoopenPlaylistButton", "...", group);
+    AutoopenPlaylistButton->setAutoDefault(false);
+    CheckBoxAutoopenPlaylistSave =
+        checkBox("CheckBoxAutoopenPlaylistSave", "save last open playlistfile as default", group);
+    g->addWidget(AutoopenPlaylistEdit, 0, 0);
+    g->addWidget(AutoopenPlaylistButton, 0, 1);
+    g->addWidget(CheckBoxAutoopenPlaylistSave, 1, 0, 1, 2);
+    v->addWidget(group);
+    v->addStretch(1);
+    connect(AutoopenPlaylistButton, &QPushButton::clicked, this,
+            &TSettingsForm::AutoopenPlaylistButton_OnClick);
+}
+
+void TSettingsForm::buildStyleTab()
+{
+    using T = WindowStyle::Target;
+    TabStyle = named(new QWidget, "TabStyle");
+    Page->addTab(TabStyle, QStringLiteral("Style"));
+    auto *grid = new QGridLayout(TabStyle);
+    const auto row = [&](int r, const char *caption) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), TabStyle), r, 0);
+    };
+    row(0, "main:");
+    ButtonMainFont = button("ButtonMainFont", "font", TabStyle);
+    ButtonMainColor = button("ButtonMainColor", "backgroundcolor", TabStyle);
+    row(1, "left listview:");
+    ButtonFontLeftList = button("ButtonFontLeftList", "font", TabStyle);
+    ButtonLeftListColor = button("ButtonLeftListColor", "backgroundcolor", TabStyle);
+    row(2, "right listview:");
+    ButtonFontRightList = button("ButtonFontRightList", "font", TabStyle);
+    ButtonRightListColor = button("ButtonRightListColor", "backgroundcolor", TabStyle);
+    row(3, "player:");
+    ButtonHlFontColor = button("ButtonHlFontColor", "highlighted fontcolor", TabStyle);
+    const struct
+    {
+        QPushButton *font, *color;
+        T target;
+    } rows[] = {{ButtonMainFont, ButtonMainColor, T::Main},
+                {ButtonFontLeftList, ButtonLeftListColor, T::LeftList},
+                {ButtonFontRightList, ButtonRightListColor, T::RightList}};
+    int r = 0;
+    for (const auto &entry : rows) {
+        grid->addWidget(entry.font, r, 1);
+        grid->addWidget(entry.color, r, 2);
+        const T target = entry.target;
+        connect(entry.font, &QPushButton::clicked, this, [this, target] { Font_OnClick(target); });
+        connect(entry.color, &QPushButton::clicked, this,
+                [this, target] { Color_OnClick(target); });
+        ++r;
+    }
+    grid->addWidget(ButtonHlFontColor, 3, 1, 1, 2);
+    connect(ButtonHlFontColor, &QPushButton::clicked, this,
+            [this] { Color_OnClick(std::nullopt); });
+    for (QPushButton *b : {ButtonMainFont, ButtonMainColor, ButtonFontLeftList, ButtonLeftListColor,
+                           ButtonFontRightList, ButtonRightListColor, ButtonHlFontColor})
+        b->setAutoDefault(false);
+
+    EditPosUpdate = intervalField("EditPosUpdate", TabStyle);
+    EditPeakUpdate = intervalField("EditPeakUpdate", TabStyle);
+    grid->addWidget(new QLabel(QStringLiteral("update scrollbar and poslabels time:"), TabStyle), 4,
+                    0, 1, 2);
+    grid->addWidget(EditPosUpdate, 4, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ms"), TabStyle), 4, 3);
+    grid->addWidget(new QLabel(QStringLiteral("update peak-level time:"), TabStyle), 5, 0, 1, 2);
+    grid->addWidget(EditPeakUpdate, 5, 2);
+    grid->addWidget(new QLabel(QStringLiteral("ms"), TabStyle), 5, 3);
+    grid->setRowStretch(6, 1);
+}
+
+void TSettingsForm::buildPasswordTab()
+{
+    TabPassword = named(new QWidget, "TabPassword");
+    Page->addTab(TabPassword, QStringLiteral("Passwordprotection"));
+    auto *v = new QVBoxLayout(TabPassword);
+    auto *pwRow = new QHBoxLayout;
+    pwRow->addWidget(new QLabel(QStringLiteral("password:"), TabPassword));
+    EditPassword = named(new QLineEdit(TabPassword), "EditPassword");
+    EditPassword->setEchoMode(QLineEdit::Password);
+    EditPassword->installEventFilter(this);
+    pwRow->addWidget(EditPassword);
+    pwRow->addWidget(new QLabel(QStringLiteral("none characters to disable the passwordprotection"),
+                                TabPassword));
+    v->addLayout(pwRow);
+    connect(EditPassword, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
+
+    auto *group = new QGroupBox(QStringLiteral("don't allow this without pw:"), TabPassword);
+    auto *grid = new QGridLayout(group);
+    const struct
+    {
+        QCheckBox **box;
+        const char *name;
+        const char *caption;
+    } boxes[] = {
+        {&CheckBoxExit, "CheckBoxExit", "exit"},
+        {&CheckBoxOpenPlaylistfile, "CheckBoxOpenPlaylistfile", "open playlistfile"},
+        {&CheckBoxSavePlaylistfile, "CheckBoxSavePlaylistfile", "save to playlistfile"},
+        {&CheckBoxAddDir, "CheckBoxAddDir", "add directory"},
+        {&CheckBoxViewID3tag, "CheckBoxViewID3tag", "view ID3-Tag"},
+        {&CheckBoxEditID3tag, "CheckBoxEditID3tag", "edit ID3-Tag"},
+        {&CheckBoxAddSel, "CheckBoxAddSel", "add selected songs to list"},
+        {&CheckBoxAddAll, "CheckBoxAddAll", "add all songs to list"},
+        {&CheckBoxRemoveSel, "CheckBoxRemoveSel", "remove selected songs from list"},
+        {&CheckBoxRemoveAll, "CheckBoxRemoveAll", "remove all songs from list"},
+        {&CheckBoxPlay, "CheckBoxPlay", "play"},
+        {&CheckBoxPause, "CheckBoxPause", "pause"},
+        {&CheckBoxStop, "CheckBoxStop", "stop"},
+        {&CheckBoxBack, "CheckBoxBack", "back"},
+        {&CheckBoxNext, "CheckBoxNext", "next"},
+    };
+    int i = 0;
+    for (const auto &b : boxes) {
+        *b.box = checkBox(b.name, b.caption, group);
+        grid->addWidget(*b.box, i % 8, i / 8);
+        ++i;
+    }
+    v->addWidget(group);
+    v->addStretch(1);
+}
+
+std::array<QCheckBox *, 15> TSettingsForm::protectedBoxes() const
+{
+    // In the order of the protected actions.
+    return {CheckBoxExit,
+            CheckBoxOpenPlaylistfile,
+            CheckBoxSavePlaylistfile,
+            CheckBoxAddDir,
+            CheckBoxViewID3tag,
+            CheckBoxEditID3tag,
+            CheckBoxAddSel,
+            CheckBoxAddAll,
+            CheckBoxRemoveSel,
+            CheckBoxRemoveAll,
+            CheckBoxPlay,
+            CheckBoxPause,
+            CheckBoxStop,
+            CheckBoxBack,
+            CheckBoxNext};
+}
+
+void TSettingsForm::OnCreate()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy = true;
+    TMainForm &m = m_main;
+    const Settings &s = m.settings();
+    Page->setCurrentIndex(std::clamp(m.settingsPage(), 0, Page->count() - 1));
+
+    CheckBoxSingleInstance->setChecked(s.singleInstance);
+    ComboBoxwindowstate->setCurrentIndex(int(windowStateOf(s.state)));
+    CheckBoxZoom->setChecked(s.zoom);
+    CheckBoxCenter->setChecked(s.center);
+    CheckBoxDragNDrop->setChecked(m.ListViewLeft->dragEnabled());
+    const auto showList = [](SongListView *list, QWidget *title, QCheckBox *hot, QCheckBox *grid,
+                             QCheckBox *headers, QCheckBox *titles) {
+        hot->setChecked(list->hotTrack());
+        grid->setChecked(list->gridLines());
+        headers->setChecked(!list->header()->isHidden());
+        titles->setChecked(!title->isHidden());
+    };
+    showList(m.ListViewLeft, m.PanelLeftCaption, CheckBoxLeftHottrack, CheckBoxLeftlistGridlines,
+             CheckBoxLeftlistHeader, CheckBoxLeftlistTitle);
+    showList(m.ListViewRight, m.PanelRightCaption, CheckBoxRightHottrack,
+             CheckBoxRightlistGridlines, CheckBoxRightlistHeader, CheckBoxRightlistTitle);
+
+    ComboBoxPriority->setCurrentIndex(int(m.MPEGPlayer->PlayerPriority()));
+    const PlaybackController::Options &play = m.playback().options();
+    CheckBoxAutoStart->setChecked(play.autostart);
+    CheckBoxUseID3Tags->setChecked(s.useId3Tags);
+    CheckBoxAutoRemove->setChecked(play.autoremove);
+    CheckBoxAutoRandom->setChecked(play.autorandom);
+    CheckBoxBackRemove->setChecked(play.removeAfterBack);
+    AutoopenPlaylistEdit->setText(s.autoopenPlaylist);
+    CheckBoxAutoopenPlaylistSave->setChecked(s.autoopenPlaylistSave);
+
+    EditPosUpdate->setValue(m.MPEGPlayer->TimerFreq());
+    EditPeakUpdate->setValue(s.peakLevelTime);
+
+    Protection &protection = m.protection();
+    EditPassword->setText(protection.hasPassword() ? QString::fromLatin1(Placeholder) : QString());
+    const auto boxes = protectedBoxes();
+    for (int i = 0; i < Protection::ActionCount; ++i)
+        boxes[std::size_t(i)]->setChecked(protection.isProtected(Protection::Action(i)));
+}
+
+void TSettingsForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+    ButtonCancel->setFocus(Qt::OtherFocusReason);
+    OnActivate();
+}
+
+void TSettingsForm::OnActivate()
+{
+    if (m_busy) {
+        QApplication::restoreOverrideCursor();
+        m_busy = false;
+    }
+}
+
+bool TSettingsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The placeholder is selected whenever the field gets the focus, so typing replaces it. The
+    // selection waits for the event that gave the focus (a click would place the cursor).
+    if (watched == EditPassword && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, EditPassword, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSettingsForm::done(int result)
+{
+    // OnClose: the tab shown is the one the next opening shows.
+    m_main.setSettingsPage(Page->currentIndex());
+    QDialog::done(result);
+}
+
+void TSettingsForm::ButtonSave_OnClick()
+{
+    TMainForm &m = m_main;
+    const Settings &s = m.settings();
+    EditPosUpdate->interpretText();
+    EditPeakUpdate->interpretText();
+
+    DialogValues v;
+    v.priority = ComboBoxPriority->currentIndex();
+    v.autostart = CheckBoxAutoStart->isChecked();
+    v.useId3Tags = CheckBoxUseID3Tags->isChecked();
+    v.autoremove = CheckBoxAutoRemove->isChecked();
+    v.autorandom = CheckBoxAutoRandom->isChecked();
+    v.removeAfterBack = CheckBoxBackRemove->isChecked();
+    v.autoopenPlaylist = AutoopenPlaylistEdit->text().trimmed();
+    v.autoopenPlaylistSave = CheckBoxAutoopenPlaylistSave->isChecked();
+    v.storedPassword = m.protection().password();
+    if (m_passwordEdited)
+        v.editedPassword = EditPassword->text();
+    const auto boxes = protectedBoxes();
+    for (int i = 0; i < Protection::ActionCount; ++i)
+        v.protectedActions[std::size_t(i)] = boxes[std::size_t(i)]->isChecked();
+    v.singleInstance = CheckBoxSingleInstance->isChecked();
+    v.state = ComboBoxwindowstate->currentIndex();
+    v.zoom = CheckBoxZoom->isChecked();
+    v.center = CheckBoxCenter->isChecked();
+    v.dragDrop = CheckBoxDragNDrop->isChecked();
+    v.leftListHotTrack = CheckBoxLeftHottrack->isChecked();
+    v.leftListGridLines = CheckBoxLeftlistGridlines->isChecked();
+    v.leftListHeaders = CheckBoxLeftlistHeader->isChecked();
+    v.leftListTitles = CheckBoxLeftlistTitle->isChecked();
+    v.rightListHotTrack = CheckBoxRightHottrack->isChecked();
+    v.rightListGridLines = CheckBoxRightlistGridlines->isChecked();
+    v.rightListHeaders = CheckBoxRightlistHeader->isChecked();
+    v.rightListTitles = CheckBoxRightlistTitle->isChecked();
+    // Fonts and colours as the window shows them now (they were applied when chosen).
+    using T = WindowStyle::Target;
+    const WindowStyle &style = m.windowStyle();
+    v.mainFont = style.font(T::Main);
+    v.mainBackground = style.background(T::Main);
+    v.leftListFont = style.font(T::LeftList);
+    v.leftListBackground = style.background(T::LeftList);
+    v.rightListFont = style.font(T::RightList);
+    v.rightListBackground = style.background(T::RightList);
+    v.playerFontColor = style.playerFontColor();
+    v.scrollAndPosTime = EditPosUpdate->value();
+    v.peakLevelTime = EditPeakUpdate->value();
+    v.layout = s.layout;
+
+    SettingsFile::RewriteResult result;
+    {
+        BusyCursor busy; // a new password costs one Argon2id hash
+        result = SettingsFile::rewrite(m.settingsFileName(), v, m.prompts());
+    }
+    if (!result.applies())
+        return; // nothing applied; the dialog stays open
+    m.applySavedSettings(v, result.storedPassword, result.outcome == SettingsFile::Outcome::Saved);
+    accept();
+}
+
+void TSettingsForm::Font_OnClick(WindowStyle::Target target)
+{
+    WindowStyle &style = m_main.windowStyle();
+    FontValue value = style.font(target);
+    const std::optional<QFont> chosen = m_main.prompts().font(QStringLiteral("Font"), value.font);
+    if (!chosen)
+        return;
+    value.font = *chosen; // the font dialog has no colour here: the text keeps its colour
+    style.setFont(target, value);
+}
+
+void TSettingsForm::Color_OnClick(std::optional<WindowStyle::Target> target)
+{
+    WindowStyle &style = m_main.windowStyle();
+    const QColor now = target ? style.shownBackground(*target) : style.shownPlayerFontColor();
+    const std::optional<QColor> chosen = m_main.prompts().color(QStringLiteral("Color"), now);
+    if (!chosen || !chosen->isValid())
+        return;
+    if (target)
+        style.setBackground(*target, colorToValue(*chosen));
+    else
+        style.setPlayerFontColor(colorToValue(*chosen));
+}
+
+void TSettingsForm::AutoopenPlaylistButton_OnClick()
+{
+    const QString programFolder = m_main.programFolder();
+    const QString start = ResolvePath::chooserStart(AutoopenPlaylistEdit->text(), programFolder);
+    const QFileInfo info(start);
+    Prompts::FileRequest request;
+    request.mode = Prompts::FileRequest::Mode::Open; // folder and file must exist
+    request.title = QStringLiteral("Chose Playlistfile...");
+    if (info.isFile()) {
+        request.directory = info.absolutePath();
+        request.fileName = info.fileName();
+    } else {
+        request.directory = start;
+    }
+    request.filters = {QStringLiteral("playlist [*.m3u] (*.m3u)"), QStringLiteral("all [*.*] (*)")};
+    const std::optional<Prompts::FileAnswer> answer = m_main.prompts().file(request);
+    if (!answer || answer->files.isEmpty())
+        return;
+    const QString name = QFileInfo(answer->files.front()).absoluteFilePath();
+    AutoopenPlaylistEdit->setText(ResolvePath::settingsForm(name, programFolder));
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ui/WindowStyle.h"
+
+#include <QDialog>
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+class TMainForm;
+
+// The settings dialog "Settings": every setting but the window layout, filled from the running
+// program when it opens. Save rewrites the settings file and applies the values to the running
+// program; the font and colour buttons apply their choice at once, also when the dialog is then
+// cancelled.
+class TSettingsForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // main must outlive the dialog.
+    explicit TSettingsForm(TMainForm &main, QWidget *parent = nullptr);
+    ~TSettingsForm() override;
+
+    void ButtonSave_OnClick();
+    void Font_OnClick(WindowStyle::Target target);
+    // target is empty for "highlighted fontcolor".
+    void Color_OnClick(std::optional<WindowStyle::Target> target);
+    void AutoopenPlaylistButton_OnClick();
+
+    // Whether the password field was edited since the dialog opened.
+    bool passwordEdited() const { return m_passwordEdited; }
+
+    static constexpr const char *Placeholder = "********";
+
+    QTabWidget *Page;
+    QWidget *TabMain, *TabPlayer, *TabStyle, *TabPassword;
+    QPushButton *ButtonSave, *ButtonCancel;
+    // Main
+    QCheckBox *CheckBoxSingleInstance;
+    QComboBox *ComboBoxwindowstate;
+    QLabel *Label14;
+    QCheckBox *CheckBoxZoom, *CheckBoxCenter, *CheckBoxDragNDrop;
+    QCheckBox *CheckBoxLeftHottrack, *CheckBoxLeftlistGridlines, *CheckBoxLeftlistHeader,
+        *CheckBoxLeftlistTitle;
+    QCheckBox *CheckBoxRightHottrack, *CheckBoxRightlistGridlines, *CheckBoxRightlistHeader,
+        *CheckBoxRightlistTitle;
+    // Player
+    QComboBox *ComboBoxPriority;
+    QCheckBox *CheckBoxAutoStart, *CheckBoxUseID3Tags, *CheckBoxAutoRemove, *CheckBoxAutoRandom,
+        *CheckBoxBackRemove;
+    QLineEdit *AutoopenPlaylistEdit;
+    QPushButton *AutoopenPlaylistButton;
+    QCheckBox *CheckBoxAutoopenPlaylistSave;
+    // Style
+    QPushButton *ButtonMainFont, *ButtonMainColor, *ButtonFontLeftList, *ButtonLeftListColor,
+        *ButtonFontRightList, *ButtonRightListColor, *ButtonHlFontColor;
+    QSpinBox *EditPosUpdate, *EditPeakUpdate; // number field and spin in one control
+    // Passwordprotection
+    QLineEdit *EditPassword;
+    QCheckBox *CheckBoxExit, *CheckBoxOpenPlaylistfile, *CheckBoxSavePlaylistfile, *CheckBoxAddDir,
+        *CheckBoxViewID3tag, *CheckBoxEditID3tag, *CheckBoxAddSel, *CheckBoxAddAll,
+        *CheckBoxRemoveSel, *CheckBoxRemoveAll, *CheckBoxPlay, *CheckBoxPause, *CheckBoxStop,
+        *CheckBoxBack, *CheckBoxNext;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMainTab();
+    void buildPlayerTab();
+    void buildStyleTab();
+    void buildPasswordTab();
+    void OnCreate();
+    void OnActivate();
+    std::array<QCheckBox *, 15> protectedBoxes() const;
+
+    TMainForm &m_main;
+    bool m_passwordEdited = false;
+    bool m_busy = false; // the hourglass from OnCreate is still shown
+};
