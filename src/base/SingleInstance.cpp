@@ -1,4 +1,5 @@
 #include "base/SingleInstance.h"
+#include "base/InstanceMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +7,10 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,8 +18,9 @@
 
 namespace {
 
-constexpr char kRestore[] = "restore\n";
 constexpr int kTimeoutMs = 1000;
+// A copy that has not said all it had to say by then is not heard any further.
+constexpr int kReceiveMs = 5000;
 // Long enough for the other copies started at the same moment to get through their turn.
 constexpr int kLockWaitMs = 10000;
 
@@ -80,7 +84,7 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
-bool SingleInstance::askRunningCopy(const QString &name)
+bool SingleInstance::askRunningCopy(const QString &name, const QStringList &files)
 {
     if (!socketIsOursOrAbsent(name))
         return false;
@@ -90,15 +94,16 @@ bool SingleInstance::askRunningCopy(const QString &name)
         return false;
     if (!peerIsOurUser(socket))
         return false;
-    socket.write(kRestore);
-    socket.waitForBytesWritten(kTimeoutMs);
+    socket.write(InstanceMessage::encode(files));
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kTimeoutMs)) {
+    }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kTimeoutMs);
     return true;
 }
 
-bool SingleInstance::secondInstanceRunning()
+bool SingleInstance::secondInstanceRunning(const QStringList &files)
 {
     if (isListening())
         return false;
@@ -112,7 +117,7 @@ bool SingleInstance::secondInstanceRunning()
     QLockFile turn(name + QStringLiteral(".lock"));
     if (!turn.tryLock(kLockWaitMs))
         qWarning("single instance: no turn at %s", qPrintable(name));
-    if (askRunningCopy(name))
+    if (askRunningCopy(name, files))
         return true;
     // Nobody of ours answers: what is left there is from a copy that crashed, or not ours.
     QLocalServer::removeServer(name);
@@ -133,11 +138,30 @@ void SingleInstance::onNewConnection()
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            const QByteArray line = socket->readLine(64);
-            if (line == kRestore)
-                Q_EMIT restoreRequested();
-            socket->disconnectFromServer();
+        // Read as it comes, never more than one part of the message at a time.
+        socket->setReadBufferSize(64 * 1024);
+        auto message = std::make_shared<InstanceMessage>();
+        QTimer::singleShot(kReceiveMs, socket, &QLocalSocket::abort);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
+            message->feed(socket->readAll());
+            for (auto part = message->next(); part != InstanceMessage::Part::None;
+                 part = message->next()) {
+                switch (part) {
+                case InstanceMessage::Part::Restore:
+                    Q_EMIT restoreRequested();
+                    break;
+                case InstanceMessage::Part::Files:
+                    if (const QStringList files = InstanceMessage::regularFiles(message->names());
+                        !files.isEmpty())
+                        Q_EMIT filesForwarded(files);
+                    break;
+                case InstanceMessage::Part::Malformed:
+                    socket->abort();
+                    return;
+                case InstanceMessage::Part::None:
+                    break;
+                }
+            }
         });
     }
 }

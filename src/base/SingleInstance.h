@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 
@@ -13,6 +14,9 @@ class QLocalServer;
 // writable by others) is not used, and neither is a socket of another user: this copy then runs
 // on its own. Copies started at the same moment take turns through a lock file in that folder,
 // so exactly one of them becomes the running copy.
+//
+// A later copy may hand the running one file names with its request. The running copy passes on
+// only those that name regular files; what is done with them is its own decision.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -26,19 +30,21 @@ public:
     // The socket's full name in the private folder (the user's id is part of it), or empty.
     static QString serverName();
 
-    // True when another copy runs; it has then been asked to restore itself. Otherwise this copy
-    // becomes the one that runs (a socket left by a crashed copy is taken over) and false is
-    // returned.
-    bool secondInstanceRunning();
+    // True when another copy runs; it has then been asked to restore itself and been given the
+    // files (absolute names). Otherwise this copy becomes the one that runs (a socket left by a
+    // crashed copy is taken over) and false is returned.
+    bool secondInstanceRunning(const QStringList &files = {});
 
     bool isListening() const;
 
 Q_SIGNALS:
     // Another copy asked this one to come to the front.
     void restoreRequested();
+    // Another copy handed over these files: absolute names of regular files, in its order.
+    void filesForwarded(const QStringList &files);
 
 private:
-    bool askRunningCopy(const QString &name);
+    bool askRunningCopy(const QString &name, const QStringList &files);
     void onNewConnection();
 
     QLocalServer *m_server = nullptr;

@@ -125,6 +125,9 @@ const K kKeys[] = {
      F::IntervalField{&S::scrollAndPosTime}},
     {"Style", "peakleveltime", T::Integer, "100", "peak timer interval, ms (1..32767)",
      F::IntervalField{&S::peakLevelTime}},
+    {"Linux", "forwardfiles", T::Integer, "0",
+     "files given to a second start: 0 only raise the first, 1 add them, 2 add and queue them",
+     &S::forwardFiles},
     {"Linux", "relativeplaylists", T::Boolean, "0",
      "M3U/PLS exports name songs at or below the playlist's folder relative to it",
      &S::relativePlaylists},
@@ -261,7 +264,8 @@ ExtraSection SettingsFile::linuxSection(const Settings &s)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     return {QStringLiteral("Linux"),
-            {{QStringLiteral("relativeplaylists"), flag(s.relativePlaylists)},
+            {{QStringLiteral("forwardfiles"), QString::number(s.forwardFiles)},
+             {QStringLiteral("relativeplaylists"), flag(s.relativePlaylists)},
              {QStringLiteral("keepqueue"), flag(s.keepQueue)},
              {QStringLiteral("shufflebag"), flag(s.shuffleBag)}}};
 }

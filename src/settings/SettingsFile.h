@@ -104,6 +104,7 @@ struct Settings
     int scrollAndPosTime = 1000; // ms
     int peakLevelTime = 100;     // ms
     // [Linux]: what a desktop user expects; the defaults keep the behaviour described above.
+    int forwardFiles = 0; // a later start's files: 0 it only raises this copy; 1 add; 2 also queue
     bool relativePlaylists = false;
     bool shuffleBag = false;
     bool keepQueue = false;

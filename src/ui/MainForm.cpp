@@ -471,13 +471,16 @@ void TMainForm::OnCreate()
 
     if (m_settings.singleInstance && m_options.checkSingleInstance) {
         m_singleInstance = std::make_unique<SingleInstance>();
-        if (m_singleInstance->secondInstanceRunning()) {
+        if (m_singleInstance->secondInstanceRunning(filesToForward())) {
             m_endAtOnce = true;
             QApplication::restoreOverrideCursor();
             return;
         }
         connect(m_singleInstance.get(), &SingleInstance::restoreRequested, this,
                 &TMainForm::RestoreFromOtherCopy);
+        // Queued: the protection may ask for the password, which is no work for a socket's slot.
+        connect(m_singleInstance.get(), &SingleInstance::filesForwarded, this,
+                &TMainForm::addForwardedFiles, Qt::QueuedConnection);
     }
 
     applyWindowState();
@@ -703,10 +706,34 @@ void TMainForm::acceptFileDrops()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Files opened from a file manager while a copy runs ("forwardfiles")
+
+QStringList TMainForm::filesToForward() const
+{
+    if (m_settings.forwardFiles != 1 && m_settings.forwardFiles != 2)
+        return {};
+    // Each argument is a name of its own here; names relative to this copy's folder are made
+    // whole, the running copy has another.
+    QStringList files;
+    for (const QString &arg : m_options.arguments)
+        if (!arg.isEmpty())
+            files << QFileInfo(arg).absoluteFilePath();
+    return files;
+}
+
+void TMainForm::addForwardedFiles(const QStringList &files)
+{
+    // This copy's own setting decides, whatever the other copy had.
+    if (m_settings.forwardFiles == 1 || m_settings.forwardFiles == 2)
+        m_playlistCommands->addForwarded(files, m_settings.forwardFiles == 2);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The [Linux] options
 
 void TMainForm::applyLinuxSettings(const Settings &s)
 {
+    m_settings.forwardFiles = s.forwardFiles;
     m_settings.relativePlaylists = s.relativePlaylists;
     m_settings.keepQueue = s.keepQueue;
     m_settings.shuffleBag = s.shuffleBag;

@@ -218,6 +218,9 @@ private:
     QString playingTitle() const;
     void showPlayingSong();
     void acceptFileDrops();
+    // The command line's files for the running copy, when the settings say to hand them over.
+    QStringList filesToForward() const;
+    void addForwardedFiles(const QStringList &files);
     void startMediaPlayerInterface();
     void makeUserSettingsFile();
     void saveQueue();

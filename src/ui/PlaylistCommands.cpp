@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -198,59 +199,38 @@ void PlaylistCommands::ButtonAddDir_OnClick()
         m_lists.sortAvailable(0);
 }
 
-void PlaylistCommands::addDropped(const QStringList &paths, bool toPlayList, int row)
+PlaylistCommands::Items PlaylistCommands::itemsIn(const QStringList &paths, bool folders)
 {
-    enum class Kind { Song, Playlist, Folder };
-    std::vector<std::pair<Kind, QString>> items;
-    bool files = false, folders = false;
+    Items items;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
-            items.emplace_back(Kind::Folder, info.absoluteFilePath());
-            folders = true;
+            if (folders)
+                items.emplace_back(Kind::Folder, info.absoluteFilePath());
         } else if (info.isFile()) {
             const QString ext = FileNames::extension(path);
             if (isSongExtension(ext))
                 items.emplace_back(Kind::Song, info.absoluteFilePath());
             else if (ext == QLatin1String(".m3u") || ext == QLatin1String(".pls"))
                 items.emplace_back(Kind::Playlist, info.absoluteFilePath());
-            else
-                continue;
-            files = true;
         }
     }
-    if (items.empty())
-        return;
-    if (toPlayList) {
-        if (!m_protection.check(Protection::Action::AddSel))
-            return;
-    } else {
-        const bool filesAllowed =
-            !files || m_protection.check(Protection::Action::OpenPlaylistfile);
-        const bool foldersAllowed = !folders || m_protection.check(Protection::Action::AddDir);
-        std::erase_if(items, [&](const auto &item) {
-            return item.first == Kind::Folder ? !foldersAllowed : !filesAllowed;
-        });
-    }
+    return items;
+}
 
-    BusyCursor busy;
-    // The play list gets its entries in one block, made in lists of its own first: the walker
-    // and the reader fill an available songs list.
-    SongLists scratch;
-    scratch.setTagReader(m_lists.tagReader());
-    scratch.setEventPump(m_pump);
-    QString scratchLast = m_lastPlaylist;
-    SongLists &into = toPlayList ? scratch : m_lists;
-    PlaylistReader reader(into, m_prompts, toPlayList ? scratchLast : m_lastPlaylist);
+bool PlaylistCommands::readItems(const Items &items, SongLists &into, QString &lastPlaylist,
+                                 bool gauge)
+{
+    PlaylistReader reader(into, m_prompts, lastPlaylist);
     reader.setUseId3Tags(m_settings.useId3Tags);
     reader.setEventPump(m_pump);
-    if (!toPlayList)
+    if (gauge)
         reader.setGauge(&m_gauge);
     DirectoryWalker walker(into);
     walker.setEventPump(m_pump);
     for (const auto &[kind, path] : items) {
         if (m_pump && m_pump->isEnding())
-            return;
+            return false;
         switch (kind) {
         case Kind::Folder:
             walker.AddDirectory(path, QStringLiteral("*.mp*"), m_settings.useId3Tags, true);
@@ -264,15 +244,86 @@ void PlaylistCommands::addDropped(const QStringList &paths, bool toPlayList, int
             break;
         }
     }
-    if (!toPlayList || scratch.available().isEmpty())
-        return;
+    return true;
+}
+
+std::vector<SongListModel::NewEntry> PlaylistCommands::entriesOf(const SongLists &scratch)
+{
     std::vector<SongListModel::NewEntry> entries;
     entries.reserve(std::size_t(scratch.available().count()));
     for (const SongEntry &e : scratch.available().entries())
         entries.push_back({e.songName, e.fileName});
+    return entries;
+}
+
+void PlaylistCommands::addDropped(const QStringList &paths, bool toPlayList, int row)
+{
+    Items items = itemsIn(paths, true);
+    if (items.empty())
+        return;
+    if (toPlayList) {
+        if (!m_protection.check(Protection::Action::AddSel))
+            return;
+    } else {
+        const auto has = [&items](bool folder) {
+            return std::any_of(items.begin(), items.end(), [folder](const auto &item) {
+                return (item.first == Kind::Folder) == folder;
+            });
+        };
+        const bool filesAllowed =
+            !has(false) || m_protection.check(Protection::Action::OpenPlaylistfile);
+        const bool foldersAllowed = !has(true) || m_protection.check(Protection::Action::AddDir);
+        std::erase_if(items, [&](const auto &item) {
+            return item.first == Kind::Folder ? !foldersAllowed : !filesAllowed;
+        });
+    }
+
+    BusyCursor busy;
+    if (!toPlayList) {
+        readItems(items, m_lists, m_lastPlaylist, true);
+        return;
+    }
+    // The play list gets its entries in one block, made in lists of its own first: the walker
+    // and the reader fill an available songs list.
+    SongLists scratch;
+    scratch.setTagReader(m_lists.tagReader());
+    scratch.setEventPump(m_pump);
+    QString scratchLast = m_lastPlaylist;
+    if (!readItems(items, scratch, scratchLast, false) || scratch.available().isEmpty())
+        return;
     SongListModel &playList = m_lists.playList();
     const int at = row < 0 || row > playList.count() ? playList.count() : row;
-    playList.insert(at, entries);
+    playList.insert(at, entriesOf(scratch));
+}
+
+void PlaylistCommands::addForwarded(const QStringList &files, bool queue)
+{
+    const Items items = itemsIn(files, false);
+    if (items.empty())
+        return;
+    const bool add = m_protection.check(Protection::Action::OpenPlaylistfile);
+    const bool toQueue = queue && m_protection.check(Protection::Action::AddSel);
+    if (!add && !toQueue)
+        return;
+
+    BusyCursor busy;
+    // Read once into lists of their own; both lists then get the same entries in one block.
+    SongLists scratch;
+    scratch.setTagReader(m_lists.tagReader());
+    scratch.setEventPump(m_pump);
+    QString scratchLast = m_lastPlaylist;
+    if (!readItems(items, scratch, scratchLast, add) || scratch.available().isEmpty())
+        return;
+    const std::vector<SongListModel::NewEntry> entries = entriesOf(scratch);
+    if (add) {
+        m_lastPlaylist = scratchLast; // as Add: the last playlist read is the one to start at
+        SongListModel &available = m_lists.available();
+        const int at = available.count();
+        available.insert(at, entries);
+        Q_EMIT scrollAvailableTo(at);
+    }
+    if (toQueue)
+        m_lists.playList().insert(m_lists.playList().count(), entries);
 }
 
 void PlaylistCommands::showIoError(const QString &fileName, const QString &error)

@@ -2,10 +2,14 @@
 
 #include "songs/DirectoryWalker.h"
 #include "songs/PlaylistReader.h"
+#include "songs/SongListModel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 class EventPump;
 class ProgressGauge;
@@ -48,6 +52,11 @@ public:
     // are walked as Add dir does with its first mask, "*.mp*", and subfolders; other files than
     // songs and playlists are passed over.
     void addDropped(const QStringList &paths, bool toPlayList, int row = -1);
+    // Files another copy of the program was started with: songs and playlists (read as Add
+    // reads them) go to the end of the available songs list ("Open Playlistfile") and, when
+    // queue is set, to the end of the play list too ("AddSel"). Anything but regular files of
+    // those kinds is passed over.
+    void addForwarded(const QStringList &files, bool queue);
 
     static const QStringList &openFilters();
     static const QStringList &addFilters();
@@ -59,6 +68,14 @@ Q_SIGNALS:
     void scrollAvailableTo(int row);
 
 private:
+    enum class Kind { Song, Playlist, Folder };
+    using Items = std::vector<std::pair<Kind, QString>>;
+    // Songs, playlists and (when folders is set) folders among the paths, as absolute names.
+    static Items itemsIn(const QStringList &paths, bool folders);
+    // Reads the items into lists of their own; false when the program is ending.
+    bool readItems(const Items &items, SongLists &into, QString &lastPlaylist, bool gauge);
+    // The entries of scratch's available list, for an insert in one block.
+    static std::vector<SongListModel::NewEntry> entriesOf(const SongLists &scratch);
     // The folder and name a file dialog starts with: the last playlist's when it exists.
     void startAt(QString &directory, QString &fileName, bool keepExtension) const;
     void showIoError(const QString &fileName, const QString &error);

@@ -266,6 +266,15 @@ void TSettingsForm::buildLinuxTab()
         "CheckBoxKeepQueue", "keep the play list and the playing position over restarts", TabLinux);
     for (QCheckBox *b : {CheckBoxRelativePlaylists, CheckBoxShuffleBag, CheckBoxKeepQueue})
         v->addWidget(b);
+    ComboBoxForwardFiles = named(new QComboBox(TabLinux), "ComboBoxForwardFiles");
+    ComboBoxForwardFiles->addItems({QStringLiteral("only bring the running copy to the front"),
+                                    QStringLiteral("add them to the available songs"),
+                                    QStringLiteral("add them and queue them in the play list")});
+    auto *forwardLabel =
+        new QLabel(QStringLiteral("files opened while the program runs:"), TabLinux);
+    forwardLabel->setBuddy(ComboBoxForwardFiles);
+    v->addWidget(forwardLabel);
+    v->addWidget(ComboBoxForwardFiles);
     v->addStretch(1);
 }
 
@@ -274,6 +283,9 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
     CheckBoxRelativePlaylists->setChecked(s.relativePlaylists);
     CheckBoxShuffleBag->setChecked(s.shuffleBag);
     CheckBoxKeepQueue->setChecked(s.keepQueue);
+    // Another value in the file is shown, and saved, as the default.
+    ComboBoxForwardFiles->setCurrentIndex(s.forwardFiles == 1 || s.forwardFiles == 2 ? s.forwardFiles
+                                                                                    : 0);
 }
 
 Settings TSettingsForm::linuxSettingsShown() const
@@ -282,6 +294,7 @@ Settings TSettingsForm::linuxSettingsShown() const
     s.relativePlaylists = CheckBoxRelativePlaylists->isChecked();
     s.shuffleBag = CheckBoxShuffleBag->isChecked();
     s.keepQueue = CheckBoxKeepQueue->isChecked();
+    s.forwardFiles = ComboBoxForwardFiles->currentIndex();
     return s;
 }
 

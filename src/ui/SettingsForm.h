@@ -74,6 +74,7 @@ public:
         *CheckBoxBack, *CheckBoxNext;
     // Linux
     QCheckBox *CheckBoxRelativePlaylists, *CheckBoxShuffleBag, *CheckBoxKeepQueue;
+    QComboBox *ComboBoxForwardFiles; // "forwardfiles": 0, 1, 2 by index
 
     void done(int result) override;
 

@@ -257,10 +257,12 @@ TEST_F(SettingsFormTest, ASaveInAFullScreenStartKeepsTheLayoutForTheNextStart)
 
 TEST_F(SettingsFormTest, TheLinuxTabShowsSavesAndAppliesItsSection)
 {
-    write(programIni(), "[Linux]\r\nshufflebag=1\r\n[Other]\r\nkept=1\r\n");
+    write(programIni(), "[Linux]\r\nforwardfiles=2\r\nshufflebag=1\r\n[Other]\r\nkept=1\r\n");
     auto form = makeForm();
     EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
         EXPECT_EQ(d.Page->tabText(d.Page->indexOf(d.TabLinux)), "Linux");
+        EXPECT_EQ(d.ComboBoxForwardFiles->currentIndex(), 2);
+        d.ComboBoxForwardFiles->setCurrentIndex(1);
         EXPECT_TRUE(d.CheckBoxShuffleBag->isChecked());
         EXPECT_FALSE(d.CheckBoxRelativePlaylists->isChecked());
         EXPECT_FALSE(d.CheckBoxKeepQueue->isChecked());
@@ -270,10 +272,12 @@ TEST_F(SettingsFormTest, TheLinuxTabShowsSavesAndAppliesItsSection)
     }));
     EXPECT_TRUE(form->settings().relativePlaylists) << "applies at once";
     EXPECT_FALSE(form->settings().shuffleBag);
+    EXPECT_EQ(form->settings().forwardFiles, 1);
     const Settings s = readIni(programIni());
     EXPECT_TRUE(s.relativePlaylists);
     EXPECT_FALSE(s.shuffleBag);
     EXPECT_FALSE(s.keepQueue);
+    EXPECT_EQ(s.forwardFiles, 1);
     const QList<QByteArray> headers = sectionHeaders(read(programIni()));
     EXPECT_EQ(headers.count("[Linux]"), 1);
     EXPECT_TRUE(headers.contains("[Other]"));

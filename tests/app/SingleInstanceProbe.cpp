@@ -1,8 +1,10 @@
 // A stand-in for a program copy: "first" holds the single-instance socket and reports restore
-// requests; "second" reports whether another copy runs.
+// requests and the files handed over; "second [FILE...]" reports whether another copy runs,
+// handing it the files.
 #include "base/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -12,7 +14,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     SingleInstance instance;
-    const bool other = instance.secondInstanceRunning();
+    const bool other = instance.secondInstanceRunning(app.arguments().mid(2));
     if (mode == QLatin1String("second")) {
         std::printf("%s\n", other ? "other" : "alone");
         return 0;
@@ -23,6 +25,11 @@ int main(int argc, char **argv)
     }
     QObject::connect(&instance, &SingleInstance::restoreRequested, [] {
         std::printf("restored\n");
+        std::fflush(stdout);
+    });
+    QObject::connect(&instance, &SingleInstance::filesForwarded, [](const QStringList &files) {
+        for (const QString &file : files)
+            std::printf("file %s\n", QFile::encodeName(file).constData());
         std::fflush(stdout);
     });
     std::printf("listening\n");

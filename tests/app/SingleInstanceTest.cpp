@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,76 @@ TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToRestoreItself)
     EXPECT_EQ(QFile::permissions(socket) &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
+}
+
+TEST_F(SingleInstanceTest, FilesReachTheRunningCopyOnlyAsRegularFiles)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString song = files.filePath("a song.mp3");
+    {
+        QFile f(song);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(files.path()).mkdir("folder"));
+    QProcess *first = start(kProbe, {"first"});
+    ASSERT_TRUE(waitForLine(first, "listening"));
+
+    QProcess *second = start(kProbe, {"second", files.filePath("folder"), song,
+                                      files.filePath("gone.mp3"), "relative.mp3", song});
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), "other");
+    QByteArray seen;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            first->waitForReadyRead(50);
+            seen += first->readAllStandardOutput();
+            return seen.count("\n") >= 3;
+        },
+        5000));
+    const QByteArray name = QFile::encodeName(song);
+    EXPECT_EQ(seen, "restored\nfile " + name + "\nfile " + name + "\n");
+}
+
+// Whatever a client of the user's own sends, the running copy goes on and still serves others.
+TEST_F(SingleInstanceTest, MalformedOrHugeMessagesLeaveTheRunningCopyServing)
+{
+    QProcess *first = start(kProbe, {"first"});
+    ASSERT_TRUE(waitForLine(first, "listening"));
+    const QList<QByteArray> messages{
+        "nonsense\n",
+        QByteArray(256 * 1024, 'r'),
+        "restore\nfiles 99999999999\n",
+        // A folder (passed over), then a flood after the end of the message.
+        QByteArray("restore\nfiles 5\n/etc\0", 21) + QByteArray(32 * 1024 * 1024, 'x'),
+        "restore\nfiles 100\n/etc/pa", // ends before its names
+    };
+    for (const QByteArray &message : messages) {
+        QLocalSocket client;
+        client.connectToServer(
+            runtime.filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid())));
+        ASSERT_TRUE(client.waitForConnected(5000));
+        client.write(message);
+        // The running copy ends the talk, or takes it all; either way this side is done.
+        while (client.bytesToWrite() > 0 && client.waitForBytesWritten(5000)) {
+        }
+        client.disconnectFromServer();
+        if (client.state() != QLocalSocket::UnconnectedState)
+            client.waitForDisconnected(5000);
+    }
+    QProcess *second = start(kProbe, {"second"});
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), "other");
+    QByteArray seen;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            first->waitForReadyRead(50);
+            seen += first->readAllStandardOutput();
+            return seen.count("restored") >= 4;
+        },
+        10000));
+    EXPECT_FALSE(seen.contains("file ")) << seen.constData();
+    EXPECT_EQ(first->state(), QProcess::Running);
 }
 
 TEST_F(SingleInstanceTest, SocketOfACrashedCopyIsTakenOver)

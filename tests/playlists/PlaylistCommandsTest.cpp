@@ -438,3 +438,49 @@ TEST_F(DroppedFilesTest, FollowTheProtectionOfTheMatchingCommand)
     expectNotAllowedOnly();
     EXPECT_TRUE(lists.playList().isEmpty());
 }
+
+namespace {
+
+// Files another copy was started with: songs and playlists go to the end of the available songs
+// and, when queued, of the play list; folders and other files are passed over.
+TEST_F(DroppedFilesTest, ForwardedFilesAreAddedAndQueuedUnderTheirProtection)
+{
+    const QStringList paths = dropped();
+    const QStringList added{"one", "From list"};
+    lists.available().append("old", "/old.mp3");
+    lists.playList().append("first", "/first.mp3");
+    commands.addForwarded(paths, false);
+    EXPECT_EQ(songNames(lists.available()), QStringList{"old"} + added);
+    EXPECT_EQ(songNames(lists.playList()), QStringList{"first"});
+    EXPECT_EQ(lastPlaylist, tree.path("drop/l.m3u")) << "as Add";
+
+    commands.addForwarded(paths, true);
+    EXPECT_EQ(songNames(lists.available()), QStringList{"old"} + added + added);
+    EXPECT_EQ(songNames(lists.playList()), QStringList{"first"} + added);
+    EXPECT_EQ(lists.playList().at(1).fileName, tree.path("drop/one.mp3"));
+    EXPECT_EQ(prompts.count(), 0);
+
+    // Each list under its own action: the other one still gets them.
+    lists.available().clear();
+    lists.playList().clear();
+    protectOnly(Protection::Action::OpenPlaylistfile);
+    commands.addForwarded(paths, true);
+    expectNotAllowedOnly();
+    EXPECT_TRUE(lists.available().isEmpty());
+    EXPECT_EQ(songNames(lists.playList()), added);
+
+    lists.playList().clear();
+    prompts.clear();
+    protectOnly(Protection::Action::AddSel);
+    commands.addForwarded(paths, true);
+    expectNotAllowedOnly();
+    EXPECT_EQ(songNames(lists.available()), added);
+    EXPECT_TRUE(lists.playList().isEmpty());
+
+    // Nothing of use among them: no question asked.
+    prompts.clear();
+    commands.addForwarded({tree.path("drop/folder"), tree.path("drop/readme.txt")}, true);
+    EXPECT_EQ(prompts.count(), 0);
+}
+
+} // namespace

@@ -55,21 +55,23 @@ TEST(SettingsFile, KeyTableDefaultsAreWhatAMissingFileGives)
                 << k.key;
         }
     }
-    EXPECT_EQ(seen.size(), 65);
+    EXPECT_EQ(seen.size(), 66);
     EXPECT_EQ(collapse, StoredLayout::CollapseCount);
 }
 
 TEST(SettingsFile, TheLinuxSectionDefaultsKeepTheDescribedBehaviour)
 {
     const Settings none;
+    EXPECT_EQ(none.forwardFiles, 0);
     EXPECT_FALSE(none.relativePlaylists);
     EXPECT_FALSE(none.shuffleBag);
     EXPECT_FALSE(none.keepQueue);
     Settings expected;
     expected.keepQueue = true;
+    expected.forwardFiles = 2;
     expected.relativePlaylists = true;
     expected.shuffleBag = true;
-    EXPECT_EQ(readBytes("[linux]\r\nrelativeplaylists=1\r\nshufflebag=1\r\n"
+    EXPECT_EQ(readBytes("[linux]\r\nForwardFiles=2\r\nrelativeplaylists=1\r\nshufflebag=1\r\n"
                         "keepqueue=1\r\n"),
               expected);
 }
