@@ -21,6 +21,7 @@ TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype count, Resolve resolve,
     const int workers = m_fallback ? workersFor(count) : 0;
     if (workers == 0)
         return;
+    m_codePage = m_fallback->codePage(); // read here: the workers must not touch the reader
     m_items = std::make_unique<Item[]>(std::size_t(count));
     m_lists.setTagReader(this);
     for (int i = 0; i < workers; ++i)
@@ -40,6 +41,7 @@ void TagPrefetcher::work()
 {
     // No prompts and no pump: a failed load asks nothing here and is left to the GUI thread.
     TMPEGAudio analyser;
+    analyser.SetCodePage(m_codePage);
     while (!m_stop) {
         const qsizetype i = m_next++;
         if (i >= m_count)

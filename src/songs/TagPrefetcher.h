@@ -56,6 +56,7 @@ private:
     SongTagReader *m_fallback;
     EventPump *m_pump;
     Resolve m_resolve;
+    CodePage m_codePage;
     std::unique_ptr<Item[]> m_items;
     qsizetype m_count = 0;
     std::atomic<qsizetype> m_next{0};

@@ -266,6 +266,18 @@ void TSettingsForm::buildLinuxTab()
         "CheckBoxKeepQueue", "keep the play list and the playing position over restarts", TabLinux);
     for (QCheckBox *b : {CheckBoxRelativePlaylists, CheckBoxShuffleBag, CheckBoxKeepQueue})
         v->addWidget(b);
+    auto *pageRow = new QHBoxLayout;
+    pageRow->addWidget(new QLabel(QStringLiteral("code page of ID3v1 tags:"), TabLinux));
+    ComboBoxID3CodePage = named(new QComboBox(TabLinux), "ComboBoxID3CodePage");
+    for (const CodePage &page : CodePage::choices()) {
+        const QString text = page.isDetect()
+                                 ? QStringLiteral("detect (Windows-1252, -1250 or -1251 per tag)")
+                                 : page.displayName();
+        ComboBoxID3CodePage->addItem(text, page.setting());
+    }
+    pageRow->addWidget(ComboBoxID3CodePage);
+    pageRow->addStretch(1);
+    v->addLayout(pageRow);
     v->addStretch(1);
 }
 
@@ -274,6 +286,8 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
     CheckBoxRelativePlaylists->setChecked(s.relativePlaylists);
     CheckBoxShuffleBag->setChecked(s.shuffleBag);
     CheckBoxKeepQueue->setChecked(s.keepQueue);
+    ComboBoxID3CodePage->setCurrentIndex(
+        std::max(0, ComboBoxID3CodePage->findData(s.id3CodePage.setting())));
 }
 
 Settings TSettingsForm::linuxSettingsShown() const
@@ -282,6 +296,8 @@ Settings TSettingsForm::linuxSettingsShown() const
     s.relativePlaylists = CheckBoxRelativePlaylists->isChecked();
     s.shuffleBag = CheckBoxShuffleBag->isChecked();
     s.keepQueue = CheckBoxKeepQueue->isChecked();
+    s.id3CodePage =
+        CodePage::fromSetting(ComboBoxID3CodePage->currentData().toString()).value_or(CodePage());
     return s;
 }
 

@@ -74,6 +74,7 @@ public:
         *CheckBoxBack, *CheckBoxNext;
     // Linux
     QCheckBox *CheckBoxRelativePlaylists, *CheckBoxShuffleBag, *CheckBoxKeepQueue;
+    QComboBox *ComboBoxID3CodePage; // item data: the settings value
 
     void done(int result) override;
 
