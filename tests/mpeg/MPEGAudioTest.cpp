@@ -4,6 +4,9 @@
 #include "base/Windows1252.h"
 #include "mpeg/Genres.h"
 #include "mpeg/TagEditor.h"
+#include "select/GroupTagReader.h"
+#include "songs/AnalyserTagReader.h"
+#include "songs/TagPrefetcher.h"
 
 #include "ScriptedPrompts.h"
 
@@ -945,6 +948,38 @@ TEST_F(MPEGAudioTest, TagsAreReadAndWrittenInTheSetCodePage)
     ASSERT_EQ(fresh.WriteTag(), 0);
     EXPECT_EQ(read(greek).right(125).left(2), "\xE1\xE2");
     EXPECT_EQ(fresh.Title(), QStringLiteral(u"\u03B1\u03B2"));
+}
+
+TEST_F(MPEGAudioTest, WorkerThreadsReadWithTheirOwnersCodePage)
+{
+    // Long runs, so both readers start workers; every file's tag is Windows-1251.
+    const QString kino = QStringLiteral(u"\u041A\u0438\u043D\u043E");
+    std::vector<QString> files;
+    for (int i = 0; i < 64; ++i)
+        files.push_back(
+            write(QStringLiteral("k%1.mp3").arg(i), frames(3) + tag("\xCA\xE8\xED\xEE")));
+    const CodePage cyrillic = page("1251");
+
+    ASSERT_GT(GroupTagReader::workersFor(files.size()), 0);
+    GroupTagReader group(files, nullptr, nullptr, 3, cyrillic);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(group.read(i).title, kino) << i;
+
+    // The prefetcher takes the page of the analyser whose reader it stands in for.
+    ASSERT_GT(TagPrefetcher::workersFor(qsizetype(files.size())), 0);
+    TMPEGAudio shared;
+    shared.SetCodePage(cyrillic);
+    AnalyserTagReader sharedReader(shared);
+    SongLists lists;
+    lists.setTagReader(&sharedReader);
+    TagPrefetcher prefetch(lists, qsizetype(files.size()),
+                           [&files](qsizetype i) { return files[std::size_t(i)]; });
+    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
+        prefetch.setCurrent(i);
+        const std::optional<SongTag> t = prefetch.readTag(files[std::size_t(i)]);
+        ASSERT_TRUE(t) << i;
+        EXPECT_EQ(t->title, kino) << i;
+    }
 }
 
 } // namespace
