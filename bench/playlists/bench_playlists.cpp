@@ -7,8 +7,8 @@
 #include "songs/DirectoryWalker.h"
 #include "songs/PlaylistReader.h"
 #include "songs/PlaylistWriter.h"
-#include "ui/SongListView.h"
 #include "songs/SongLists.h"
+#include "ui/SongListView.h"
 
 #include "base/Prompts.h"
 
@@ -182,10 +182,9 @@ int main(int argc, char **argv)
     std::printf("save 100,000 entries as HTML: %.3f s\n",
                 save(PlaylistWriter::Format::HTML, entries, root + "/o.html"));
 
-    // Adding a 10,000-file tree with tags: a 1 ms timer stands for the window's events; the
-    // largest gap between its ticks is how long the window went unanswered.
-    makeSongs(root + QStringLiteral("/tree"), 100, 100);
-    {
+    // Adding a folder tree: a 1 ms timer stands for the window's events; the largest gap
+    // between its ticks is how long the window went unanswered.
+    const auto walk = [](const QString &folder, bool readTags, const char *what) {
         NoPrompts prompts;
         QtEventPump pump;
         TMPEGAudio analyser(&prompts, &pump);
@@ -211,12 +210,15 @@ int main(int argc, char **argv)
         clock.start();
         timer.start();
         QApplication::processEvents();
-        const int added = walker.AddDirectory(root + QStringLiteral("/tree"), "*.mp*", true, true);
+        const int added = walker.AddDirectory(folder, "*.mp*", readTags, true);
         pump.flush();
         const double s = clock.elapsed() / 1000.0;
-        std::printf("add 10,000-file tree with tags: %.3f s, %d entries, %d event rounds, "
-                    "largest gap %.1f ms\n",
-                    s, added, ticks, maxGap / 1e6);
-    }
+        std::printf("%s: %.3f s, %d entries, %d event rounds, largest gap %.1f ms\n", what, s,
+                    added, ticks, maxGap / 1e6);
+    };
+    makeSongs(root + QStringLiteral("/tree"), 100, 100);
+    walk(root + QStringLiteral("/tree"), true, "add 10,000-file tree with tags");
+    makeSongs(root + QStringLiteral("/flat"), 1, 100000);
+    walk(root + QStringLiteral("/flat"), false, "add one folder of 100,000 files, tags off");
     return 0;
 }

@@ -7,6 +7,12 @@ class QLocalServer;
 
 // Lets only one copy of the program run per user. The first copy listens on a local socket that
 // only its user may open; a later copy that finds it asks it to restore its window and ends.
+//
+// The socket lives in a folder private to the user: $XDG_RUNTIME_DIR, or else Qt's runtime
+// folder below the temporary folder. A folder that is not the user's alone (another owner, or
+// writable by others) is not used, and neither is a socket of another user: this copy then runs
+// on its own. Copies started at the same moment take turns through a lock file in that folder,
+// so exactly one of them becomes the running copy.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -15,8 +21,9 @@ public:
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket's full name: in $XDG_RUNTIME_DIR when set (private to the user), else the
-    // temporary folder; the user's id is part of it.
+    // The private folder, or empty when there is none to be had.
+    static QString privateFolder();
+    // The socket's full name in the private folder (the user's id is part of it), or empty.
     static QString serverName();
 
     // True when another copy runs; it has then been asked to restore itself. Otherwise this copy
@@ -31,7 +38,7 @@ Q_SIGNALS:
     void restoreRequested();
 
 private:
-    bool askRunningCopy();
+    bool askRunningCopy(const QString &name);
     void onNewConnection();
 
     QLocalServer *m_server = nullptr;

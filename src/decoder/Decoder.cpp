@@ -24,7 +24,9 @@ namespace {
 constexpr size_t kBlockBytes = 4 * 1152 * 2 * 2;
 // libout123's own default order without its last entry, OpenAL: with no sound server its
 // software device opens, and closing it never returns. PipeWire answers as "pulse".
-constexpr const char *kDefaultDrivers = "pulse,alsa,oss,jack,portaudio,nas";
+// NAS is left out as well: with no server it alone takes five seconds to fail, and every Play
+// would wait for it (VPLINQ_AUDIO_DRIVER still reaches it).
+constexpr const char *kDefaultDrivers = "pulse,alsa,oss,jack,portaudio";
 // Latency asked of a live output; keeps pause and seek responsive.
 constexpr double kDeviceBufferSeconds = 0.2;
 
@@ -179,7 +181,9 @@ int Decoder::finishOpen()
     m_lengthSamples = samples > 0 ? samples : 0;
     m_heardSample = 0;
     m_started = false;
-    m_decoderUsed = false;
+    // The scan leaves libmpg123 in a state that decodes some streams (MPEG-2 and 2.5 Layer III)
+    // a bit off: the first start opens the stream afresh.
+    m_decoderUsed = m_needsScan;
     m_endedFlag = nullptr;
     m_mode = MPD_MODE_OPENED;
     return MPD_ERR_NONE;
@@ -258,9 +262,13 @@ int Decoder::startThread()
             if (m_decoderUsed && !reopenAtStartLocked())
                 return MPD_ERR_INPUT;
             m_decoderUsed = true;
-            const off_t at = mpg123_seek(m_mh, static_cast<off_t>(m_startSample), SEEK_SET);
-            if (at < 0)
-                return MPD_ERR_INPUT;
+            // A seek changes what follows in the lowest bit too: from the start, none is made.
+            off_t at = 0;
+            if (m_startSample > 0) {
+                at = mpg123_seek(m_mh, static_cast<off_t>(m_startSample), SEEK_SET);
+                if (at < 0)
+                    return MPD_ERR_INPUT;
+            }
             m_heardSample = at;
         } else {
             m_heardSample = 0;
@@ -293,9 +301,10 @@ int Decoder::startThread()
     return MPD_ERR_NONE;
 }
 
-// libmpg123 keeps part of its synthesis state across a seek, so a second start from the first
-// sample can differ from the first start in the lowest bit (seen with mono streams). Reopening
-// at the first byte decodes exactly as the first start did.
+// libmpg123 keeps part of its synthesis state across a seek or a scan, so a start from the
+// first sample can differ from a plain decode in the lowest bit (seen with mono and MPEG-2/2.5
+// Layer III streams). Reopening at the first byte decodes exactly as a plain decode does; the
+// length found at Open stays good, so there is no second scan.
 bool Decoder::reopenAtStartLocked()
 {
     if (m_stream) {
@@ -306,8 +315,6 @@ bool Decoder::reopenAtStartLocked()
     } else {
         if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0 || mpg123_open_fd(m_mh, m_fd) != MPG123_OK)
             return false;
-        if (m_needsScan)
-            mpg123_scan(m_mh);
     }
     m_decoderUsed = false;
     return true;
@@ -347,6 +354,7 @@ void Decoder::threadMain()
     {
         std::lock_guard lock(m_mutex);
         m_threadRunning = false;
+        m_seekPending = false; // too late for this run: the position is what was heard
         m_lastFrames = 0;
         m_liveClock = false; // from now on the position is what went out
         if (run == Run::Ended && !m_stopRequested) {
@@ -451,8 +459,19 @@ Decoder::Run Decoder::playLoop()
             if (played < done)
                 return Run::Ended; // the output failed; the song is over for the listener
         }
-        if (atEnd || rc == MPG123_DONE)
-            return Run::Ended;
+        if (atEnd || rc == MPG123_DONE) {
+            // Everything went out; a live output still plays what it holds. Until that has been
+            // heard the song is not over: a seek or a pause meanwhile still counts.
+            std::unique_lock lock(m_mutex);
+            while (!m_stopRequested && !m_seekPending && !m_paused && m_liveClock &&
+                   heardLocked() < m_heardSample)
+                m_wake.wait_for(lock, std::chrono::milliseconds(10));
+            if (m_stopRequested)
+                return Run::Stopped;
+            if (!m_seekPending && !m_paused)
+                return Run::Ended;
+            continue; // the top of the loop seeks or pauses; a read at the end gives nothing
+        }
         if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT)
             return Run::Ended; // truncated or unreadable input: play what there was
     }
@@ -619,7 +638,11 @@ int Decoder::currentPos(int32_t &out)
     if (!m_mh || m_mode == MPD_MODE_NONE)
         return MPD_ERR_MODE;
     std::lock_guard lock(m_mutex);
-    const int64_t sample = m_seekPending ? m_seekTarget : heardLocked();
+    int64_t sample = m_seekPending ? m_seekTarget : heardLocked();
+    // After a seek libmpg123 can hand over a few samples more than the length it counted; a
+    // position past the length would read as none at all.
+    if (m_lengthSamples > 0)
+        sample = std::min(sample, m_lengthSamples);
     out = samplesToMs(std::max<int64_t>(sample, 0));
     return MPD_ERR_NONE;
 }

@@ -354,17 +354,38 @@ bool TLinkTreeReader::Read(const QByteArray &bytes)
 
 QString TLinkTreeReader::Decode(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
     QByteArrayView body(bytes);
+    // A UTF-16 file says so with its byte-order mark.
+    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(body.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                         : QStringDecoder::Utf16BE);
+        return utf16(body.sliced(2));
+    }
     if (body.startsWith("\xEF\xBB\xBF"))
         body = body.sliced(3);
-    QStringDecoder cp1252("windows-1252");
-    if (cp1252.isValid())
-        return cp1252(body);
-    return QString::fromLatin1(body);
+    // Line by line: a valid UTF-8 line is UTF-8, any other Windows-1252, so one stray byte of an
+    // old editor costs only its own line the UTF-8 reading.
+    const auto decodeLine = [](QByteArrayView line) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(line);
+        if (!utf8.hasError())
+            return text;
+        QStringDecoder cp1252("windows-1252");
+        return cp1252.isValid() ? QString(cp1252(line)) : QString::fromLatin1(line);
+    };
+    QString text;
+    text.reserve(body.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (c == '\r' || c == '\n') {
+            text += decodeLine(body.sliced(start, i - start));
+            text += QLatin1Char(c);
+            start = i + 1;
+        }
+    }
+    text += decodeLine(body.sliced(start));
+    return text;
 }
 
 bool TLinkTreeReader::Fail(int line, const QString &error)

@@ -1,7 +1,9 @@
 #include "player/MPEGPlayer.h"
 #include "base/FileNames.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
 
@@ -147,8 +149,17 @@ void TMPEGPlayer::SetEnded(quint8 Value)
 
 void TMPEGPlayer::LoadDecoder()
 {
-    QString path = FPathToDLL.isEmpty() ? QString() : FileNames::withTrailingSlash(FPathToDLL);
-    path += QStringLiteral("libmpegdll.so");
+    const QString folder =
+        FPathToDLL.isEmpty() ? QString() : FileNames::withTrailingSlash(FPathToDLL);
+    QString path = folder + QStringLiteral("libmpegdll.so");
+    // An installed program finds the library in its own library folder, as installed beside
+    // it; a library in the program folder itself comes first.
+    if (!folder.isEmpty() && !QFileInfo::exists(path)) {
+        const QString installed =
+            QDir::cleanPath(folder + QStringLiteral(VPLINQ_INSTALLED_DECODER_DIR "/libmpegdll.so"));
+        if (QFileInfo::exists(installed))
+            path = installed;
+    }
 
     FLoaded = false;
     FExports.reset();

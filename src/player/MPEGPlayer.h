@@ -95,7 +95,8 @@ public:
     // The file that receives the PCM output (WAV when it ends in ".wav", else raw 16-bit).
     QString OutFilename() const { return FOutFilename; }
     void SetOutFilename(const QString &Value) { FOutFilename = Value; }
-    // The folder that holds libmpegdll.so; empty searches the system's library path.
+    // The folder that holds libmpegdll.so (else the library folder installed beside it, see
+    // LoadDecoder); empty searches the system's library path.
     QString PathToDLL() const { return FPathToDLL; }
     void SetPathToDLL(const QString &Value) { FPathToDLL = Value; }
     // Start and end positions in milliseconds handed to the library's "Play" (0: whole stream).
@@ -205,7 +206,7 @@ private:
     bool FPaused = false;
     // Written by the library's playback thread with an atomic store; read here atomically.
     alignas(4) quint8 FEnded = 0;
-    qint32 FPriority = 0;
+    qint32 FPriority = MPD_PRIORITY_ABOVE_NORMAL;
     qint32 FDevice = 0;
     qint32 FLastError = 0;
     QTimer *FTimer = nullptr;

@@ -202,6 +202,24 @@ bool PulsePeakSource::isConnected() const
            pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
+bool PulsePeakSource::answers()
+{
+    if (!isConnected())
+        return false;
+    bool done = false;
+    pa_operation *op = pa_context_get_server_info(
+        m_context,
+        [](pa_context *, const pa_server_info *, void *p) { *static_cast<bool *>(p) = true; },
+        &done);
+    if (!op)
+        return false;
+    const bool answered = runUntil([&] { return done || !isConnected(); }, ConnectTimeoutMs);
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(op); // its callback must not come after this returns
+    pa_operation_unref(op);
+    return answered && done && isConnected();
+}
+
 void PulsePeakSource::forgetPeaks()
 {
     if (!isConnected())

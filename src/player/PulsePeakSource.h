@@ -30,8 +30,11 @@ public:
 
     OpenResult open();
     void close();
-    // Whether the connection and the record stream still work.
+    // Whether the connection and the record stream still work, as last seen.
     bool isConnected() const;
+    // The same, asked of the server itself: a server that went away (or was restarted) since
+    // the last read leaves a connection that only looks ready until it is used.
+    bool answers();
     // Forgets the peaks held so far (after a pause in reading).
     void forgetPeaks();
     std::optional<Peaks> read() override;

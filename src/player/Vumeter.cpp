@@ -28,7 +28,12 @@ int TVumeter::level(int peak)
 void TVumeter::OpenMixer()
 {
     CloseMixer();
-    if (m_server && m_server->isConnected()) {
+    if (m_given) {
+        m_peaks = m_given;
+        m_source = Source::Given;
+        return;
+    }
+    if (m_server && m_server->answers()) {
         m_server->forgetPeaks();
         m_peaks = m_server.get();
         m_source = Source::SoundServer;

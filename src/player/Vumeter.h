@@ -25,7 +25,7 @@ class TVumeter : public QObject
     Q_PROPERTY(int RightPeak READ RightPeak WRITE setRightPeak)
 
 public:
-    enum class Source { None, SoundServer, Decoder };
+    enum class Source { None, SoundServer, Decoder, Given };
 
     // prompts shows the two opening messages; it must outlive the meter.
     explicit TVumeter(Prompts &prompts, QObject *parent = nullptr);
@@ -33,6 +33,9 @@ public:
 
     // The decoder library file whose peaks stand in when there is no sound server.
     void setDecoderLibrary(const QString &file) { m_decoderLibrary = file; }
+    // A source of the caller's own, read in place of the sound server and the decoder from the
+    // next OpenMixer on (null goes back to those); it must outlive the meter.
+    void setPeakSource(PeakSource *source) { m_given = source; }
 
     int LeftPeak() const { return m_left; }
     int RightPeak() const { return m_right; }
@@ -59,6 +62,7 @@ private:
     QString m_decoderLibrary;
     std::unique_ptr<PulsePeakSource> m_server; // kept once connected
     std::unique_ptr<PeakSource> m_decoder;
+    PeakSource *m_given = nullptr;
     PeakSource *m_peaks = nullptr; // the source read; null when closed or opening failed
     Source m_source = Source::None;
     int m_left = 0;

@@ -1,6 +1,7 @@
 #include "songs/DirectoryWalker.h"
 
 #include "base/EventPump.h"
+#include "base/Prompts.h"
 #include "songs/SongLists.h"
 #include "songs/TagPrefetcher.h"
 
@@ -9,10 +10,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -56,6 +62,59 @@ bool dirId(const QString &path, DirId &id)
         return false;
     id = {st.st_dev, st.st_ino};
     return true;
+}
+
+// One folder's entries, read and sorted off the GUI thread.
+struct Listing
+{
+    QStringList files;       // regular files (also behind links) that match the mask, sorted
+    QStringList subfolders;  // folders (also behind links) not beginning with ".", sorted
+    int undecodable = 0;     // names that are not valid UTF-8: Qt cannot hold them
+    QByteArray exampleBytes; // one of them
+};
+
+Listing listFolder(const QString &dirPath, const QString &mask, bool withSubfolders,
+                   const std::atomic<bool> &stop)
+{
+    Listing out;
+    const QByteArray native = QFile::encodeName(dirPath.isEmpty() ? QStringLiteral(".") : dirPath);
+    DIR *dir = ::opendir(native.constData());
+    if (!dir)
+        return out;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        if (stop)
+            break;
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(dfd, e->d_name, &st, 0) != 0)
+            continue; // a dead link, or gone meanwhile
+        const bool isFile = S_ISREG(st.st_mode);
+        const bool isDir = S_ISDIR(st.st_mode);
+        if (!isFile && !(isDir && withSubfolders))
+            continue;
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) != name) {
+            if (isDir ? !name.startsWith('.') : DirectoryWalker::maskMatches(mask, decoded)) {
+                // The first in byte order, so the example does not depend on the listing.
+                if (out.undecodable++ == 0 || name < out.exampleBytes)
+                    out.exampleBytes = name;
+            }
+            continue;
+        }
+        if (isFile && DirectoryWalker::maskMatches(mask, decoded))
+            out.files << decoded;
+        else if (isDir && !decoded.startsWith(QLatin1Char('.')))
+            out.subfolders << decoded;
+    }
+    ::closedir(dir);
+    sortNames(out.files);
+    sortNames(out.subfolders);
+    return out;
 }
 
 QString withSlash(const QString &folder)
@@ -108,24 +167,54 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
     int made = 0;
     const auto ending = [this] { return m_pump && m_pump->isEnding(); };
 
+    int undecodable = 0;
+    QString example;
+
+    // Lists a folder on a thread of its own while pending events run here: a folder of
+    // 100,000 files takes longer to list and sort than the window may go unanswered.
+    const auto list = [&](const QString &dirPath) -> Listing {
+        if (!m_pump)
+            return listFolder(dirPath, mask, recursive, std::atomic<bool>{false});
+        std::atomic<bool> stop{false};
+        std::atomic<bool> done{false};
+        Listing listing;
+        std::thread worker([&] {
+            listing = listFolder(dirPath, mask, recursive, stop);
+            done.store(true, std::memory_order_release);
+        });
+        for (;;) {
+            m_pump->pump();
+            if (ending())
+                stop = true;
+            if (done.load(std::memory_order_acquire))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        worker.join();
+        return listing;
+    };
+
     // Adds one folder's files and returns its subfolders to walk (none unless recursive).
     const auto addFolder = [&](const QString &dirPath) -> QStringList {
         DirId id;
         if (dirId(dirPath, id) && !entered.insert(id).second)
             return {};
-        const QDir dir(dirPath.isEmpty() ? QStringLiteral(".") : dirPath);
-        QStringList files =
-            dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
-        files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&mask](const QString &f) { return !maskMatches(mask, f); }),
-                    files.end());
-        sortNames(files);
+        Listing listing = list(dirPath);
+        if (ending())
+            return {};
+        undecodable += listing.undecodable;
+        if (example.isEmpty() && listing.undecodable > 0)
+            example = QString::fromUtf8(dirPath.toUtf8() + listing.exampleBytes);
+        const QStringList &files = listing.files;
         TagPrefetcher prefetch(
-            m_lists, readTags ? files.size() : 0,
-            [&dirPath, &files](qsizetype i) { return dirPath + files.at(i); }, m_pump);
+            m_lists, readTags ? files.size() : 0, [](const QString &fileName) { return fileName; },
+            m_pump);
+        qsizetype pushed = 0;
         for (qsizetype i = 0; i < files.size(); ++i) {
             if (ending())
                 return {};
+            while (pushed < files.size() && prefetch.wantsMore())
+                prefetch.push(dirPath + files.at(pushed++));
             prefetch.setCurrent(i);
             if (m_lists.addSongEntry(SongLists::Target::Available, dirPath + files.at(i), {},
                                      readTags) != NoSong)
@@ -133,14 +222,7 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
             if (m_pump)
                 m_pump->pump();
         }
-        if (!recursive)
-            return {};
-        QStringList subs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-        subs.erase(std::remove_if(subs.begin(), subs.end(),
-                                  [](const QString &d) { return d.startsWith(QLatin1Char('.')); }),
-                   subs.end());
-        sortNames(subs);
-        return subs;
+        return std::move(listing.subfolders);
     };
 
     const QString top = withSlash(folder);
@@ -157,5 +239,11 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
             m_pump->pump();
         stack.push_back({sub, std::move(subs), 0});
     }
+    if (undecodable > 0 && m_prompts && !ending())
+        m_prompts->warning(QStringLiteral("Add directory..."),
+                           QStringLiteral("%1 file or folder names are not valid UTF-8 and were "
+                                          "left out, for example:\n%2")
+                               .arg(undecodable)
+                               .arg(example));
     return made;
 }

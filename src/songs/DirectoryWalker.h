@@ -3,6 +3,7 @@
 #include <QString>
 
 class EventPump;
+class Prompts;
 class SongLists;
 
 // Adds the files of a folder that match a mask to the available songs list, and with recursive
@@ -19,6 +20,9 @@ public:
     // Pending events run after every entry and every subfolder; the walk stops when the pump
     // reports that the program is ending.
     void setEventPump(EventPump *pump) { m_pump = pump; }
+    // Where the walk says that it left out names that are not valid UTF-8 (Qt cannot hold
+    // them): one message at the end, with their number and one example.
+    void setPrompts(Prompts *prompts) { m_prompts = prompts; }
 
     // folder is used as typed, with "/" appended; the entries' file names are folder + name.
     // Returns the number of entries made.
@@ -31,4 +35,5 @@ public:
 private:
     SongLists &m_lists;
     EventPump *m_pump = nullptr;
+    Prompts *m_prompts = nullptr;
 };

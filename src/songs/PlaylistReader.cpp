@@ -7,7 +7,7 @@
 #include "base/IntegerText.h"
 #include "base/ProgressGauge.h"
 #include "base/Prompts.h"
-#include "base/TextFile.h"
+#include "base/TextLineReader.h"
 #include "songs/SongLists.h"
 #include "songs/TagPrefetcher.h"
 
@@ -154,25 +154,27 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
         break;
     }
 
-    // Read it whole and count its lines for the gauge. A failure part way keeps what came before
-    // it: those lines are read, then the failure is reported.
-    QByteArray bytes;
+    // The first pass counts the lines for the gauge and finds the first line that says what
+    // kind of file this is; nothing of the file is kept. The second pass reads it.
+    const int fd = file.handle();
+    qsizetype lineCount = 0;
+    qsizetype candidateCount = 0;
+    QString firstLine;
     QString readError;
-    for (;;) {
-        char chunk[1 << 16];
-        const qint64 n = file.read(chunk, sizeof chunk);
-        if (n < 0) {
-            readError = file.errorString();
-            break;
+    {
+        TextLineReader counter(fd);
+        while (counter.next()) {
+            ++lineCount;
+            const int first = counter.firstNonBlank();
+            if (first < 0)
+                continue;
+            if (first != '#')
+                ++candidateCount;
+            if (firstLine.isEmpty())
+                firstLine = trimBlanks(counter.text());
         }
-        if (n == 0)
-            break;
-        bytes.append(chunk, n);
+        readError = counter.errorString();
     }
-    file.close();
-    const QStringList lines = TextFile::splitLines(TextFile::decode(bytes));
-    bytes = QByteArray();
-    const qsizetype lineCount = lines.size();
 
     BusyCursor busy;
     if (clearFirst)
@@ -188,25 +190,30 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
     const QString baseFolder = FileNames::withTrailingSlash(QDir::cleanPath(info.absolutePath()));
 
     // Tags of the songs ahead are read on worker threads when this file reads tags at all: PLS
-    // never does, extended M3U with titles only with "use ID3-Tag's" on.
-    bool readsTags = true;
-    for (const QString &raw : lines) {
-        const QString first = trimBlanks(raw);
-        if (first.isEmpty())
-            continue;
-        readsTags = first.compare(kPlaylist, Qt::CaseInsensitive) != 0 &&
-                    (m_useId3Tags || first.compare(kExtM3u, Qt::CaseInsensitive) != 0);
-        break;
-    }
+    // never does, extended M3U with titles only with "use ID3-Tag's" on. A second reader walks
+    // ahead of the first and hands the song lines it meets to the workers.
+    const bool readsTags = firstLine.compare(kPlaylist, Qt::CaseInsensitive) != 0 &&
+                           (m_useId3Tags || firstLine.compare(kExtM3u, Qt::CaseInsensitive) != 0);
     TagPrefetcher prefetch(
-        m_lists, readsTags ? lineCount : 0,
-        [this, &lines, &baseFolder](qsizetype i) -> QString {
-            const QString line = trimBlanks(lines.at(i));
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                return {};
-            return findSong(line, baseFolder);
-        },
-        m_pump);
+        m_lists, readsTags ? candidateCount : 0,
+        [this, &baseFolder](const QString &line) { return findSong(line, baseFolder); }, m_pump);
+    TextLineReader ahead(fd);
+    qsizetype aheadLines = 0;
+    const auto readAhead = [&] {
+        // A few lines per step, so a long run of lines that are no songs costs no event round.
+        for (int i = 0; i < 16 && aheadLines < lineCount && prefetch.wantsMore(); ++i) {
+            if (!ahead.next()) {
+                aheadLines = lineCount;
+                break;
+            }
+            ++aheadLines;
+            if (const QString line = trimBlanks(ahead.text());
+                !line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                prefetch.push(line);
+        }
+    };
+    qsizetype candidate = 0;
+    TextLineReader lines(fd);
 
     enum class Mode { None, ExtM3u, Pls } mode = Mode::None;
     QString pendingTitle;
@@ -221,7 +228,16 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
             break;
         }
         setPercent(ProgressGauge::percentOf(lineNumber + 1, lineCount));
-        const QString line = trimBlanks(lines.at(lineNumber));
+        readAhead();
+        if (!lines.next()) {
+            // The file changed since it was counted, or reading it failed this time.
+            if (readError.isEmpty())
+                readError = lines.errorString();
+            break;
+        }
+        const QString line = trimBlanks(lines.text());
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            prefetch.setCurrent(candidate++);
 
         if (line.compare(kExtM3u, Qt::CaseInsensitive) == 0) {
             mode = Mode::ExtM3u;
@@ -246,7 +262,6 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
             }
         } else if (const QString found = findSong(line, baseFolder); !found.isEmpty()) {
             const bool readTag = !titleKnown || m_useId3Tags;
-            prefetch.setCurrent(lineNumber);
             m_lists.addSongEntry(SongLists::Target::Available, found,
                                  titleKnown ? pendingTitle : QString(), readTag);
             titleKnown = false;

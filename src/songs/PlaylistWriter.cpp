@@ -5,10 +5,16 @@
 #include "mpeg/MPEGAudio.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,11 +56,12 @@ const char *valignText(PlaylistWriter::HtmlOptions::VAlign align)
     return "middle";
 }
 
-// Collects the text and hands it to the file in large pieces.
+// Collects the text and hands it to the file in large pieces, on the descriptor itself: a short
+// write is carried on, and a failure keeps the errno that says why.
 class LineSink
 {
 public:
-    explicit LineSink(QSaveFile &file) : m_file(file) { m_buffer.reserve(Chunk + 4096); }
+    explicit LineSink(int fd) : m_fd(fd) { m_buffer.reserve(Chunk + 4096); }
 
     void line(const QString &text)
     {
@@ -67,19 +74,44 @@ public:
     {
         if (m_failed)
             return false;
-        if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
-            m_failed = true;
+        const char *p = m_buffer.constData();
+        std::size_t left = std::size_t(m_buffer.size());
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // A regular file takes no bytes only when it cannot grow.
+                m_errno = n < 0 ? errno : ENOSPC;
+                m_failed = true;
+                break;
+            }
+            p += n;
+            left -= std::size_t(n);
+        }
         m_buffer.clear();
         return !m_failed;
     }
     bool failed() const { return m_failed; }
+    QString errorString() const { return QString::fromLocal8Bit(std::strerror(m_errno)); }
 
 private:
     static constexpr qsizetype Chunk = 1 << 18;
-    QSaveFile &m_file;
+    int m_fd;
     QByteArray m_buffer;
     bool m_failed = false;
+    int m_errno = 0;
 };
+
+// An existing name that is no regular file (a device, a FIFO, a folder; also behind a symbolic
+// link) must never be replaced by one.
+bool isOtherThanRegularFile(const QString &fileName)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
 
 } // namespace
 
@@ -117,16 +149,33 @@ QString PlaylistWriter::ColorToHtml(const QColor &color)
 
 QString PlaylistWriter::htmlEscaped(const QString &text)
 {
-    // QString::toHtmlEscaped covers exactly &, <, > and ".
-    return text.toHtmlEscaped();
+    // &, <, > and " as QString::toHtmlEscaped does; everything outside ASCII as a numeric
+    // reference, so the page needs no charset declaration to show the names right.
+    const QString escaped = text.toHtmlEscaped();
+    QString out;
+    out.reserve(escaped.size());
+    for (const char32_t c : QStringView(escaped).toUcs4()) {
+        if (c < 0x80)
+            out += QChar(char16_t(c));
+        else
+            out += QStringLiteral("&#%1;").arg(uint(c));
+    }
+    return out;
 }
 
 PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
                                              std::span<const SongEntry> entries)
 {
     m_error.clear();
+    if (isOtherThanRegularFile(fileName)) {
+        m_error = QStringLiteral("not a regular file");
+        return Result::NotRegularFile;
+    }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // In a folder where no temporary file can be made, an existing writable file is written in
+    // place; everywhere else the previous file stays until the new one is complete.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_error = file.errorString();
         return Result::OpenFailed;
     }
@@ -134,7 +183,7 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
         m_gauge->setPercent(0);
         m_gauge->showGauge();
     }
-    LineSink out(file);
+    LineSink out(file.handle());
     const HtmlOptions &h = m_html;
     const QString title = htmlEscaped(oneLine(h.title));
     const QString rowStart =
@@ -256,10 +305,16 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
     if (m_gauge)
         m_gauge->hideGauge();
 
-    if (!out.flush() || !file.flush()) {
-        m_error = file.errorString();
+    if (!out.flush()) {
+        m_error = out.errorString();
         file.cancelWriting();
         return Result::WriteFailed;
+    }
+    if (isOtherThanRegularFile(fileName)) {
+        // Swapped in while the file was being written: it cannot be put in place.
+        m_error = QStringLiteral("not a regular file");
+        file.cancelWriting();
+        return Result::CommitFailed;
     }
     if (!file.commit()) {
         m_error = file.errorString();

@@ -14,16 +14,19 @@ class Prompts;
 // Writes the available songs list as an extended M3U or PLS playlist, an HTML document or a text
 // list of song names. Only entries whose file exists as a regular file at the time of writing are
 // written; PLS keys still number them by list position. Files are UTF-8 with CR LF line ends and
-// go through QSaveFile, so a failed write leaves the previous file as it was.
+// go through QSaveFile, so a failed write leaves the previous file as it was; only in a folder
+// where no temporary file can be made is an existing file written in place. A name that is not a
+// regular file (a device, a FIFO, also through a symbolic link) is never written or replaced.
 class PlaylistWriter
 {
 public:
     enum class Format { M3U, PLS, Text, HTML };
     enum class Result {
         Written,
-        OpenFailed,   // the file could not be created ("Write-Error")
-        WriteFailed,  // writing failed part way (errorString() names it); old file kept
-        CommitFailed, // the file could not be put in place ("Save-Error"); old file kept
+        OpenFailed,     // the file could not be created ("Write-Error")
+        WriteFailed,    // writing failed part way (errorString() names it); old file kept
+        CommitFailed,   // the file could not be put in place ("Save-Error"); old file kept
+        NotRegularFile, // the name is a device, FIFO or folder (maybe through a link); untouched
     };
 
     struct HtmlOptions
@@ -56,6 +59,7 @@ public:
     // The sixteen HTML 4.0 colour names where the colour is exactly one of them, else "#RRGGBB".
     static QString ColorToHtml(const QColor &color);
     // &, <, > and " as character references: titles and song names come from outside files.
+    // Every character outside ASCII becomes a numeric reference ("&#233;").
     static QString htmlEscaped(const QString &text);
 
     explicit PlaylistWriter(Format format) : m_format(format) {}

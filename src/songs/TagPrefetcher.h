@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,23 +19,34 @@ class EventPump;
 // long add: for the item the caller marks as current it hands over what a worker read for that
 // very file, and passes everything else to the reader it replaced. A file a worker could not
 // load cleanly is left to that reader, so the read-error question still comes on the GUI thread,
-// in list order, exactly where it would come without workers.
+// in list order, exactly where it would come without workers. The workers read with the code
+// page of the reader it replaced.
+//
+// The caller pushes the items ahead of the current one as it meets them, numbered from 0 in
+// push order; at most window() items wait at once, so memory stays bounded however long the run.
 class TagPrefetcher : public SongTagReader
 {
 public:
-    // The file of item index, or empty when it is no song; runs on worker threads, so it must
-    // only read shared data.
-    using Resolve = std::function<QString(qsizetype index)>;
+    // The file of an item, or empty when it is no song; runs on worker threads, so it must only
+    // read shared data.
+    using Resolve = std::function<QString(const QString &item)>;
 
     // Installs itself as lists' tag reader until destroyed (which stops and joins the workers).
-    // Does nothing when lists has no tag reader. While the GUI thread waits for a worker that
+    // Does nothing when lists has no tag reader or expected (the length of the run, as far as
+    // it is known) is too short to pay for workers. While the GUI thread waits for a worker that
     // is still on the current file, pending events run through pump, as they would while the
     // GUI thread's own analyser searched the file.
-    TagPrefetcher(SongLists &lists, qsizetype count, Resolve resolve, EventPump *pump = nullptr);
+    TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resolve, EventPump *pump = nullptr);
     ~TagPrefetcher() override;
     TagPrefetcher(const TagPrefetcher &) = delete;
     TagPrefetcher &operator=(const TagPrefetcher &) = delete;
 
+    // Whether workers run at all; without them pushing is pointless.
+    bool active() const { return !m_workers.empty(); }
+    // Whether one more item may be pushed now.
+    bool wantsMore();
+    // The next item ahead (the caller's own text for it, handed to resolve).
+    void push(const QString &item);
     // The item whose entry is made next.
     void setCurrent(qsizetype index) { m_current = index; }
 
@@ -41,15 +54,21 @@ public:
 
     // Worker threads for a run of count items (none for short runs, where they only cost).
     static int workersFor(qsizetype count);
+    static constexpr qsizetype window() { return 2048; }
 
 private:
-    enum State : int { Pending, Working, Read, LeftToGui, Taken };
+    enum State : int { Free, Pending, Working, Read, LeftToGui, Taken };
+    // A slot's text is written by the GUI thread only while it is Free, its results by the
+    // worker that moved it from Pending to Working; the state hands them over.
     struct Item
     {
-        std::atomic<int> state{Pending};
+        std::atomic<int> state{Free};
+        QString text;
         QString fileName;
         std::optional<SongTag> tag;
     };
+    Item &slot(qsizetype index) { return m_items[std::size_t(index % window())]; }
+    const Item &slot(qsizetype index) const { return m_items[std::size_t(index % window())]; }
     void work();
 
     SongLists &m_lists;
@@ -58,9 +77,14 @@ private:
     Resolve m_resolve;
     CodePage m_codePage;
     std::unique_ptr<Item[]> m_items;
-    qsizetype m_count = 0;
-    std::atomic<qsizetype> m_next{0};
-    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake; // items were pushed, or stop
+    qsizetype m_pushed = 0;         // items pushed so far (written by the GUI thread only)
+    qsizetype m_next = 0;           // the next item a worker takes
+    int m_sleeping = 0;             // workers waiting for items
+    bool m_stop = false;
+    std::atomic<bool> m_stopping{false};
+    bool m_refilling = true;
     std::vector<std::thread> m_workers;
     qsizetype m_current = -1;
 };

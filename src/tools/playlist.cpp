@@ -232,6 +232,11 @@ int main(int argc, char **argv)
     case PlaylistWriter::Result::WriteFailed:
         prompts.error(QStringLiteral("I/O-Error"), writer.errorString());
         break;
+    case PlaylistWriter::Result::NotRegularFile:
+        prompts.error(QStringLiteral("Write-Error"),
+                      QStringLiteral("Can't write the chosen file...\n%1 is not a regular file.")
+                          .arg(target));
+        break;
     case PlaylistWriter::Result::CommitFailed:
         prompts.error(QStringLiteral("Save-Error"),
                       QStringLiteral("Can't write into the chosen file..."));

@@ -31,6 +31,7 @@ PlaylistCommands::PlaylistCommands(SongLists &lists, Prompts &prompts, Protectio
       m_reader(lists, prompts, lastPlaylist), m_walker(lists)
 {
     m_reader.setGauge(&m_gauge);
+    m_walker.setPrompts(&m_prompts);
     setProgramFolder(QCoreApplication::applicationDirPath());
 }
 
@@ -329,6 +330,7 @@ void PlaylistCommands::ButtonSave_OnClick()
         result = writer.write(name, entries);
     }
     if (result != PlaylistWriter::Result::OpenFailed &&
+        result != PlaylistWriter::Result::NotRegularFile &&
         (format == PlaylistWriter::Format::M3U || format == PlaylistWriter::Format::PLS))
         m_lastPlaylist = QDir::cleanPath(name);
     switch (result) {
@@ -340,6 +342,11 @@ void PlaylistCommands::ButtonSave_OnClick()
         break;
     case PlaylistWriter::Result::WriteFailed:
         showIoError(name, writer.errorString());
+        break;
+    case PlaylistWriter::Result::NotRegularFile:
+        m_prompts.error(QStringLiteral("Write-Error"),
+                        QStringLiteral("Can't write the chosen file...\n%1 is not a regular file.")
+                            .arg(QDir::toNativeSeparators(name)));
         break;
     case PlaylistWriter::Result::CommitFailed:
         m_prompts.error(QStringLiteral("Save-Error"),

@@ -207,6 +207,82 @@ TEST_F(MainFormTest, ClosingWritesOnlyTheLayoutKeysAndKeepsEveryOtherLine)
     EXPECT_EQ(prompts.count(), 0);
 }
 
+TEST_F(MainFormTest, ClosingStoresEachPanelsFoldUnderItsOwnKey)
+{
+    // Panel i folds in round k when bit k of i + 1 is set, so any two keys differ in some round
+    // and a key written for another panel shows.
+    write(programDir() + "Memo.txt", "memo");
+    const char *keys[] = {
+        "flatButtonPanel", "flatPanelLeftCaption", "flatPanelRightCaption", "flatItemsPanel",
+        "flatmemo",        "flatsongpanel",        "flatpeakpanel",         "flatpospanel",
+        "flatplayerpanel"};
+    for (int round = 0; round < 4; ++round) {
+        write(programIni(), "[Main]\r\nleft=60\r\n");
+        auto form = makeForm();
+        auto *p = form->PlayerMainPanel_;
+        QToolButton *buttons[] = {
+            form->ButtonPanelFlatButton, form->LeftTitleFlatButton, form->RightTitleFlatButton,
+            form->ItemsPanelFlatButton,  form->MemoFlatButton,      p->SongFlatButton,
+            p->PeakFlatButton,           p->PosFlatButton,          p->PlayerFlutButton};
+        for (int i = 0; i < 9; ++i) {
+            const bool fold = ((i + 1) >> round) & 1;
+            if (buttons[i]->isChecked() != fold)
+                buttons[i]->click();
+            ASSERT_EQ(buttons[i]->isChecked(), fold) << keys[i];
+        }
+        ASSERT_TRUE(form->close());
+        IniFile ini(programIni());
+        ASSERT_TRUE(ini.load());
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(ini.readBool("Main", keys[i], false), bool(((i + 1) >> round) & 1))
+                << keys[i] << " in round " << round;
+    }
+}
+
+TEST_F(MainFormTest, ClosingWhileMaximizedOrMinimizedKeepsTheStoredGeometry)
+{
+    const QByteArray geometry = "left=60\r\ntop=50\r\nwidth=640\r\nheight=480\r\n";
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        write(programIni(), "[Main]\r\n" + geometry + "flatmemo=0\r\n");
+        auto form = makeForm();
+        form->move(10, 12); // stored if the window counted as normal at close
+        form->setWindowState(state);
+        QTRY_VERIFY(form->windowState() & state);
+        ASSERT_TRUE(form->close());
+        const QByteArray written = read(programIni());
+        EXPECT_TRUE(written.contains(geometry)) << "state " << int(state) << ":\n"
+                                                << written.toStdString();
+    }
+}
+
+TEST_F(MainFormTest, ExitStoresTheLastPlaylistOnlyWithAutoopenPlaylistSave)
+{
+    const QString list = root.filePath("list.m3u");
+    write(list, VPLINQ_FIXTURES "/mpeg/both-tags.mp3\r\n");
+    for (bool save : {false, true}) {
+        write(programIni(),
+              QByteArray("[Playing]\r\nAutoopenPlaylistSave=") + (save ? "1" : "0") + "\r\n");
+        TMainForm::Options o;
+        o.programFolder = programDir();
+        o.currentFolder = cwdDir();
+        o.configHome = root.filePath("config");
+        o.prompts = &prompts;
+        o.checkSingleInstance = false;
+        o.arguments = {list};
+        TMainForm form(o);
+        form.showForStartState();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.firstActivationDone());
+        QTRY_COMPARE(form.songLists().available().count(), 1);
+        ASSERT_TRUE(form.close());
+        IniFile ini(programIni());
+        ASSERT_TRUE(ini.load());
+        EXPECT_EQ(ini.readString("Playing", "AutoopenPlaylist").value_or(QString()),
+                  save ? QDir::cleanPath(list) : QString())
+            << "AutoopenPlaylistSave=" << save;
+    }
+}
+
 TEST_F(MainFormTest, MaximizedAndFullScreenStartsWriteNothing)
 {
     for (const char *state : {"3", "4", "7"}) {

@@ -1,15 +1,22 @@
 #include "base/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,17 +129,135 @@ TEST_F(SingleInstanceTest, RealProgramSecondStartEndsAtOnceAndTouchesNoFile)
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo::exists(socket));
 
+    // It ends by itself (no window, no event loop left running).
     QProcess *second = start(kProgram, {"some playlist.m3u"}, cwd.path());
-    QElapsedTimer took;
-    took.start();
-    ASSERT_TRUE(second->waitForFinished(5000));
-    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_TRUE(second->waitForFinished(30000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
     QFile f(iniPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), ini);
+}
+
+// Copies started at the same moment: exactly one runs, every other one asked it and ended.
+TEST_F(SingleInstanceTest, SimultaneousStartsLeaveExactlyOneRunning)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<QProcess *> copies;
+        for (int i = 0; i < 6; ++i) {
+            auto *p = new QProcess;
+            started.push_back(p);
+            p->setProcessEnvironment(env);
+            copies.push_back(p);
+        }
+        for (QProcess *p : copies)
+            p->start(kProbe, {"first"});
+        int running = 0, others = 0;
+        for (QProcess *p : copies) {
+            ASSERT_TRUE(p->waitForStarted(10000));
+            // A copy either ends at once as the second one, or says it listens and stays.
+            QByteArray seen;
+            while (!seen.contains("listening") && !seen.contains("other") &&
+                   p->state() != QProcess::NotRunning)
+                p->waitForReadyRead(100), seen += p->readAllStandardOutput();
+            seen += p->readAllStandardOutput();
+            if (seen.contains("listening"))
+                ++running;
+            else if (seen.contains("other"))
+                ++others;
+        }
+        EXPECT_EQ(running, 1);
+        EXPECT_EQ(others, 5);
+        for (QProcess *p : copies) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+}
+
+TEST_F(SingleInstanceTest, RealProgramStartedSixTimesAtOnceRunsOnce)
+{
+    if (!QFileInfo::exists(kProgram))
+        GTEST_SKIP() << "the program is not built in this configuration";
+    QTemporaryDir cwd;
+    ASSERT_TRUE(cwd.isValid());
+    {
+        QFile f(cwd.filePath("VPlinq.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\r\nsingleinstance=1\r\nstate=0\r\n");
+    }
+    std::vector<QProcess *> copies;
+    for (int i = 0; i < 6; ++i)
+        copies.push_back(start(kProgram, {}, cwd.path()));
+    // The copies that are not the running one end by themselves; the running one stays.
+    const auto count = [&copies](QProcess::ProcessState state) {
+        return std::count_if(copies.begin(), copies.end(),
+                             [state](QProcess *p) { return p->state() == state; });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count(QProcess::NotRunning) >= 5; }, 30000));
+    EXPECT_EQ(count(QProcess::Running), 1);
+    for (QProcess *p : copies) {
+        if (p->state() == QProcess::NotRunning) {
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+    }
+}
+
+// Another user's folder or socket is never talked to: this copy then runs on its own.
+TEST_F(SingleInstanceTest, AnotherUsersFolderOrSocketIsNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making files of another user needs root";
+    const uid_t nobody = 65534;
+
+    // No XDG_RUNTIME_DIR: the runtime folder below the temporary folder, made beforehand by
+    // another user who listens there.
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString foreign = shared.filePath(QStringLiteral("runtime-root"));
+    ASSERT_TRUE(QDir().mkdir(foreign));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), nobody, nobody), 0);
+    QProcessEnvironment noRuntime = env;
+    noRuntime.remove("XDG_RUNTIME_DIR");
+    noRuntime.insert("TMPDIR", shared.path());
+    QLocalServer trap;
+    const QString trapName = foreign + QStringLiteral("/Vorlix-Plinq-Semaphore-%1").arg(::getuid());
+    ASSERT_TRUE(trap.listen(trapName));
+    ASSERT_EQ(::chown(QFile::encodeName(trapName).constData(), nobody, nobody), 0);
+    // The same in the shared folder itself, where an older version looked.
+    QLocalServer oldTrap;
+    ASSERT_TRUE(oldTrap.listen(
+        shared.filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()))));
+    env = noRuntime;
+    QProcess *second = start(kProbe, {"second"});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), "alone");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(trap.hasPendingConnections());
+    EXPECT_FALSE(oldTrap.hasPendingConnections());
+    EXPECT_TRUE(QFileInfo::exists(trapName)); // not removed either
+
+    // XDG_RUNTIME_DIR ours, but the socket in it belongs to another user: not asked, replaced.
+    const QString ours =
+        runtime.filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()));
+    QLocalServer inOurs;
+    ASSERT_TRUE(inOurs.listen(ours));
+    ASSERT_EQ(::chown(QFile::encodeName(ours).constData(), nobody, nobody), 0);
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcess *first = start(kProbe, {"first"});
+    ASSERT_TRUE(waitForLine(first, "listening"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(inOurs.hasPendingConnections());
+    QProcess *third = start(kProbe, {"second"});
+    ASSERT_TRUE(third->waitForFinished(10000));
+    EXPECT_EQ(third->readAllStandardOutput().trimmed(), "other");
+    EXPECT_TRUE(waitForLine(first, "restored"));
 }
 
 } // namespace

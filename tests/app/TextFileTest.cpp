@@ -1,14 +1,26 @@
 #include "base/TextFile.h"
+#include "base/TextLineReader.h"
+
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TextFile, DecodesUtf8ElseWindows1252AndStripsTheBom)
+TEST(TextFile, DecodesEachLineAsUtf8ElseWindows1252)
 {
     EXPECT_EQ(TextFile::decode("\xEF\xBB\xBF#EXTM3U"), "#EXTM3U");
     EXPECT_EQ(TextFile::decode("Caf\xC3\xA9"), QString::fromUtf8("Café"));
     EXPECT_EQ(TextFile::decode("Caf\xE9 \x80"), QString::fromUtf8("Café €"));
+    // One Latin-1 line leaves the UTF-8 lines around it alone; line ends stay as they are.
+    EXPECT_EQ(TextFile::decode("\xC3\xA9t\xC3\xA9\r\nCaf\xE9\n\xE2\x82\xAC\r\xE9"),
+              QString::fromUtf8("été\r\nCafé\n€\ré"));
+    // UTF-16 by its byte-order mark.
+    EXPECT_EQ(TextFile::decode(QByteArray("\xFF\xFE"
+                                          "C\0\xE9\0\n\0\xAC\x20",
+                                          10)),
+              QString::fromUtf8("Cé\n€"));
+    EXPECT_EQ(TextFile::decode(QByteArray("\xFE\xFF\0C\0\xE9", 6)), QString::fromUtf8("Cé"));
 }
 
 TEST(TextFile, SplitsOnEveryLineEnd)
@@ -16,6 +28,61 @@ TEST(TextFile, SplitsOnEveryLineEnd)
     EXPECT_EQ(TextFile::splitLines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(TextFile::splitLines("a\r\n\r\nb\r\n"), (QStringList{"a", "", "b"}));
     EXPECT_TRUE(TextFile::splitLines("").isEmpty());
+}
+
+QStringList readLines(const QByteArray &bytes, QString *error = nullptr)
+{
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    file.write(bytes);
+    file.flush();
+    TextLineReader reader(file.handle());
+    QStringList lines;
+    while (reader.next())
+        lines << reader.text();
+    if (error)
+        *error = reader.errorString();
+    return lines;
+}
+
+TEST(TextLineReader, GivesTheSameLinesAsTheWholeFileDecoded)
+{
+    // Line ends and multi-byte characters across the reader's 64 KiB chunks, at every offset
+    // around the boundary.
+    constexpr int chunk = 1 << 16;
+    for (int shift = -3; shift <= 3; ++shift) {
+        for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n")}) {
+            QByteArray bytes(chunk + shift - 1, 'a');
+            bytes += end + "Caf\xC3\xA9\r\n\n\xE9t\xE9\r";
+            const QStringList expected = TextFile::splitLines(TextFile::decode(bytes));
+            EXPECT_EQ(readLines(bytes), expected) << shift << " " << end.toHex().constData();
+        }
+    }
+    const QByteArray utf16("\xFF\xFE"
+                           "a\0\r\0\n\0\r\0b\0\xE9\0\n\0",
+                           16);
+    EXPECT_EQ(readLines(utf16), (QStringList{"a", "", QString::fromUtf8("bé")}));
+    EXPECT_EQ(readLines(QByteArray("\xFE\xFF\0x\0\n\0y", 8)), (QStringList{"x", "y"}));
+    EXPECT_EQ(readLines("\xEF\xBB\xBF"
+                        "a\nb\n"),
+              (QStringList{"a", "b"}));
+    EXPECT_TRUE(readLines("").isEmpty());
+}
+
+TEST(TextLineReader, OverLongLinesReadAsEmptyAndCostNoMemory)
+{
+    const QByteArray longLine(TextLineReader::maxLineBytes + 5, 'x');
+    EXPECT_EQ(readLines("a\n" + longLine + "\nb\n" + longLine), (QStringList{"a", "", "b", ""}));
+    const QByteArray justFits(TextLineReader::maxLineBytes, 'y');
+    EXPECT_EQ(readLines(justFits + "\n"), QStringList{QString::fromLatin1(justFits)});
+}
+
+TEST(TextLineReader, ReadErrorsEndTheLinesAndAreNamed)
+{
+    TextLineReader reader(-1);
+    EXPECT_FALSE(reader.next());
+    EXPECT_TRUE(reader.failed());
+    EXPECT_FALSE(reader.errorString().isEmpty());
 }
 
 } // namespace

@@ -25,21 +25,33 @@ struct Reference
     std::vector<int16_t> samples;
 };
 
-// A plain libmpg123 decode: 16-bit at the stream's own rate and channel count.
+// A plain libmpg123 decode: 16-bit at the stream's own rate and channel count, from a fresh
+// handle that neither scans nor seeks (both change what libmpg123 decodes afterwards in the
+// lowest bit). The length comes from a second handle that scans.
 Reference decodeWithLibmpg123(const std::string &file)
 {
     Reference ref;
+    mpg123_handle *scanner = mpg123_new(nullptr, nullptr);
+    if (scanner && mpg123_open(scanner, file.c_str()) == MPG123_OK) {
+        mpg123_scan(scanner);
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (mpg123_getformat(scanner, &rate, &channels, &encoding) == MPG123_OK && rate > 0)
+            ref.lengthMs = int32_t(int64_t(mpg123_length(scanner)) * 1000 / rate);
+    }
+    mpg123_delete(scanner);
+
     mpg123_handle *mh = mpg123_new(nullptr, nullptr);
-    if (!mh || mpg123_open(mh, file.c_str()) != MPG123_OK) {
+    if (!mh)
+        return ref;
+    mpg123_format_none(mh);
+    mpg123_format2(mh, 0, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(mh, file.c_str()) != MPG123_OK) {
         mpg123_delete(mh);
         return ref;
     }
     int encoding = 0;
     mpg123_getformat(mh, &ref.rate, &ref.channels, &encoding);
-    mpg123_format_none(mh);
-    mpg123_format(mh, ref.rate, ref.channels, MPG123_ENC_SIGNED_16);
-    mpg123_scan(mh);
-    ref.lengthMs = int32_t(int64_t(mpg123_length(mh)) * 1000 / ref.rate);
     mpg123_frameinfo2 info{};
     mpg123_info2(mh, &info);
     ref.layer = info.layer;

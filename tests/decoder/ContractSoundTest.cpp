@@ -2,6 +2,9 @@
 // and stop as a player would use them.
 #include "ContractClient.h"
 
+#include <QElapsedTimer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +12,18 @@
 
 namespace {
 
-void sleepMs(int ms)
+// Reads the position over and over until at least ms have gone by; true when it never moved
+// from held. A busy machine only makes the watch longer.
+bool staysAt(ContractClient &lib, int32_t held, int ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < ms) {
+        if (lib.GetCurrentPos() != held)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return lib.GetCurrentPos() == held;
 }
 
 bool envIs(const char *name, const char *value)
@@ -43,40 +55,43 @@ TEST(ContractSound, PausesSeeksRestartsAndStopsOnTheDefaultOutput)
     int32_t held = 0;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        sleepMs(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lib.GetCurrentPos() >= 300 * (i + 1); }, 10000));
         lib.Pause(0);
         ASSERT_EQ(lib.LastError(), 0);
         EXPECT_EQ(lib.GetPlayerMode(), ContractClient::kPaused);
         held = lib.GetCurrentPos(); // stands still from the moment Pause returns
-        sleepMs(30);
-        EXPECT_EQ(lib.GetCurrentPos(), held);
-        sleepMs(300);
-        EXPECT_EQ(lib.GetCurrentPos(), held);
+        EXPECT_TRUE(staysAt(lib, held, 300));
         lib.Pause(1);
         ASSERT_EQ(lib.LastError(), 0);
         EXPECT_EQ(lib.GetPlayerMode(), ContractClient::kPlaying);
     }
-    EXPECT_LT(held, 1500);
+    EXPECT_GE(held, 900);
 
+    // As heard: from the target on, never faster than the clock.
+    QElapsedTimer sinceSeek;
+    sinceSeek.start();
     lib.Seek(2000);
     ASSERT_EQ(lib.LastError(), 0);
-    EXPECT_NEAR(lib.GetCurrentPos(), 2000, 100);
+    const int32_t afterSeek = lib.GetCurrentPos();
+    EXPECT_GE(afterSeek, 2000);
+    EXPECT_LE(afterSeek, 2000 + sinceSeek.elapsed() + 1);
     EXPECT_FALSE(lib.ended());
     ASSERT_TRUE(lib.waitEnded(10000));
     EXPECT_NE(lib.GetPlayerMode(), ContractClient::kPlaying);
     EXPECT_LE(lib.GetCurrentPos(), lib.GetLength());
 
     // Again from the start, then stopped: the ended byte stays clear.
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
     lib.Restart();
     ASSERT_EQ(lib.LastError(), 0);
     EXPECT_FALSE(lib.ended());
     EXPECT_EQ(lib.GetPlayerMode(), ContractClient::kPlaying);
-    sleepMs(300);
-    EXPECT_LT(lib.GetCurrentPos(), 1000);
-    lib.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lib.GetCurrentPos() > 0; }, 10000));
+    EXPECT_LE(lib.GetCurrentPos(), sinceRestart.elapsed() + 1);
+    lib.Stop(); // joins the playback thread: nothing can set the byte afterwards
     ASSERT_EQ(lib.LastError(), 0);
     EXPECT_NE(lib.GetPlayerMode(), ContractClient::kPlaying);
-    sleepMs(200);
     EXPECT_FALSE(lib.ended());
     lib.Close();
     EXPECT_EQ(lib.LastError(), 0);

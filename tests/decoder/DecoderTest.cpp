@@ -9,9 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -36,9 +35,38 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-void sleepMs(int ms)
+// Waits until the playback thread has decoded something.
+bool waitPlaying()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return QTest::qWaitFor([] { return GetCurrentPos() > 0; }, 10000);
+}
+
+// Waits until the playback thread has parked in a pause: it then stops offering peaks.
+bool waitParked()
+{
+    return QTest::qWaitFor(
+        [] {
+            int32_t left = -1, right = -1;
+            return GetOutputPeak(&left, &right) == 0 && left == 0 && right == 0;
+        },
+        10000);
+}
+
+// The output of a seek from sample `from` of ref (frames) to the frame `to`: what played
+// before it, exactly, then ref from there on, each sample within one step of a plain decode.
+void expectSeekOutput(const std::vector<int16_t> &pcm, const Pcm &ref, size_t to)
+{
+    const size_t tail = ref.samples.size() - to * size_t(ref.channels);
+    ASSERT_GE(pcm.size(), tail);
+    ASSERT_EQ(pcm.size() % size_t(ref.channels), 0u);
+    const size_t before = pcm.size() - tail;
+    ASSERT_LE(before, ref.samples.size());
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + std::ptrdiff_t(before), ref.samples.begin()))
+        << "what played before the seek differs";
+    int worst = 0;
+    for (size_t i = 0; i < tail; ++i)
+        worst = std::max(worst, std::abs(int(pcm[before + i]) - int(ref.samples[to * 2 + i])));
+    EXPECT_LE(worst, 1) << "the output after the seek is not the song from there";
 }
 
 class DecoderTest : public ::testing::Test
@@ -83,6 +111,10 @@ TEST_F(DecoderTest, FilesDecodeToExactlyTheSamplesOfLibmpg123)
         {"tone-1k-2s.mp3", 3, 44100, 2, 128000},
         {"sweep-vbr-3s.mp3", 3, 44100, 2, 0},
         {"mono-22k-layer2.mp2", 2, 22050, 1, 64000},
+        // MPEG-2 and MPEG-2.5 Layer III, where libmpg123 decodes differently after a seek.
+        {"../mpeg/mpeg2-cbr-22k.mp3", 3, 22050, 2, 64000},
+        {"../mpeg/mpeg2-vbr-16k-mono.mp3", 3, 16000, 1, 0},
+        {"../mpeg/mpeg25-cbr-8k-mono.mp3", 3, 8000, 1, 16000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -100,7 +132,7 @@ TEST_F(DecoderTest, FilesDecodeToExactlyTheSamplesOfLibmpg123)
         if (c.bitrate)
             EXPECT_EQ(GetBitrate(), c.bitrate);
         else
-            EXPECT_GT(GetBitrate(), 32000);
+            EXPECT_GT(GetBitrate(), 8000);
 
         playToFile(out("out.wav"));
         const Pcm wav = readWav(out("out.wav"));
@@ -190,22 +222,23 @@ TEST_F(DecoderTest, PauseKeepsThePlaceAndLosesNoSamples)
     stream.open();
     SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("paused.wav")).constData());
     ASSERT_EQ(Play(0, 0, &ended), 0);
-    sleepMs(150);
+    ASSERT_TRUE(waitPlaying());
     Pause(0);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
-    sleepMs(50);
+    ASSERT_TRUE(waitParked());
     const int32_t held = GetCurrentPos();
     int32_t left = -1, right = -1;
-    EXPECT_EQ(GetOutputPeak(&left, &right), 0);
-    EXPECT_EQ(left, 0);
-    sleepMs(250);
+    const size_t written = readRaw(out("paused.wav")).size();
     EXPECT_EQ(GetCurrentPos(), held);
     EXPECT_GT(held, 0);
     EXPECT_LT(held, 1900);
     EXPECT_EQ(__atomic_load_n(&ended, __ATOMIC_ACQUIRE), 0);
     Pause(0); // pausing again changes nothing
     EXPECT_EQ(LastError(), MPD_ERR_NONE);
+    ASSERT_TRUE(waitParked());
+    EXPECT_EQ(GetCurrentPos(), held);
+    EXPECT_EQ(readRaw(out("paused.wav")).size(), written); // nothing went out while paused
     Pause(1);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
@@ -230,28 +263,30 @@ TEST_F(DecoderTest, SeekMovesThePositionAndTheOutput)
     stream.open();
     SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("seek.raw")).constData());
     ASSERT_EQ(Play(0, 0, &ended), 0);
-    sleepMs(100);
+    ASSERT_TRUE(waitPlaying());
     Seek(1500);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
-    EXPECT_NEAR(GetCurrentPos(), 1500, 100);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return GetCurrentPos() >= 1500; }, 3000)); // goes on from there
+    // From now on the position is never before the target, however fast the output runs.
+    EXPECT_GE(GetCurrentPos(), 1500);
     ASSERT_TRUE(waitEnded(ended, 10000));
-    // Whatever played before the seek, then exactly the last half second.
-    const std::vector<int16_t> pcm = readRaw(out("seek.raw"));
-    const size_t tail = ref.samples.size() - size_t(1500 * 44100 / 1000) * 2;
-    ASSERT_GT(pcm.size(), tail);
-    EXPECT_LT(pcm.size(), ref.samples.size());
-    EXPECT_EQ(pcm.size() % 2, 0u);
+    EXPECT_GE(GetCurrentPos(), 1500);
+    // Whatever played before the seek, then exactly the rest from 1.5 s.
+    expectSeekOutput(readRaw(out("seek.raw")), ref, 1500 * 44100 / 1000);
 
-    // Seeking while paused, and past the end.
+    // Seeking while paused: the position is the target at once, and playing goes on there.
     Restart();
-    sleepMs(50);
+    ASSERT_TRUE(waitPlaying());
     Pause(0);
+    ASSERT_TRUE(waitParked());
     Seek(1000);
-    EXPECT_NEAR(GetCurrentPos(), 1000, 100);
+    EXPECT_EQ(GetCurrentPos(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetCurrentPos() == 1000; }, 10000));
     Pause(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return GetCurrentPos() >= 1000; }, 3000));
-    EXPECT_LT(GetCurrentPos(), 1600); // not carried on from before the seek either
+    ASSERT_TRUE(waitEnded(ended, 10000));
+    expectSeekOutput(readRaw(out("seek.raw")), ref, 1000 * 44100 / 1000);
+
+    // Past the end.
+    Restart();
     Seek(999999);
     ASSERT_TRUE(waitEnded(ended, 10000));
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
@@ -264,11 +299,10 @@ TEST_F(DecoderTest, StopEndsPlayingWithoutTheEndedByteAndLeavesACompleteFile)
     stream.open();
     SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("stopped.wav")).constData());
     ASSERT_EQ(Play(0, 0, &ended), 0);
-    sleepMs(150);
+    ASSERT_TRUE(waitPlaying());
     Stop();
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_STOPPED);
-    sleepMs(50);
     EXPECT_EQ(__atomic_load_n(&ended, __ATOMIC_ACQUIRE), 0);
     const Pcm wav = readWav(out("stopped.wav"));
     ASSERT_TRUE(wav.ok);
@@ -346,7 +380,7 @@ TEST_F(DecoderTest, BadInputGivesErrorCodesNeverACrash)
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("failing.wav")).constData());
     ASSERT_EQ(Play(0, 0, &ended), 0);
-    sleepMs(100);
+    ASSERT_TRUE(waitPlaying());
     failing.failReads = true;
     EXPECT_TRUE(waitEnded(ended, 5000));
     Close();
@@ -480,8 +514,8 @@ TEST_F(DecoderTest, PriorityReachesThePlaybackThread)
     SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("priority.raw")).constData());
     SetPriority(MPD_PRIORITY_LOWEST);
     ASSERT_EQ(Play(0, 0, &ended), 0);
-    sleepMs(50);
-    EXPECT_TRUE(hasThread(std::min(baseNice + 10, 19), 0)) << "no thread at nice +10";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasThread(std::min(baseNice + 10, 19), 0); }, 10000))
+        << "no thread at nice +10";
     SetPriority(MPD_PRIORITY_IDLE);
     EXPECT_EQ(LastError(), MPD_ERR_NONE);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hasThread(kAnyNice, kSchedIdle); }, 1000));

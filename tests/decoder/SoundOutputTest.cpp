@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <QElapsedTimer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <pulse/error.h>
@@ -114,25 +117,81 @@ TEST(SoundOutput, SeekAndPauseKeepThePositionAsHeard)
     SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
     uint8_t ended = 0;
     ASSERT_EQ(Play(0, 0, &ended), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetCurrentPos() >= 300; }, 10000));
+    QElapsedTimer sinceSeek;
+    sinceSeek.start();
     Seek(1500);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
-    EXPECT_NEAR(GetCurrentPos(), 1500, 100);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(GetCurrentPos(), 1500);
+    // Heard, not handed over: never ahead of the clock since the seek, however much the device
+    // was given.
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetCurrentPos() >= 1600; }, 10000));
     const int32_t afterSeek = GetCurrentPos();
-    EXPECT_GE(afterSeek, 1500);
-    EXPECT_LE(afterSeek, 1500 + 100 + 100); // at most the time gone by, plus slack
+    EXPECT_LE(afterSeek, 1500 + sinceSeek.elapsed() + 1);
     Pause(0);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const int32_t held = GetCurrentPos();
+    const int32_t held = GetCurrentPos(); // stands still from the moment Pause returns
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(GetCurrentPos(), held);
-    EXPECT_NEAR(held, afterSeek, 200);
+    EXPECT_GE(held, afterSeek);
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 300) {
+        ASSERT_EQ(GetCurrentPos(), held);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     Pause(1);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
     EXPECT_TRUE(waitEnded(ended, 10000));
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
+    Close();
+    deinit();
+}
+
+// The last moments of a song, when everything is decoded and the output still plays what it
+// holds: a seek or a pause then still counts, and the position after the end is the end.
+TEST(SoundOutput, SeekAndPauseInTheLastMomentsOfASong)
+{
+    REQUIRE_SOUND_SERVER();
+    qunsetenv("VPLINQ_AUDIO_DRIVER");
+    ASSERT_NE(init(), 0);
+    Open(
+        QFile::encodeName(QStringLiteral(VPLINQ_FIXTURES "/playback/tone-full-3s.mp3")).constData(),
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    const int32_t length = GetLength();
+    SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+    uint8_t ended = 0;
+    const auto nearTheEnd = [&] {
+        // Heard this far, the rest (less than the device holds) has all been handed over.
+        return QTest::qWaitFor([&] { return GetCurrentPos() >= length - 120; }, 20000);
+    };
+
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    ASSERT_TRUE(nearTheEnd());
+    Seek(1000);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    EXPECT_TRUE(waitEnded(ended, 20000));
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
+    // Played on from the seek to the end; not the seek target left standing.
+    EXPECT_GE(GetCurrentPos(), length - 30);
+    EXPECT_LE(GetCurrentPos(), length);
+
+    Restart();
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    ASSERT_TRUE(nearTheEnd());
+    Pause(0);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    const int32_t held = GetCurrentPos();
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 500) {
+        ASSERT_EQ(GetCurrentPos(), held);
+        ASSERT_EQ(__atomic_load_n(&ended, __ATOMIC_ACQUIRE), 0) << "ended while paused";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
+    Pause(1);
+    EXPECT_TRUE(waitEnded(ended, 20000));
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
     Close();
     deinit();

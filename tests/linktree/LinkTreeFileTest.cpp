@@ -1,5 +1,6 @@
 // The JavaScript tree file: what the writer produces and what the reader makes of it.
 #include "TreeRows.h"
+#include "linkarbor/LinkTreeReader.h"
 #include "linkarbor/LinkTreeWriter.h"
 #include "linkarbor/Linkarbor.h"
 
@@ -132,6 +133,16 @@ TEST(LinkTreeFile, DecodesUtf8ElseWindows1252AndKeepsPlainBackslashes)
 
     ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"Caf\xE9 \x80\",\"\")\r\n"));
     EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("Café €"));
+
+    // Decided per line: a stray Windows-1252 byte on one line leaves the UTF-8 names of the
+    // others intact; a UTF-16 file is read by its byte-order mark.
+    EXPECT_EQ(TLinkTreeReader::Decode("Gr\xC3\xBC\xC3\x9F\x65\r\nCaf\xE9\nna\xC3\xAFve"),
+              QString::fromUtf8("Grüße\r\nCafé\nnaïve"));
+    const QString wide = QString::fromUtf8("Grüße\r\n€");
+    QByteArray utf16le("\xFF\xFE");
+    for (const QChar c : wide)
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    EXPECT_EQ(TLinkTreeReader::Decode(utf16le), wide);
 
     // Windows paths as the old writer left them: backslashes that begin no escape of ours, and
     // strings that end in one.

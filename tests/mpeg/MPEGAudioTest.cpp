@@ -1,5 +1,6 @@
 // The analyser on frame streams built byte by byte.
 #include "mpeg/MPEGAudio.h"
+#include "Unprivileged.h"
 #include "base/CodePage.h"
 #include "base/Windows1252.h"
 #include "mpeg/Genres.h"
@@ -288,15 +289,36 @@ TEST_F(MPEGAudioTest, NoPairAsksAndKeepsFileFacts)
 
 TEST_F(MPEGAudioTest, SecondHeaderCutOffByTheEnd)
 {
-    // R > 0 but the successor's 4 bytes run past the end: -1, the first header's fields stay.
-    const QByteArray bytes = frame(kMp3, kMp3Length) + be32(kMp3).left(2);
-    TMPEGAudio mpeg;
-    load(mpeg, write("cut.mp3", bytes));
-    EXPECT_EQ(mpeg.AttemptResult(), -1);
-    EXPECT_EQ(prompts.count(), 1);
-    EXPECT_TRUE(mpeg.IsValid());
-    EXPECT_EQ(mpeg.Header(), "BAD");
-    EXPECT_EQ(mpeg.Title(), "[notag]");
+    // R = rest after the frame + 2 without a CRC, + 0 with one. R > 0 with the successor's 4
+    // bytes running past the end: -1, the first header's fields stay. R <= 0: not accepted.
+    struct Case
+    {
+        quint32 header;
+        int rest; // bytes of the successor header present
+        bool accepted;
+    };
+    constexpr quint32 kWithCrc = kMp3 & ~0x00010000u;
+    const Case cases[] = {
+        {kMp3, 0, true},      {kMp3, 1, true},     {kMp3, 2, true},     {kMp3, 3, true},
+        {kWithCrc, 0, false}, {kWithCrc, 1, true}, {kWithCrc, 2, true}, {kWithCrc, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.header << " rest " << c.rest);
+        const QByteArray bytes = frame(c.header, kMp3Length) + be32(kMp3).left(c.rest);
+        prompts.clear();
+        TMPEGAudio mpeg;
+        load(mpeg, write("cut.mp3", bytes));
+        EXPECT_EQ(mpeg.AttemptResult(), -1);
+        EXPECT_EQ(prompts.count(), 1);
+        EXPECT_EQ(mpeg.IsValid(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(mpeg.Header(), "BAD");
+            EXPECT_EQ(mpeg.FirstFramePos(), 0);
+        } else {
+            EXPECT_EQ(mpeg.FirstFramePos(), bytes.size() + 1);
+        }
+        EXPECT_EQ(mpeg.Title(), "[notag]");
+    }
 }
 
 TEST_F(MPEGAudioTest, ConstantBitRateDurationCountsAudioBytes)
@@ -699,13 +721,143 @@ TEST_F(MPEGAudioTest, NoTagNamesTheTitleAfterTheFile)
 
 TEST_F(MPEGAudioTest, GenreTable)
 {
-    EXPECT_EQ(Genres::names().size(), Genres::Count);
-    const std::pair<int, const char *> cases[] = {
-        {0, "Blues"},        {12, "Other"},    {92, "Progessive Rock"}, {123, "A capella"},
-        {125, "Dance Hall"}, {126, "Unknown"}, {255, "Unknown"},        {-1, "Unknown"},
+    // The whole table, typos and all: a name lost, moved or "corrected" shows here.
+    const char *const table[] = {
+        "Blues",
+        "Classic Rock",
+        "Country",
+        "Dance",
+        "Disco",
+        "Funk",
+        "Grunge",
+        "Hip-Hop",
+        "Jazz",
+        "Metal",
+        "New Age",
+        "Oldies",
+        "Other",
+        "Pop",
+        "R&B",
+        "Rap",
+        "Reggae",
+        "Rock",
+        "Techno",
+        "Industrial",
+        "Alternative",
+        "Ska",
+        "Death Metal",
+        "Pranks",
+        "Soundtrack",
+        "Euro-Techno",
+        "Ambient",
+        "Trip-Hop",
+        "Vocal",
+        "Jazz+Funk",
+        "Fusion",
+        "Trance",
+        "Classical",
+        "Instrumental",
+        "Acid",
+        "House",
+        "Game",
+        "Sound Clip",
+        "Gospel",
+        "Noise",
+        "AlternRock",
+        "Bass",
+        "Soul",
+        "Punk",
+        "Space",
+        "Meditative",
+        "Instrumental Pop",
+        "Instrumental Rock",
+        "Ethnic",
+        "Gothic",
+        "Darkwave",
+        "Techno-Industrial",
+        "Electronic",
+        "Pop-Folk",
+        "Eurodance",
+        "Dream",
+        "Southern Rock",
+        "Comedy",
+        "Cult",
+        "Gangsta",
+        "Top 40",
+        "Christian Rap",
+        "Pop/Funk",
+        "Jungle",
+        "Native American",
+        "Cabaret",
+        "New Wave",
+        "Psychadelic",
+        "Rave",
+        "Showtunes",
+        "Trailer",
+        "Lo-Fi",
+        "Tribal",
+        "Acid Punk",
+        "Acid Jazz",
+        "Polka",
+        "Retro",
+        "Musical",
+        "Rock & Roll",
+        "Hard Rock",
+        "Folk",
+        "Folk-Rock",
+        "National Folk",
+        "Swing",
+        "Fast Fusion",
+        "Bebob",
+        "Latin",
+        "Revival",
+        "Celtic",
+        "Bluegrass",
+        "Avantgarde",
+        "Gothic Rock",
+        "Progessive Rock",
+        "Psychedelic Rock",
+        "Symphonic Rock",
+        "Slow Rock",
+        "Big Band",
+        "Chorus",
+        "Easy Listening",
+        "Acoustic",
+        "Humour",
+        "Speech",
+        "Chanson",
+        "Opera",
+        "Chamber Music",
+        "Sonata",
+        "Symphony",
+        "Booty Bass",
+        "Primus",
+        "Porn Groove",
+        "Satire",
+        "Slow Jam",
+        "Club",
+        "Tango",
+        "Samba",
+        "Folklore",
+        "Ballad",
+        "Power Ballad",
+        "Rhythmic Soul",
+        "Freestyle",
+        "Duet",
+        "Punk Rock",
+        "Drum Solo",
+        "A capella",
+        "Euro-House",
+        "Dance Hall",
     };
-    for (const auto &[genre, name] : cases)
-        EXPECT_EQ(Genres::name(genre), name) << genre;
+    ASSERT_EQ(Genres::names().size(), std::size(table));
+    ASSERT_EQ(Genres::Count, int(std::size(table)));
+    for (int genre = 0; genre < int(std::size(table)); ++genre) {
+        EXPECT_EQ(Genres::name(genre), table[genre]) << genre;
+        EXPECT_EQ(Genres::names().at(genre), table[genre]) << genre;
+    }
+    for (const int genre : {126, 255, -1})
+        EXPECT_EQ(Genres::name(genre), "Unknown") << genre;
     TMPEGAudio mpeg;
     mpeg.SetGenre(125);
     EXPECT_EQ(mpeg.GenreText(), "Dance Hall");
@@ -790,8 +942,7 @@ TEST_F(MPEGAudioTest, TagOperationsOnMissingFiles)
 
 TEST_F(MPEGAudioTest, TagOperationsOnReadOnlyFiles)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root opens read-only files for writing";
+    RUN_AS_UNPRIVILEGED_USER();
     const QByteArray before = frames(3) + tag("T");
     const QString path = write("x.mp3", before);
     TMPEGAudio mpeg;
@@ -972,9 +1123,12 @@ TEST_F(MPEGAudioTest, WorkerThreadsReadWithTheirOwnersCodePage)
     AnalyserTagReader sharedReader(shared);
     SongLists lists;
     lists.setTagReader(&sharedReader);
-    TagPrefetcher prefetch(lists, qsizetype(files.size()),
-                           [&files](qsizetype i) { return files[std::size_t(i)]; });
+    TagPrefetcher prefetch(lists, qsizetype(files.size()), [](const QString &f) { return f; });
+    ASSERT_TRUE(prefetch.active());
+    std::size_t pushed = 0;
     for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
+        while (pushed < files.size() && prefetch.wantsMore())
+            prefetch.push(files[pushed++]);
         prefetch.setCurrent(i);
         const std::optional<SongTag> t = prefetch.readTag(files[std::size_t(i)]);
         ASSERT_TRUE(t) << i;

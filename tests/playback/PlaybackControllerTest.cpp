@@ -1,4 +1,5 @@
 #include "PlaybackRig.h"
+#include "player/PeakSource.h"
 
 #include <QSignalSpy>
 
@@ -751,6 +752,51 @@ TEST(PlaybackMeter, WithNeitherSourceTheMeterSaysNoWaveDevicesAndStaysClosed)
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", saved);
+}
+
+// Peaks handed over one read at a time.
+class ScriptedPeaks : public PeakSource
+{
+public:
+    std::optional<Peaks> read() override { return next; }
+    std::optional<Peaks> next = Peaks{};
+};
+
+TEST(PlaybackMeter, TheScaleRisesWithTheLevelsAndOnlyResetLowersIt)
+{
+    ScriptedPeaks peaks;
+    PlaybackRig r;
+    r.controller->vumeter().setPeakSource(&peaks);
+    r.controller->peakPanelRestored();
+    ASSERT_EQ(r.controller->vumeter().source(), TVumeter::Source::Given);
+    const struct
+    {
+        int left, right; // peaks
+        LevelBarState expectedLeft, expectedRight;
+    } steps[] = {
+        {1800, 900, {10, 10}, {5, 5}},
+        {3600, 360, {20, 20}, {2, 5}},   // left raises its scale, right keeps its own
+        {180, 1800, {1, 20}, {10, 10}},  // a lower level keeps the scale
+        {32767, 0, {182, 182}, {0, 10}}, // full scale
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.left);
+        peaks.next = PeakSource::Peaks{s.left, s.right, 2};
+        r.controller->peakTimerTick();
+        EXPECT_EQ(r.state().peakLeft, s.expectedLeft);
+        EXPECT_EQ(r.state().peakRight, s.expectedRight);
+    }
+    r.controller->resetPeaks();
+    EXPECT_EQ(r.state().peakLeft, LevelBarState{});
+    EXPECT_EQ(r.state().peakRight, LevelBarState{});
+    peaks.next = PeakSource::Peaks{900, 900, 2};
+    r.controller->peakTimerTick();
+    EXPECT_EQ(r.state().peakLeft, (LevelBarState{5, 5}));
+    // A source that cannot answer empties the bars.
+    peaks.next.reset();
+    r.controller->peakTimerTick();
+    EXPECT_EQ(r.state().peakLeft, LevelBarState{});
+    r.controller->peakPanelCollapsed();
 }
 
 TEST(PlaybackMeter, LevelIsTheAbsolutePeakDividedBy180)

@@ -2,7 +2,9 @@
 #include "Pcm.h"
 #include "player/MPEGPlayer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -124,6 +126,46 @@ TEST_F(MPEGPlayerRealTest, AStreamReadThroughTheEventsGivesTheFileSamples)
     player.Close();
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(readWav(dir.filePath("out.wav")).samples == ref.samples);
+}
+
+} // namespace
+
+namespace {
+
+// An installed program finds the library in the library folder installed beside it. The
+// Install test runs this against a real DESTDIR install (VPLINQ_INSTALLED_PROGRAM_DIR); on its
+// own it builds the same layout from the built library.
+TEST(MPEGPlayerInstalled, TheProgramFolderOfAnInstallFindsTheLibraryAndPlays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString programDir = qEnvironmentVariable("VPLINQ_INSTALLED_PROGRAM_DIR");
+    if (programDir.isEmpty()) {
+        programDir = dir.filePath("prefix/bin");
+        const QString libDir =
+            QDir::cleanPath(programDir + QStringLiteral("/" VPLINQ_INSTALLED_DECODER_DIR));
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        ASSERT_TRUE(QDir().mkpath(libDir));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VPLINQ_BIN_DIR "/libmpegdll.so"),
+                                libDir + QStringLiteral("/libmpegdll.so")));
+    }
+    ASSERT_FALSE(QFileInfo::exists(programDir + QStringLiteral("/libmpegdll.so")));
+    TMPEGPlayer player;
+    player.SetPathToDLL(programDir);
+    player.SetUseTimer(true);
+    player.SetTimerFreq(20);
+    player.LoadDecoder();
+    ASSERT_TRUE(player.IsLoaded());
+    int ends = 0;
+    player.OnPlayEnd = [&ends](TMPEGPlayer *) { ++ends; };
+    player.SetOutFilename(dir.filePath("out.wav"));
+    player.SetOutputDevice(TOutputDevice::pcmfile);
+    player.SetStreamName(kTone);
+    player.Open();
+    player.Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 10000));
+    EXPECT_TRUE(readWav(dir.filePath("out.wav")).samples == decodeDirectly(kTone).samples);
+    player.Close();
 }
 
 } // namespace

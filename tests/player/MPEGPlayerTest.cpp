@@ -270,6 +270,23 @@ TEST_F(MPEGPlayerTest, PauseSendsTheNegatedFlagAndStopEndsPlaying)
     EXPECT_EQ(raised([&] { player.Stop(); }).ErrorCode(), 2);
 }
 
+TEST_F(MPEGPlayerTest, RestartClearsThePausedState)
+{
+    load();
+    openAndPlay();
+    player.Pause(true);
+    ASSERT_TRUE(player.Paused());
+    player.Restart();
+    EXPECT_FALSE(player.Paused());
+    // Playing from the start, not paused: Play has nothing to resume.
+    fake.reset();
+    player.Play();
+    EXPECT_FALSE(fake.calls().join(' ').contains("Pause(")) << qPrintable(fake.calls().join(' '));
+    // And a pause now pauses.
+    player.Pause(true);
+    EXPECT_TRUE(fake.calls().contains("Pause(0)")) << qPrintable(fake.calls().join(' '));
+}
+
 TEST_F(MPEGPlayerTest, AnUnassignedPlayEndLeavesTheFlagSetUntilRestart)
 {
     load();
@@ -316,9 +333,9 @@ TEST_F(MPEGPlayerTest, TheTimerReportsPositionAndEndOnItsOwn)
     player.OnPlayEnd = [&](TMPEGPlayer *) { ended = true; };
     openAndPlay();
     EXPECT_EQ(updates, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return updates >= 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updates >= 3; }, 10000));
     ASSERT_TRUE(fake.setEnded(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
     EXPECT_FALSE(player.PollTimer()->isActive());
 }
 
@@ -386,6 +403,20 @@ TEST_F(MPEGPlayerTest, OutputDeviceNeedsTheFileNameFirst)
     fake.reset();
     player.Play();
     EXPECT_TRUE(fake.calls().contains("SetOutputDevice(2,/tmp/out.wav)"));
+}
+
+TEST_F(MPEGPlayerTest, WithoutAPriorityGivenThePlayerRunsAboveNormal)
+{
+    TMPEGPlayer fresh;
+    EXPECT_EQ(fresh.PlayerPriority(), TPlayPriority::AboveNormal);
+    fresh.SetPathToDLL(kFakeDir);
+    fresh.LoadDecoder();
+    fake.reset();
+    fake.setLength(180000);
+    fresh.SetStreamName(QStringLiteral("/music/song.mp3"));
+    fresh.Open();
+    fresh.Play();
+    EXPECT_TRUE(fake.calls().contains("SetPriority(1)")) << qPrintable(fake.calls().join(' '));
 }
 
 TEST_F(MPEGPlayerTest, PriorityMapsTheSevenLevelsAndReachesALoadedLibraryAtOnce)

@@ -1,12 +1,12 @@
 #include "songs/DirectoryWalker.h"
+#include "Unprivileged.h"
 
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
 
-#include <QElapsedTimer>
-
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -65,12 +65,9 @@ TEST_F(DirectoryWalkerTest, MaskRules)
             DirectoryWalker::maskMatches(QString::fromUtf8(c.mask), QString::fromUtf8(c.name)),
             c.match)
             << c.mask << " / " << c.name;
-    // Stars never backtrack exponentially.
-    QElapsedTimer timer;
-    timer.start();
+    // Stars never backtrack exponentially (that would not end within the test's time limit).
     EXPECT_FALSE(DirectoryWalker::maskMatches(QString(200, QLatin1Char('*')) + "b",
                                               QString(5000, QLatin1Char('a'))));
-    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST_F(DirectoryWalkerTest, OwnFilesFirstThenSubfoldersDepthFirst)
@@ -102,8 +99,9 @@ TEST_F(DirectoryWalkerTest, NameOrderAndHiddenEntries)
                                        "f/a10.mp3", "f/b.mp3", "f/Sub/s.mp3", "f/sub1/t.mp3"}));
 }
 
-TEST_F(DirectoryWalkerTest, LoopsFifosSocketsAndUnreadableFoldersFinishQuickly)
+TEST_F(DirectoryWalkerTest, LoopsFifosSocketsAndUnreadableFoldersFinish)
 {
+    RUN_AS_UNPRIVILEGED_USER();
     tree.file("t/a.mp3");
     tree.file("t/sub/b.mp3");
     ASSERT_TRUE(QFile::link(tree.path("t"), tree.path("t/sub/loop")));        // back to the top
@@ -121,21 +119,16 @@ TEST_F(DirectoryWalkerTest, LoopsFifosSocketsAndUnreadableFoldersFinishQuickly)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
     tree.file("t/locked/c.mp3");
     ASSERT_TRUE(QFile::setPermissions(tree.path("t/locked"), QFileDevice::Permissions()));
-    const bool lockedListable = !QDir(tree.path("t/locked")).entryList(QDir::Files).isEmpty();
+    ASSERT_TRUE(QDir(tree.path("t/locked")).entryList(QDir::Files).isEmpty());
 
-    QElapsedTimer timer;
-    timer.start();
+    // Opening the FIFO or walking the loop would never end (the test's time limit tells).
     walker.AddDirectory(tree.path("t"), "*.*", false, true);
-    EXPECT_LT(timer.elapsed(), 5000);
     ::close(sock);
     QFile::setPermissions(tree.path("t/locked"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // "again" is the same folder as "sub": entered once, under the first name in order.
-    QStringList expected{"t/a.mp3", "t/link.mp3", "t/again/b.mp3"};
-    if (lockedListable) // root reads every folder
-        expected << "t/locked/c.mp3";
-    EXPECT_EQ(relative(), expected);
+    EXPECT_EQ(relative(), (QStringList{"t/a.mp3", "t/link.mp3", "t/again/b.mp3"}));
 }
 
 TEST_F(DirectoryWalkerTest, TagsAndPumping)
@@ -166,6 +159,47 @@ TEST_F(DirectoryWalkerTest, StopsWhenTheProgramEnds)
     EXPECT_EQ(lists.available().count(), 2);
 }
 
+TEST_F(DirectoryWalkerTest, NamesThatAreNotUtf8AreLeftOutWithOneMessage)
+{
+    tree.file("bad/ok.mp3");
+    tree.file("bad/sub/x.mp3");
+    const QByteArray folder = QFile::encodeName(tree.path("bad/"));
+    for (const QByteArray &name : {QByteArray("Caf\xE9.mp3"), QByteArray("\xFF\xFE.mp3"),
+                                   QByteArray("Caf\xE9.txt")}) // the mask leaves this one out
+        ASSERT_EQ(::close(::open((folder + name).constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    ASSERT_EQ(::mkdir((folder + "sub\xE9").constData(), 0755), 0);
+    ScriptedPrompts prompts;
+    prompts.answer(Prompts::Ok);
+    walker.setPrompts(&prompts);
+    EXPECT_EQ(walker.AddDirectory(tree.path("bad"), "*.mp3", false, true), 2);
+    EXPECT_EQ(relative(), (QStringList{"bad/ok.mp3", "bad/sub/x.mp3"}));
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().icon, Prompts::Icon::Warning);
+    EXPECT_EQ(prompts.last().text,
+              QStringLiteral("3 file or folder names are not valid UTF-8 and were left out, for "
+                             "example:\n") +
+                  tree.path("bad/Caf\uFFFD.mp3"));
+
+    // Names that are all valid say nothing.
+    lists.available().clear();
+    EXPECT_EQ(walker.AddDirectory(tree.path("bad/sub"), "*.mp3", false, true), 1);
+    EXPECT_EQ(prompts.count(), 1);
+}
+
+TEST_F(DirectoryWalkerTest, EventsRunWhileAFolderIsListed)
+{
+    for (int i = 0; i < 50; ++i)
+        tree.file(QStringLiteral("many/%1.mp3").arg(i));
+    walker.setEventPump(&pump);
+    int entriesAtFirstRound = -1;
+    pump.onPump = [&](int call) {
+        if (call == 1)
+            entriesAtFirstRound = int(lists.available().count());
+    };
+    EXPECT_EQ(walker.AddDirectory(tree.path("many"), "*.mp3", false, false), 50);
+    EXPECT_EQ(entriesAtFirstRound, 0);
+}
+
 TEST_F(DirectoryWalkerTest, MissingFolderAddsNothing)
 {
     EXPECT_EQ(walker.AddDirectory(tree.path("nope"), "*.*", false, true), 0);
@@ -183,17 +217,18 @@ TEST_F(DirectoryWalkerTest, TagsReadAheadInBigFolders)
     AnalyserTags tags(&prompts);
     lists.setTagReader(&tags);
     QStringList expected, questions;
-    for (int i = 0; i < 60; ++i) {
-        const QString name = QStringLiteral("big/%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+    // More files than the read-ahead window holds.
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QStringLiteral("big/%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
         if (i % 3 == 0) {
             tree.song(name);
             expected << kTaggedName;
         } else if (i % 3 == 1) {
             tree.song(name, "cbr128-stereo-44k.mp3");
-            expected << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            expected << QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
         } else {
             questions << QStringLiteral("Error openning file: ") + tree.file(name, "junk junk");
-            expected << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            expected << QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
         }
     }
     walker.AddDirectory(tree.path("big"), "*.mp3", true, false);

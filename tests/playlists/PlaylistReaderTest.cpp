@@ -1,4 +1,5 @@
 #include "songs/PlaylistReader.h"
+#include "Unprivileged.h"
 #include "songs/TagPrefetcher.h"
 
 #include "PlaylistFixtures.h"
@@ -141,6 +142,7 @@ TEST_F(PlaylistReaderTest, PlsEntries)
                            "Title3=Missing\r\n"
                            "File4==t.mp3\r\n"     // one extra "=" is dropped
                            "Title4== Tagged \r\n" // tags are never read for PLS
+                           "Title9=Orphan\r\n"    // no File line of its own: nothing
                            "File5=b.mp3\r\n"      // no Title line: nothing
                            "Version=2\r\n";
     ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("lists/l.pls"), pls), false),
@@ -193,6 +195,32 @@ TEST_F(PlaylistReaderTest, WindowsPlaylistsLoad)
     EXPECT_EQ(songNames(lists.available()), (QStringList{"\u20AC Caf\u00e9"}));
 }
 
+TEST_F(PlaylistReaderTest, EncodingIsDecidedPerLineAndUtf16ByItsMark)
+{
+    // One Latin-1 line among UTF-8 ones costs no UTF-8 name.
+    const QString cafe = tree.song(QString::fromUtf8("Café.mp3"), "cbr128-stereo-44k.mp3");
+    const QString euro = tree.song(QString::fromUtf8("€ß.mp3"), "cbr128-stereo-44k.mp3");
+    ASSERT_EQ(
+        read("#EXTM3U\n#EXTINF:1,Caf\xE9 in Latin-1\nCaf\xC3\xA9.mp3\n\xE2\x82\xAC\xC3\x9F.mp3\n"),
+        PlaylistReader::Result::Done);
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{cafe, euro}));
+    EXPECT_EQ(songNames(lists.available()),
+              (QStringList{QString::fromUtf8("Café in Latin-1"), QString::fromUtf8("€ß")}));
+
+    const QString text = QString::fromUtf8("#EXTM3U\r\n#EXTINF:1,Ünï\r\nCafé.mp3\r\n");
+    for (const auto order : {QSysInfo::LittleEndian, QSysInfo::BigEndian}) {
+        QByteArray utf16 = order == QSysInfo::LittleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            utf16 += order == QSysInfo::LittleEndian ? lo : hi;
+            utf16 += order == QSysInfo::LittleEndian ? hi : lo;
+        }
+        ASSERT_EQ(read(utf16, true, QStringLiteral("u16.m3u")), PlaylistReader::Result::Done);
+        EXPECT_EQ(fileNames(lists.available()), QStringList{cafe});
+        EXPECT_EQ(songNames(lists.available()), QStringList{QString::fromUtf8("Ünï")});
+    }
+}
+
 TEST_F(PlaylistReaderTest, MixedLineEnds)
 {
     tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
@@ -236,18 +264,15 @@ TEST_F(PlaylistReaderTest, ClearFirstReplacesOtherwiseAppends)
 
 TEST_F(PlaylistReaderTest, MissingAndUnopenablePlaylistsChangeNothing)
 {
+    RUN_AS_UNPRIVILEGED_USER();
     lists.available().append(QStringLiteral("old"), QStringLiteral("/old.mp3"));
     lastPlaylist = QStringLiteral("/earlier.m3u");
     EXPECT_EQ(reader.ReadPlaylist(tree.path("none.m3u"), true), PlaylistReader::Result::NotFound);
     EXPECT_EQ(prompts.count(), 0);
 
-    // Even root cannot open a write-only sysctl; others cannot open a file of mode 000.
-    QString locked = tree.file(QStringLiteral("locked.m3u"), "x\n");
+    const QString locked = tree.file(QStringLiteral("locked.m3u"), "x\n");
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    if (QFile(locked).open(QIODevice::ReadOnly))
-        locked = QStringLiteral("/proc/sys/vm/drop_caches");
-    if (!QFileInfo(locked).isFile() || QFile(locked).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "no unopenable regular file here";
+    ASSERT_FALSE(QFile(locked).open(QIODevice::ReadOnly));
     prompts.answer(Prompts::Ok);
     EXPECT_EQ(reader.ReadPlaylist(locked, true), PlaylistReader::Result::OpenFailed);
     ASSERT_EQ(prompts.count(), 1);
@@ -365,10 +390,14 @@ TEST_F(PlaylistReaderTest, TagsReadAheadGiveTheSameNamesAndQuestionsInOrder)
 {
     // Long enough for worker threads: tagged, untagged and unreadable songs mixed, a title line
     // now and then, a file that vanishes, and the same file twice.
-    ASSERT_GT(TagPrefetcher::workersFor(200), 0);
+    // More songs than the read-ahead window, with blank and comment lines between them.
+    constexpr int songs = int(TagPrefetcher::window()) * 5 / 2;
+    ASSERT_GT(TagPrefetcher::workersFor(songs), 0);
     QByteArray list = "#EXTM3U\n";
     QStringList expectedNames, expectedQuestions;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < songs; ++i) {
+        if (i % 7 == 0)
+            list += "\n\n# a comment\n" + QByteArray(i % 300, '\n');
         QString file;
         switch (i % 4) {
         case 0:

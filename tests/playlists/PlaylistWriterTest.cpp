@@ -3,11 +3,17 @@
 
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
+#include "Unprivileged.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -198,6 +204,17 @@ TEST_F(PlaylistWriterTest, HtmlOptionsAndEscaping)
     EXPECT_EQ(lines.at(17), "      <font color=\"Black\">");
     EXPECT_EQ(lines.at(18), "        &lt;img src=x onerror=&quot;steal()&quot;&gt;");
 
+    // Outside ASCII as numeric references: the exact names, shown right by any viewer.
+    html.title = QString::fromUtf8("Café");
+    const QString name = QString::fromUtf8("Ünï € \U0001D11E");
+    const QStringList refs = writeLines(Format::HTML, {entry(name, "b.mp3")}, "r.html");
+    EXPECT_EQ(refs.at(3), "<title>Caf&#233;</title>");
+    EXPECT_EQ(refs.at(18), "        &#220;n&#239; &#8364; &#119070;");
+    for (const QString &line : refs)
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](QChar c) {
+            return c.unicode() < 0x80;
+        })) << qPrintable(line);
+
     html.showCaption = false;
     const QStringList noCaption = writeLines(Format::HTML, {}, "p.html");
     EXPECT_EQ(noCaption.at(6), "<div align=center>");
@@ -233,7 +250,9 @@ TEST_F(PlaylistWriterTest, FailuresKeepThePreviousFile)
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, PlaylistWriter::Result::WriteFailed);
-    EXPECT_FALSE(writer.errorString().isEmpty());
+    // The real reason, not "Unknown error": the write short at the limit is carried on, and the
+    // next one says why it failed.
+    EXPECT_EQ(writer.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "previous content\r\n");
@@ -242,6 +261,62 @@ TEST_F(PlaylistWriterTest, FailuresKeepThePreviousFile)
     EXPECT_EQ(writer.write(tree.path("no/such/folder/x.pls"), many),
               PlaylistWriter::Result::OpenFailed);
     EXPECT_FALSE(QFileInfo::exists(tree.path("no")));
+}
+
+TEST_F(PlaylistWriterTest, DevicesFifosAndFoldersAreNeverReplaced)
+{
+    const std::vector<SongEntry> one{entry("A", "a.mp3")};
+    const QString fifo = tree.path("pipe.m3u");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = tree.path("link-to-pipe.m3u");
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString linkToNull = tree.path("null.m3u");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), linkToNull));
+    for (const QString &target :
+         {fifo, linkToFifo, linkToNull, QStringLiteral("/dev/null"), tree.dir("folder.m3u")}) {
+        SCOPED_TRACE(qPrintable(target));
+        PlaylistWriter writer(Format::M3U);
+        EXPECT_EQ(writer.write(target, one), PlaylistWriter::Result::NotRegularFile);
+    }
+    EXPECT_EQ(QFileInfo(fifo).symLinkTarget(), QString());
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(linkToFifo).symLinkTarget(), fifo);
+    EXPECT_EQ(QFileInfo(linkToNull).symLinkTarget(), QStringLiteral("/dev/null"));
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    // A link to a regular file is written through, and stays a link.
+    const QString real = tree.file("real.m3u", "old");
+    const QString linkToReal = tree.path("link-to-real.m3u");
+    ASSERT_TRUE(QFile::link(real, linkToReal));
+    PlaylistWriter writer(Format::M3U);
+    EXPECT_EQ(writer.write(linkToReal, one), PlaylistWriter::Result::Written);
+    EXPECT_EQ(QFileInfo(linkToReal).symLinkTarget(), real);
+    QFile f(real);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("#EXTM3U\r\n"));
+}
+
+TEST_F(PlaylistWriterTest, AFolderWithoutRoomForATemporaryFileIsWrittenInPlace)
+{
+    RUN_AS_UNPRIVILEGED_USER();
+    const std::vector<SongEntry> one{entry("A", "a.mp3")};
+    const QString existing = tree.file("locked/list.m3u", "old");
+    ASSERT_TRUE(
+        QFile::setPermissions(tree.path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    PlaylistWriter writer(Format::M3U);
+    EXPECT_EQ(writer.write(existing, one), PlaylistWriter::Result::Written);
+    EXPECT_EQ(writer.write(tree.path("locked/new.m3u"), one), PlaylistWriter::Result::OpenFailed);
+    QFile::setPermissions(tree.path("locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "#EXTM3U\r\n#EXTINF:0,A\r\n" + one.front().fileName.toUtf8() + "\r\n");
+    EXPECT_FALSE(QFileInfo::exists(tree.path("locked/new.m3u")));
 }
 
 TEST_F(PlaylistWriterTest, ExportsReadBack)

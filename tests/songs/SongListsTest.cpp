@@ -231,6 +231,30 @@ TEST_F(SongListsTest, LongListSortsAsOneStableSortWouldAndKeepsTheTextsExactly)
     }
 }
 
+TEST_F(SongListsTest, SortKeepsEqualNamesInOrderAndPutsLowerCaseFirst)
+{
+    // "A" before "a" in the input, so that a sort ignoring letter case keeps the wrong order;
+    // more than 16 equal names, beyond which an unstable sort stops looking stable.
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files << QStringLiteral("/%1/x.mp3").arg(i, 2, 10, QLatin1Char('0'));
+    files.insert(7, QStringLiteral("/A/A.mp3"));
+    files.insert(20, QStringLiteral("/a/a.mp3"));
+    std::reverse(files.begin() + 25, files.end()); // equal names whose files are not in order
+    for (const QString &f : files)
+        lists.available().append(f.section('/', -1).section('.', 0, 0), f);
+    QStringList expected{QStringLiteral("/a/a.mp3"), QStringLiteral("/A/A.mp3")};
+    for (const QString &f : files) {
+        if (f.endsWith(QLatin1String("/x.mp3")))
+            expected << f;
+    }
+    lists.sortAvailable(SongListModel::SongNameColumn);
+    QStringList byName;
+    for (const SongEntry &e : lists.available().entries())
+        byName << e.fileName;
+    EXPECT_EQ(byName, expected);
+}
+
 TEST_F(SongListsTest, ReorderingTheAvailableListMovesTheSelectionAsABlock)
 {
     struct Case

@@ -78,7 +78,8 @@ TEST_F(TrayStateX11Test, TrayStateHasNoTaskbarEntryAndMinimizeHidesTheWindow)
     ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
     write(programDir() + "VPlinq.ini", "[Main]\r\nstate=2\r\n");
     auto form = makeForm();
-    EXPECT_TRUE(TaskbarEntry::isSkipped(form.get()));
+    // The window manager settles the property in its own time on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TaskbarEntry::isSkipped(form.get()); }));
 
     iconifyThroughWindowManager(form.get());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
@@ -87,7 +88,7 @@ TEST_F(TrayStateX11Test, TrayStateHasNoTaskbarEntryAndMinimizeHidesTheWindow)
     // Shown again (as the tray icon does): the request is made again before the window maps.
     form->showNormal();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    EXPECT_TRUE(TaskbarEntry::isSkipped(form.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TaskbarEntry::isSkipped(form.get()); }));
 }
 
 TEST_F(TrayStateX11Test, WhenTheTrayHostGoesMinimizeIsNormal)
