@@ -3,7 +3,6 @@
 #include "base/EventPump.h"
 #include "base/FileNames.h"
 #include "base/Prompts.h"
-#include "base/Windows1252.h"
 #include "mpeg/FolderListing.h"
 #include "mpeg/Genres.h"
 
@@ -96,14 +95,28 @@ QString cutText(const QString &text, int capacity)
 }
 
 // A tag text field: cut at the first zero byte, then trailing blanks and zero bytes dropped.
-QString tagText(const uchar *bytes, int length)
+QByteArrayView tagBytes(const uchar *bytes, int length)
 {
     int end = 0;
     while (end < length && bytes[end] != 0)
         ++end;
     while (end > 0 && bytes[end - 1] == ' ')
         --end;
-    return Windows1252::decode(QByteArrayView(reinterpret_cast<const char *>(bytes), end));
+    return QByteArrayView(reinterpret_cast<const char *>(bytes), end);
+}
+
+QString tagText(const uchar *bytes, int length, const CodePage &page)
+{
+    return page.decode(tagBytes(bytes, length));
+}
+
+// The text fields' bytes, one blank between two, for choosing a code page.
+QByteArray tagTextBytes(const uchar *tag)
+{
+    QByteArray all;
+    for (const auto &[offset, length] : {std::pair{3, 30}, {33, 30}, {63, 30}, {93, 4}, {97, 30}})
+        all.append(tagBytes(tag + offset, length)).append(' ');
+    return all;
 }
 
 quint32 bigEndian32(const uchar *p)
@@ -396,6 +409,7 @@ void TMPEGAudio::ResetFields()
     FFileName.clear();
     FFileDate = 0;
     FVolumeLabel.clear();
+    FTagCodePage = FCodePage.pageFor({});
 }
 
 void TMPEGAudio::ResetKeepingFile()
@@ -703,12 +717,14 @@ void TMPEGAudio::ReadTag(Reader &reader)
         FTitle = cutText(FFileName.mid(FFileName.lastIndexOf(QLatin1Char('/')) + 1), TextCapacity);
         return;
     }
-    FHeader = tagText(tag, 3);
-    FTitle = tagText(tag + 3, 30);
-    FArtist = tagText(tag + 33, 30);
-    FAlbum = tagText(tag + 63, 30);
-    FYear = Windows1252::decode(QByteArrayView(reinterpret_cast<const char *>(tag + 93), 4));
-    FComment = tagText(tag + 97, 30);
+    const CodePage page = FCodePage.isDetect() ? FCodePage.pageFor(tagTextBytes(tag)) : FCodePage;
+    FTagCodePage = page;
+    FHeader = tagText(tag, 3, page);
+    FTitle = tagText(tag + 3, 30, page);
+    FArtist = tagText(tag + 33, 30, page);
+    FAlbum = tagText(tag + 63, 30, page);
+    FYear = page.decode(QByteArrayView(reinterpret_cast<const char *>(tag + 93), 4));
+    FComment = tagText(tag + 97, 30, page);
     FTrack = tag[126];
     FGenre = tag[127];
 }
@@ -856,8 +872,8 @@ qint32 TMPEGAudio::WriteTag()
     if (FLoading)
         return -1;
     char tag[TagSize] = {};
-    const auto put = [&tag](int offset, const QString &text, int capacity) {
-        const QByteArray bytes = Windows1252::encode(text).left(capacity);
+    const auto put = [&tag, this](int offset, const QString &text, int capacity) {
+        const QByteArray bytes = FTagCodePage.encode(text).left(capacity);
         std::memcpy(tag + offset, bytes.constData(), size_t(bytes.size()));
     };
     std::memcpy(tag, "TAG", 3);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/CodePage.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -26,9 +28,11 @@ class Prompts;
 //   SampleRate in Hz; BitRate in kbit/s, -1 for a variable-bit-rate file. FileDate is the file's
 //   modification time in milliseconds since 1970-01-01 UTC, never 0 for a file that was read
 //   (0 = no time read).
-// - Tag texts are ID3v1 fields: Windows-1252 bytes, decoded for display. Capacities count bytes;
-//   the code page has one byte per character, so a setter cuts its text to that many characters
-//   and WriteTag writes a character the code page cannot hold as "?".
+// - Tag texts are ID3v1 fields: bytes of the analyser's code page (Windows-1252 unless set),
+//   decoded for display. Capacities count bytes; the code page has one byte per character, so a
+//   setter cuts its text to that many characters and WriteTag writes a character the code page
+//   cannot hold as "?". With "detect" each tag is read with the page its bytes suggest
+//   (TagCodePage), and WriteTag writes back with that page.
 // - LoadData's result: 0 = success (also for a file of 5 bytes or less, which is not valid),
 //   a positive errno when the file cannot be opened, -1 for any other failure (no such regular
 //   file, no pair of valid frame headers, a read past the end of the file, a "Xing" header
@@ -73,6 +77,12 @@ public:
     void SetEventPump(EventPump *pump) { FPump = pump; }
     // Replaces the question through Prompts (OnReadError); an empty handler restores it.
     void SetOnReadError(ReadErrorHandler handler) { FOnReadError = std::move(handler); }
+    // For the tags loaded from now on.
+    void SetCodePage(const CodePage &page) { FCodePage = page; }
+    CodePage GetCodePage() const { return FCodePage; }
+    // The page the fields are read in and WriteTag writes with: the set page, or with "detect"
+    // the one chosen for the loaded tag (Windows-1252 while there is none).
+    CodePage TagCodePage() const { return FTagCodePage; }
 
     // Stores the name and loads the file at once; the load's result is kept in LastResult().
     void SetFileName(const QString &name);
@@ -180,6 +190,7 @@ private:
     Prompts *FPrompts = nullptr;
     EventPump *FPump = nullptr;
     ReadErrorHandler FOnReadError;
+    CodePage FCodePage;
     QString FUnknownArtist = QStringLiteral("Unknown Artist");
     QString FUnknownTitle = QStringLiteral("Unknown Title");
     qint64 FFirstFramePos = 0;
@@ -212,6 +223,7 @@ private:
     QString FFileName;
     qint64 FFileDate = 0;
     QString FVolumeLabel;
+    CodePage FTagCodePage;
 
     std::unique_ptr<FolderListing> FFolders; // made at the first load
     std::unique_ptr<uchar[]> FReadBuffer;    // the reader's block, kept across loads

@@ -1,7 +1,6 @@
 #include "mpeg/TagEditor.h"
 
 #include "base/Prompts.h"
-#include "base/Windows1252.h"
 #include "mpeg/Genres.h"
 #include "mpeg/MPEGAudio.h"
 
@@ -62,15 +61,15 @@ TagEditor::Names TagEditor::defaultsFromSongName(const QString &songName)
     return {artist.left(TMPEGAudio::TextCapacity), title.left(TMPEGAudio::TextCapacity)};
 }
 
-bool TagEditor::fits(const QString &text, int capacity)
+bool TagEditor::fits(const QString &text, int capacity, const CodePage &page)
 {
-    const auto bytes = Windows1252::encodeExact(text);
+    const auto bytes = page.encodeExact(text);
     return bytes && bytes->size() <= capacity;
 }
 
-bool TagEditor::commentReadsBack(const QString &comment, quint8 track)
+bool TagEditor::commentReadsBack(const QString &comment, quint8 track, const CodePage &page)
 {
-    const auto bytes = Windows1252::encodeExact(comment);
+    const auto bytes = page.encodeExact(comment);
     if (!bytes || bytes->size() > TMPEGAudio::TextCapacity)
         return false;
     // The 30 bytes as the tag holds them, read back by the tag's text rule.
@@ -178,6 +177,7 @@ TagEditor::SaveResult TagEditor::writeTag(const QString &file, const Fields &edi
     const QString comment = trimBlanks(edits.comment);
 
     // Nothing is cut or replaced silently: the setters would cut, the writer would put "?".
+    const CodePage page = m_audio.TagCodePage();
     const struct
     {
         const char *name;
@@ -189,12 +189,12 @@ TagEditor::SaveResult TagEditor::writeTag(const QString &file, const Fields &edi
                  {"Year", year, TMPEGAudio::YearCapacity},
                  {"Comment", comment, TMPEGAudio::TextCapacity}};
     for (const auto &t : texts) {
-        if (!fits(t.text, t.capacity)) {
+        if (!fits(t.text, t.capacity, page)) {
             m_prompts.message(Prompts::Icon::Warning, MessageTitle,
-                              QStringLiteral("%1 holds at most %2 characters of the Windows-1252 "
-                                             "code page.")
+                              QStringLiteral("%1 holds at most %2 characters of the %3 code page.")
                                   .arg(QLatin1String(t.name))
-                                  .arg(t.capacity),
+                                  .arg(t.capacity)
+                                  .arg(page.displayName()),
                               Prompts::Ok, Prompts::Ok);
             return SaveResult::Kept;
         }
@@ -210,7 +210,7 @@ TagEditor::SaveResult TagEditor::writeTag(const QString &file, const Fields &edi
         }
         track = quint8(*number);
     }
-    if (!commentReadsBack(comment, track)) {
+    if (!commentReadsBack(comment, track, page)) {
         m_prompts.message(Prompts::Icon::Warning, MessageTitle,
                           QStringLiteral("The comment's last character shares its byte with the "
                                          "track number: use at most 28 characters, or 29 without "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/CodePage.h"
+
 #include <QList>
 #include <QString>
 
@@ -49,12 +51,12 @@ public:
         bool genreChosen = false; // the user picked a genre (or cleared) since the last fill
     };
 
-    // Whether a text can be written to a tag field as it stands: every character has a
-    // Windows-1252 byte and there are at most capacity of them.
-    static bool fits(const QString &text, int capacity);
+    // Whether a text can be written to a tag field as it stands: every character has a byte in
+    // the tag's code page and there are at most capacity of them.
+    static bool fits(const QString &text, int capacity, const CodePage &page);
     // Whether a comment written beside this track number reads back as the same text: the
     // track shares the comment's last byte.
-    static bool commentReadsBack(const QString &comment, quint8 track);
+    static bool commentReadsBack(const QString &comment, quint8 track, const CodePage &page);
     // The Track box as a number: nothing when the text is not an integer.
     static std::optional<qint64> trackNumber(const QString &text);
     // Blanks (U+0020) cut off both ends.

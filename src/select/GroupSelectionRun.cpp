@@ -190,7 +190,8 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
                 prompts.emplace(*m_prompts, [&select] { select.flush(); });
             const int workers =
                 m_tagWorkers >= 0 ? m_tagWorkers : GroupTagReader::workersFor(std::size_t(n));
-            reader.emplace(std::move(files), prompts ? &*prompts : nullptr, m_pump, workers);
+            reader.emplace(std::move(files), prompts ? &*prompts : nullptr, m_pump, workers,
+                           m_codePage);
         }
 
         // The rules over the names, on a worker thread for long lists (where they take time:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CodePage.h"
 #include "select/GroupSelectOptions.h"
 
 #include <functional>
@@ -27,6 +28,8 @@ public:
     // Worker threads reading files in the ID3 modes; -1 (the default) picks them by the length
     // of the list, 0 reads every file on this thread.
     void setTagWorkers(int workers) { m_tagWorkers = workers; }
+    // The ID3v1 code page the tags are read with.
+    void setCodePage(const CodePage &page) { m_codePage = page; }
 
     void run(const GroupSelectOptions &options);
 
@@ -38,5 +41,6 @@ private:
     Prompts *m_prompts;
     EventPump *m_pump;
     int m_tagWorkers = -1;
+    CodePage m_codePage;
     int m_percent = -1;
 };

@@ -38,8 +38,8 @@ int GroupTagReader::workersFor(std::size_t count)
 }
 
 GroupTagReader::GroupTagReader(std::vector<QString> files, Prompts *prompts, EventPump *pump,
-                               int workers)
-    : m_files(std::move(files)), m_prompts(prompts), m_pump(pump)
+                               int workers, const CodePage &codePage)
+    : m_files(std::move(files)), m_prompts(prompts), m_pump(pump), m_codePage(codePage)
 {
     if (workers <= 0 || m_files.empty())
         return;
@@ -59,6 +59,7 @@ void GroupTagReader::work()
 {
     // No prompts and no pump: a failed load asks nothing here and is read again by the run.
     TMPEGAudio analyser;
+    analyser.SetCodePage(m_codePage);
     while (!m_stop) {
         const std::size_t i = m_next++;
         if (i >= m_files.size())
@@ -81,6 +82,7 @@ TagFields GroupTagReader::readHere(std::size_t i)
 {
     // A new analyser for every file, as the run without workers has.
     TMPEGAudio analyser(m_prompts, m_pump);
+    analyser.SetCodePage(m_codePage);
     analyser.SetFileName(m_files[i]);
     return fieldsOf(analyser);
 }

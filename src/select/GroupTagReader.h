@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CodePage.h"
 #include "select/MaskRules.h"
 
 #include <QString>
@@ -23,8 +24,9 @@ public:
     // files[i] is the file of item i; an empty name marks an item that is not read (an entry
     // already selected). prompts and pump go to the run thread's analyser (either may be null);
     // pump also runs while the run waits for a worker. workers 0 reads everything on the run's
-    // thread.
-    GroupTagReader(std::vector<QString> files, Prompts *prompts, EventPump *pump, int workers);
+    // thread. Every analyser reads with codePage.
+    GroupTagReader(std::vector<QString> files, Prompts *prompts, EventPump *pump, int workers,
+                   const CodePage &codePage = CodePage());
     ~GroupTagReader();
     GroupTagReader(const GroupTagReader &) = delete;
     GroupTagReader &operator=(const GroupTagReader &) = delete;
@@ -48,6 +50,7 @@ private:
     std::vector<QString> m_files;
     Prompts *m_prompts;
     EventPump *m_pump;
+    CodePage m_codePage;
     std::unique_ptr<Item[]> m_items;
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_taken{0}; // items below this are done with

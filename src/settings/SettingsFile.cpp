@@ -136,6 +136,9 @@ const K kKeys[] = {
      &S::keepQueue},
     {"Linux", "shufflebag", T::Boolean, "0",
      "random and Autorandom repeat no song until every one has played", &S::shuffleBag},
+    {"Linux", "id3codepage", T::Text, "1252",
+     "code page of ID3v1 texts: 1252, 1250, 1251, iso-8859-1/2/5/7/9/15, or detect (per tag)",
+     F::CodePageField{}},
 };
 
 const char *const kCollapseKeys[StoredLayout::CollapseCount] = {
@@ -192,6 +195,11 @@ void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
                 const std::optional<qint32> v = ini.readInteger(section, key);
                 s.*f.member =
                     v && *v >= F::MinInterval && *v <= F::MaxInterval ? *v : defaultInteger(k);
+            },
+            [&](F::CodePageField) {
+                const std::optional<QString> text = ini.readString(section, key);
+                s.id3CodePage =
+                    text ? CodePage::fromSetting(*text).value_or(CodePage()) : CodePage();
             },
         },
         k.field);
@@ -267,7 +275,8 @@ ExtraSection SettingsFile::linuxSection(const Settings &s)
             {{QStringLiteral("forwardfiles"), QString::number(s.forwardFiles)},
              {QStringLiteral("relativeplaylists"), flag(s.relativePlaylists)},
              {QStringLiteral("keepqueue"), flag(s.keepQueue)},
-             {QStringLiteral("shufflebag"), flag(s.shuffleBag)}}};
+             {QStringLiteral("shufflebag"), flag(s.shuffleBag)},
+             {QStringLiteral("id3codepage"), s.id3CodePage.setting()}}};
 }
 
 QString SettingsFile::locate(const QString &currentDir, const QString &programDir,

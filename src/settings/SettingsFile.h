@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CodePage.h"
 #include "settings/FontText.h"
 #include "settings/Protection.h"
 
@@ -108,6 +109,7 @@ struct Settings
     bool relativePlaylists = false;
     bool shuffleBag = false;
     bool keepQueue = false;
+    CodePage id3CodePage; // Windows-1252; an unknown value reads as that
 
     bool operator==(const Settings &) const = default;
 };
@@ -207,9 +209,12 @@ public:
     {
         int Settings::*member;
     };
+    struct CodePageField
+    {
+    };
     using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
                                CollapseField, RandomField, LayoutField, ColourField, FontField,
-                               PriorityField, IntervalField>;
+                               PriorityField, IntervalField, CodePageField>;
     static constexpr int MinInterval = 1;
     static constexpr int MaxInterval = 32767;
 

@@ -9,3 +9,8 @@ std::optional<SongTag> AnalyserTagReader::readTag(const QString &fileName)
         return std::nullopt;
     return SongTag{m_analyser.GetArtist(), m_analyser.GetTitle()};
 }
+
+CodePage AnalyserTagReader::codePage() const
+{
+    return m_analyser.GetCodePage();
+}

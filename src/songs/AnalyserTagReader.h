@@ -10,6 +10,7 @@ class AnalyserTagReader : public SongTagReader
 public:
     explicit AnalyserTagReader(TMPEGAudio &analyser) : m_analyser(analyser) {}
     std::optional<SongTag> readTag(const QString &fileName) override;
+    CodePage codePage() const override;
 
 private:
     TMPEGAudio &m_analyser;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CodePage.h"
 #include "settings/Protection.h"
 #include "songs/SongListModel.h"
 
@@ -25,6 +26,8 @@ class SongTagReader
 public:
     virtual ~SongTagReader() = default;
     virtual std::optional<SongTag> readTag(const QString &fileName) = 0;
+    // The ID3v1 code page setting the tags are read with.
+    virtual CodePage codePage() const { return {}; }
 };
 
 // The enabled state the list-change rule gives the player buttons.

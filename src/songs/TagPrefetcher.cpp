@@ -21,6 +21,7 @@ TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resol
     const int workers = m_fallback ? workersFor(expected) : 0;
     if (workers == 0)
         return;
+    m_codePage = m_fallback->codePage(); // read here: the workers must not touch the reader
     m_items = std::make_unique<Item[]>(std::size_t(window()));
     m_lists.setTagReader(this);
     for (int i = 0; i < workers; ++i)
@@ -87,6 +88,7 @@ void TagPrefetcher::work()
 {
     // No prompts and no pump: a failed load asks nothing here and is left to the GUI thread.
     TMPEGAudio analyser;
+    analyser.SetCodePage(m_codePage);
     for (;;) {
         // A few items per claim, so the workers seldom meet at the lock.
         qsizetype first = 0, last = 0;

@@ -19,7 +19,8 @@ class EventPump;
 // long add: for the item the caller marks as current it hands over what a worker read for that
 // very file, and passes everything else to the reader it replaced. A file a worker could not
 // load cleanly is left to that reader, so the read-error question still comes on the GUI thread,
-// in list order, exactly where it would come without workers.
+// in list order, exactly where it would come without workers. The workers read with the code
+// page of the reader it replaced.
 //
 // The caller pushes the items ahead of the current one as it meets them, numbered from 0 in
 // push order; at most window() items wait at once, so memory stays bounded however long the run.
@@ -74,6 +75,7 @@ private:
     SongTagReader *m_fallback;
     EventPump *m_pump;
     Resolve m_resolve;
+    CodePage m_codePage;
     std::unique_ptr<Item[]> m_items;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake; // items were pushed, or stop

@@ -1,7 +1,6 @@
 #include "ui/ID3TagForm.h"
 
 #include "base/BusyCursor.h"
-#include "base/Windows1252.h"
 #include "mpeg/FileInfoLines.h"
 #include "mpeg/MPEGAudio.h"
 #include "ui/ImageList.h"
@@ -18,8 +17,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <QValidator>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -36,18 +36,21 @@ template <class W> W *named(W *widget, const char *name)
 class TagTextValidator : public QValidator
 {
 public:
-    TagTextValidator(int capacity, QLineEdit *edit) : QValidator(edit), m_capacity(capacity)
+    // pageOf gives the code page of the tag being edited.
+    using PageOf = std::function<CodePage()>;
+    TagTextValidator(int capacity, PageOf pageOf, QLineEdit *edit)
+        : QValidator(edit), m_capacity(capacity), m_pageOf(std::move(pageOf))
     {
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-            m_last = text;
-        });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString &text) { m_last = text; });
     }
     State validate(QString &input, int &) const override
     {
-        if (TagEditor::fits(input, m_capacity))
+        const CodePage page = m_pageOf();
+        if (TagEditor::fits(input, m_capacity, page))
             return Acceptable;
-        const Misfit now = misfit(input);
-        const Misfit before = misfit(m_last);
+        const Misfit now = misfit(input, page);
+        const Misfit before = misfit(m_last, page);
         return now.unencodable <= before.unencodable &&
                        now.length <= std::max<qsizetype>(m_capacity, before.length)
                    ? Intermediate
@@ -60,28 +63,30 @@ private:
         qsizetype unencodable = 0;
         qsizetype length = 0;
     };
-    static Misfit misfit(const QString &text)
+    static Misfit misfit(const QString &text, const CodePage &page)
     {
         Misfit m;
         const QList<uint> codes = text.toUcs4();
         m.length = codes.size();
         for (const uint code : codes) {
             const char32_t c = code;
-            if (!Windows1252::encodeExact(QStringView(QString::fromUcs4(&c, 1))))
+            if (!page.encodeExact(QStringView(QString::fromUcs4(&c, 1))))
                 ++m.unencodable;
         }
         return m;
     }
 
     int m_capacity;
+    PageOf m_pageOf;
     QString m_last;
 };
 
-QLineEdit *tagEdit(const char *name, int capacity, QWidget *parent)
+QLineEdit *tagEdit(const char *name, int capacity, const TagTextValidator::PageOf &pageOf,
+                   QWidget *parent)
 {
     auto *edit = named(new QLineEdit(parent), name);
     if (capacity > 0)
-        edit->setValidator(new TagTextValidator(capacity, edit));
+        edit->setValidator(new TagTextValidator(capacity, pageOf, edit));
     edit->setEnabled(false);
     return edit;
 }
@@ -89,11 +94,12 @@ QLineEdit *tagEdit(const char *name, int capacity, QWidget *parent)
 } // namespace
 
 TID3TagForm::TID3TagForm(const QString &songName, const QString &fileName, Prompts &prompts,
-                         EventPump *pump, bool saveAllowed, QWidget *parent)
+                         EventPump *pump, bool saveAllowed, const CodePage &codePage,
+                         QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_pump(pump), m_saveAllowed(saveAllowed)
+      m_prompts(prompts), m_pump(pump), m_saveAllowed(saveAllowed), m_codePage(codePage)
 {
     setObjectName(QStringLiteral("ID3TagForm"));
     buildControls();
@@ -109,6 +115,7 @@ void TID3TagForm::OnCreate(const QString &songName, const QString &fileName)
     const QFileInfo info(fileName);
     setWindowTitle(info.exists() ? info.fileName() : QStringLiteral("?"));
     m_audio = std::make_unique<TMPEGAudio>(&m_prompts, m_pump);
+    m_audio->SetCodePage(m_codePage);
     m_audio->SetFileName(fileName);
     m_editor = std::make_unique<TagEditor>(*m_audio, m_prompts);
     m_editor->setSongName(songName);
@@ -152,12 +159,13 @@ void TID3TagForm::buildControls()
     GroupBoxID3Tag = named(new QGroupBox(QStringLiteral("ID3-Tag:"), this), "GroupBoxID3Tag");
     auto *tag = new QGridLayout(GroupBoxID3Tag);
     tag->setVerticalSpacing(3);
-    EditArtist = tagEdit("EditArtist", TMPEGAudio::TextCapacity, GroupBoxID3Tag);
-    EditTitle = tagEdit("EditTitle", TMPEGAudio::TextCapacity, GroupBoxID3Tag);
-    EditAlbum = tagEdit("EditAlbum", TMPEGAudio::TextCapacity, GroupBoxID3Tag);
-    EditYear = tagEdit("EditYear", TMPEGAudio::YearCapacity, GroupBoxID3Tag);
-    EditTrack = tagEdit("EditTrack", 0, GroupBoxID3Tag);
-    EditComment = tagEdit("EditComment", TMPEGAudio::TextCapacity, GroupBoxID3Tag);
+    const auto pageOf = [this] { return m_audio ? m_audio->TagCodePage() : CodePage(); };
+    EditArtist = tagEdit("EditArtist", TMPEGAudio::TextCapacity, pageOf, GroupBoxID3Tag);
+    EditTitle = tagEdit("EditTitle", TMPEGAudio::TextCapacity, pageOf, GroupBoxID3Tag);
+    EditAlbum = tagEdit("EditAlbum", TMPEGAudio::TextCapacity, pageOf, GroupBoxID3Tag);
+    EditYear = tagEdit("EditYear", TMPEGAudio::YearCapacity, pageOf, GroupBoxID3Tag);
+    EditTrack = tagEdit("EditTrack", 0, pageOf, GroupBoxID3Tag);
+    EditComment = tagEdit("EditComment", TMPEGAudio::TextCapacity, pageOf, GroupBoxID3Tag);
     EditYear->setFixedWidth(48);
     EditTrack->setFixedWidth(48);
     ComboBoxGenre = named(new QComboBox(GroupBoxID3Tag), "ComboBoxGenre");

@@ -26,9 +26,10 @@ class TID3TagForm : public QDialog
 
 public:
     // songName names the defaults for a file without tag; pump (may be null) runs pending events
-    // during the load; saveAllowed false keeps ButtonSave disabled ("edit ID3-Tag" protected).
+    // during the load; saveAllowed false keeps ButtonSave disabled ("edit ID3-Tag" protected);
+    // codePage is the ID3v1 code page setting the tag is read and written with.
     TID3TagForm(const QString &songName, const QString &fileName, Prompts &prompts, EventPump *pump,
-                bool saveAllowed, QWidget *parent = nullptr);
+                bool saveAllowed, const CodePage &codePage = CodePage(), QWidget *parent = nullptr);
     ~TID3TagForm() override;
 
     const TMPEGAudio &analyser() const { return *m_audio; }
@@ -59,6 +60,7 @@ private:
     Prompts &m_prompts;
     EventPump *m_pump;
     bool m_saveAllowed;
+    CodePage m_codePage;
     std::unique_ptr<TMPEGAudio> m_audio;
     std::unique_ptr<TagEditor> m_editor;
     std::unique_ptr<BusyCursor> m_busy;

@@ -651,6 +651,7 @@ void TMainForm::firstActivation()
     m_lists.history().clear();
     loadDecoder();
     m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
+    m_analyser->SetCodePage(m_settings.id3CodePage);
     m_tagReader = std::make_unique<AnalyserTagReader>(*m_analyser);
     m_lists.setTagReader(m_tagReader.get());
     if (m_memoFileExists) {
@@ -737,6 +738,9 @@ void TMainForm::applyLinuxSettings(const Settings &s)
     m_settings.relativePlaylists = s.relativePlaylists;
     m_settings.keepQueue = s.keepQueue;
     m_settings.shuffleBag = s.shuffleBag;
+    m_settings.id3CodePage = s.id3CodePage;
+    if (m_analyser)
+        m_analyser->SetCodePage(s.id3CodePage);
     m_playback->setOptions(PlaybackController::optionsFrom(m_settings));
 }
 
@@ -907,7 +911,8 @@ void TMainForm::ButtonID3Tag_OnClick()
         return;
     const bool saveAllowed =
         !(m_protection->isActive() && m_protection->isProtected(Protection::Action::EditID3Tag));
-    TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed, this);
+    TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed,
+                     m_settings.id3CodePage, this);
     form.exec();
 }
 
@@ -927,7 +932,9 @@ void TMainForm::ButtonSelGroup_OnClick()
         m_playback->releaseEndOfSong();
         m_pump.setUserInput(true);
     });
-    GroupSelectionRun(m_lists, this, m_prompts, &m_pump).run(form.options());
+    GroupSelectionRun run(m_lists, this, m_prompts, &m_pump);
+    run.setCodePage(m_settings.id3CodePage);
+    run.run(form.options());
 }
 
 void TMainForm::ListViewLeft_OnDblClick()

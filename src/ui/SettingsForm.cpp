@@ -275,6 +275,18 @@ void TSettingsForm::buildLinuxTab()
     forwardLabel->setBuddy(ComboBoxForwardFiles);
     v->addWidget(forwardLabel);
     v->addWidget(ComboBoxForwardFiles);
+    auto *pageRow = new QHBoxLayout;
+    pageRow->addWidget(new QLabel(QStringLiteral("code page of ID3v1 tags:"), TabLinux));
+    ComboBoxID3CodePage = named(new QComboBox(TabLinux), "ComboBoxID3CodePage");
+    for (const CodePage &page : CodePage::choices()) {
+        const QString text = page.isDetect()
+                                 ? QStringLiteral("detect (Windows-1252, -1250 or -1251 per tag)")
+                                 : page.displayName();
+        ComboBoxID3CodePage->addItem(text, page.setting());
+    }
+    pageRow->addWidget(ComboBoxID3CodePage);
+    pageRow->addStretch(1);
+    v->addLayout(pageRow);
     v->addStretch(1);
 }
 
@@ -286,6 +298,8 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
     // Another value in the file is shown, and saved, as the default.
     ComboBoxForwardFiles->setCurrentIndex(s.forwardFiles == 1 || s.forwardFiles == 2 ? s.forwardFiles
                                                                                     : 0);
+    ComboBoxID3CodePage->setCurrentIndex(
+        std::max(0, ComboBoxID3CodePage->findData(s.id3CodePage.setting())));
 }
 
 Settings TSettingsForm::linuxSettingsShown() const
@@ -295,6 +309,8 @@ Settings TSettingsForm::linuxSettingsShown() const
     s.shuffleBag = CheckBoxShuffleBag->isChecked();
     s.keepQueue = CheckBoxKeepQueue->isChecked();
     s.forwardFiles = ComboBoxForwardFiles->currentIndex();
+    s.id3CodePage =
+        CodePage::fromSetting(ComboBoxID3CodePage->currentData().toString()).value_or(CodePage());
     return s;
 }
 

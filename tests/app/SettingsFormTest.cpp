@@ -1,10 +1,12 @@
 #include "WindowFixture.h"
 
+#include "mpeg/MPEGAudio.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordHash.h"
 #include "settings/Protection.h"
+#include "songs/SongLists.h"
 #include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"
 #include "ui/WindowStyle.h"
@@ -281,6 +283,37 @@ TEST_F(SettingsFormTest, TheLinuxTabShowsSavesAndAppliesItsSection)
     const QList<QByteArray> headers = sectionHeaders(read(programIni()));
     EXPECT_EQ(headers.count("[Linux]"), 1);
     EXPECT_TRUE(headers.contains("[Other]"));
+}
+
+TEST_F(SettingsFormTest, TheId3CodePageIsChosenSavedAndReadsTheNextTags)
+{
+    // A song whose tag is Windows-1251: "Tsoi - Kino".
+    QFile source(QStringLiteral(VPLINQ_FIXTURES "/mpeg/cbr128-stereo-44k.mp3"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray tag(128, '\0');
+    tag.replace(0, 3, "TAG").replace(3, 4, "\xCA\xE8\xED\xEE").replace(33, 3, "\xD6\xEE\xE9");
+    const QString song = root.filePath("kino.mp3");
+    write(song, source.readAll() + tag);
+
+    write(programIni(), "[Linux]\r\nid3codepage=1250\r\n");
+    auto form = makeForm();
+    EXPECT_EQ(form->analyser()->GetCodePage(), CodePage::fromSetting(u"1250"));
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        EXPECT_EQ(d.ComboBoxID3CodePage->currentData().toString(), "1250");
+        EXPECT_EQ(d.ComboBoxID3CodePage->itemData(0).toString(), "1252");
+        const int detect = d.ComboBoxID3CodePage->findData(QStringLiteral("detect"));
+        ASSERT_GE(detect, 0);
+        d.ComboBoxID3CodePage->setCurrentIndex(detect);
+        d.ButtonSave->click();
+    }));
+    EXPECT_TRUE(read(programIni()).contains("\r\nid3codepage=detect\r\n"));
+    EXPECT_EQ(readIni(programIni()).id3CodePage, CodePage::detecting());
+    EXPECT_EQ(form->settings().id3CodePage, CodePage::detecting());
+    SongLists &lists = form->songLists();
+    lists.addSongEntry(SongLists::Target::Available, song, "given", true);
+    ASSERT_EQ(lists.available().count(), 1);
+    EXPECT_EQ(lists.available().at(0).songName,
+              QStringLiteral(u"\u0426\u043E\u0439 - \u041A\u0438\u043D\u043E"));
 }
 
 TEST_F(SettingsFormTest, PasswordFieldKeepsReplacesOrRemovesThePassword)

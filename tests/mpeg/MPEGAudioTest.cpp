@@ -1,8 +1,13 @@
 // The analyser on frame streams built byte by byte.
 #include "mpeg/MPEGAudio.h"
 #include "Unprivileged.h"
+#include "base/CodePage.h"
 #include "base/Windows1252.h"
 #include "mpeg/Genres.h"
+#include "mpeg/TagEditor.h"
+#include "select/GroupTagReader.h"
+#include "songs/AnalyserTagReader.h"
+#include "songs/TagPrefetcher.h"
 
 #include "ScriptedPrompts.h"
 
@@ -962,6 +967,173 @@ TEST(Windows1252Test, RoundTripsEveryByte)
     EXPECT_EQ(text[0xE9], QChar(0xE9));
     EXPECT_EQ(Windows1252::encode(text), all);
     EXPECT_EQ(Windows1252::encode(QString::fromUtf8("a\u0080\U0001F600b")), "a??b");
+}
+
+CodePage page(const char *setting)
+{
+    const std::optional<CodePage> p = CodePage::fromSetting(QString::fromLatin1(setting));
+    EXPECT_TRUE(p) << setting;
+    return p.value_or(CodePage());
+}
+
+TEST(CodePageTest, EveryPageRoundTripsEveryByteAndHasItsLetters)
+{
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
+    const QList<CodePage> choices = CodePage::choices();
+    ASSERT_EQ(choices.size(), 10); // this Qt converts every page offered
+    EXPECT_EQ(choices.first(), CodePage());
+    EXPECT_TRUE(choices.last().isDetect());
+    for (const CodePage &p : choices) {
+        EXPECT_EQ(CodePage::fromSetting(p.setting().toUpper()), p) << p.setting().toStdString();
+        const QString text = p.decode(all);
+        ASSERT_EQ(text.size(), 256);
+        EXPECT_EQ(p.encode(text), all) << p.setting().toStdString();
+        EXPECT_EQ(p.encodeExact(text), all);
+    }
+    const struct
+    {
+        const char *page;
+        char byte;
+        char16_t c;
+    } letters[] = {
+        {"1252", '\x80', u'\u20AC'},        {"1250", '\xB3', u'\u0142'}, // l with stroke
+        {"1250", '\x9F', u'\u017A'},        {"1251", '\xE0', u'\u0430'}, // Cyrillic a
+        {"1251", '\xA8', u'\u0401'},        {"iso-8859-1", '\x80', u'\u0080'},
+        {"iso-8859-2", '\xB3', u'\u0142'},  {"iso-8859-5", '\xD0', u'\u0430'},
+        {"iso-8859-7", '\xE1', u'\u03B1'},  {"iso-8859-9", '\xFD', u'\u0131'}, // dotless i
+        {"iso-8859-15", '\xA4', u'\u20AC'}, {"detect", '\x80', u'\u20AC'},
+    };
+    for (const auto &l : letters) {
+        const CodePage p = page(l.page);
+        EXPECT_EQ(p.decode(QByteArrayView(&l.byte, 1)), QString(QChar(l.c))) << l.page;
+        EXPECT_EQ(p.encode(QString(QChar(l.c))), QByteArray(1, l.byte)) << l.page;
+    }
+    // A character the page has no byte for: "?" in encode, nothing in encodeExact.
+    EXPECT_EQ(page("1251").encode(u"a\u00E9\u0431"), "a?\xE1");
+    EXPECT_FALSE(page("1251").encodeExact(u"\u00E9"));
+    EXPECT_EQ(page("iso-8859-1").encode(u"\u20AC\U0001F600"), "??");
+    EXPECT_EQ(page("1250").encode(u"\u0152"), "?"); // OE ligature: 1252 only
+
+    for (const char *bad : {"", "1253", "utf-8", "cp1251", "iso-8859-3"})
+        EXPECT_FALSE(CodePage::fromSetting(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(CodePage::fromSetting(u" Detect "), CodePage::detecting());
+}
+
+TEST(CodePageTest, DetectTellsCyrillicAndCentralEuropeanTagsAndElseKeeps1252)
+{
+    const CodePage detect = CodePage::detecting();
+    const struct
+    {
+        const char *bytes;
+        const char *page;
+    } cases[] = {
+        {"", "1252"},
+        {"Hello World 1999", "1252"},
+        {"Caf\xE9 del Mar", "1252"},
+        {"Die \xC4rzte - Schrei nach Liebe", "1252"},
+        {"Mot\xF6rhead \xA3"
+         "5 \xBFQu\xE9?",
+         "1252"},                      // pound sign, inverted question mark
+        {"c\x9Cur de pirate", "1252"}, // oe ligature: a letter in both
+        {"\xC7\xE5\xEC\xF4\xE8\xF0\xE0 \xC8\xF1\xEA\xE0\xEB\xE8", "1251"}, // Cyrillic
+        {"\xCA\xC8\xCD\xCE 1988", "1251"},                                 // capitals and digits
+        {"\xC0\xC1", "1252"},                                              // too few to tell
+        {"Ma\xB3gorzata", "1250"}, // l with stroke inside a word
+        {"\xA3\xF3"
+         "d\x9F",
+         "1250"}, // Lodz
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(detect.pageFor(QByteArray(c.bytes)), page(c.page)) << c.bytes;
+    EXPECT_EQ(page("1251").pageFor("Caf\xE9"), page("1251")) << "a fixed page stays";
+}
+
+TEST_F(MPEGAudioTest, TagsAreReadAndWrittenInTheSetCodePage)
+{
+    const QByteArray cyrillic("\xCA\xE8\xED\xEE"); // "Kino" in Windows-1251
+    const QString kino = QStringLiteral(u"\u041A\u0438\u043D\u043E");
+    const QString path = write("c.mp3", frames(3) + tag(cyrillic, "Art", {}, "1990"));
+
+    TMPEGAudio plain; // today's reading: Windows-1252
+    load(plain, path);
+    EXPECT_EQ(plain.Title(), QStringLiteral(u"\u00CA\u00E8\u00ED\u00EE"));
+    EXPECT_EQ(plain.TagCodePage(), CodePage());
+
+    for (const char *setting : {"1251", "detect"}) {
+        TMPEGAudio mpeg;
+        mpeg.SetCodePage(page(setting));
+        load(mpeg, path);
+        EXPECT_EQ(mpeg.Title(), kino) << setting;
+        EXPECT_EQ(mpeg.TagCodePage(), page("1251")) << setting;
+        EXPECT_EQ(mpeg.Year(), "1990");
+        // Written back with the page it was read with; what the page lacks becomes "?".
+        mpeg.SetArtist(QStringLiteral(u"\u0426\u043E\u0439 \u00E9"));
+        ASSERT_EQ(mpeg.WriteTag(), 0);
+        const QByteArray file = read(path);
+        EXPECT_EQ(file.mid(file.size() - 128 + 3, 4), cyrillic) << setting;
+        EXPECT_EQ(file.mid(file.size() - 128 + 33, 6), QByteArray("\xD6\xEE\xE9 ?\0", 6))
+            << setting;
+        EXPECT_EQ(mpeg.Title(), kino); // reloaded
+        EXPECT_TRUE(TagEditor::fits(kino, 4, mpeg.TagCodePage()));
+        EXPECT_FALSE(TagEditor::fits(QStringLiteral(u"\u00E9"), 4, mpeg.TagCodePage()));
+        write("c.mp3", frames(3) + tag(cyrillic, "Art", {}, "1990"));
+    }
+
+    // Detect on a Western tag, and on a file with no tag, stays with Windows-1252.
+    TMPEGAudio western;
+    western.SetCodePage(CodePage::detecting());
+    load(western, write("w.mp3", frames(3) + tag("Caf\xE9")));
+    EXPECT_EQ(western.Title(), QStringLiteral(u"Caf\u00E9"));
+    EXPECT_EQ(western.TagCodePage(), CodePage());
+    load(western, write("n.mp3", frames(3)));
+    EXPECT_FALSE(western.HasTag());
+    EXPECT_EQ(western.TagCodePage(), CodePage());
+    // A fixed page holds also for a file without a tag, so a new tag is written in it.
+    TMPEGAudio fresh;
+    fresh.SetCodePage(page("iso-8859-7"));
+    const QString greek = write("g.mp3", frames(3));
+    load(fresh, greek);
+    fresh.SetTitle(QStringLiteral(u"\u03B1\u03B2"));
+    ASSERT_EQ(fresh.WriteTag(), 0);
+    EXPECT_EQ(read(greek).right(125).left(2), "\xE1\xE2");
+    EXPECT_EQ(fresh.Title(), QStringLiteral(u"\u03B1\u03B2"));
+}
+
+TEST_F(MPEGAudioTest, WorkerThreadsReadWithTheirOwnersCodePage)
+{
+    // Long runs, so both readers start workers; every file's tag is Windows-1251.
+    const QString kino = QStringLiteral(u"\u041A\u0438\u043D\u043E");
+    std::vector<QString> files;
+    for (int i = 0; i < 64; ++i)
+        files.push_back(
+            write(QStringLiteral("k%1.mp3").arg(i), frames(3) + tag("\xCA\xE8\xED\xEE")));
+    const CodePage cyrillic = page("1251");
+
+    ASSERT_GT(GroupTagReader::workersFor(files.size()), 0);
+    GroupTagReader group(files, nullptr, nullptr, 3, cyrillic);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(group.read(i).title, kino) << i;
+
+    // The prefetcher takes the page of the analyser whose reader it stands in for.
+    ASSERT_GT(TagPrefetcher::workersFor(qsizetype(files.size())), 0);
+    TMPEGAudio shared;
+    shared.SetCodePage(cyrillic);
+    AnalyserTagReader sharedReader(shared);
+    SongLists lists;
+    lists.setTagReader(&sharedReader);
+    TagPrefetcher prefetch(lists, qsizetype(files.size()), [](const QString &f) { return f; });
+    ASSERT_TRUE(prefetch.active());
+    std::size_t pushed = 0;
+    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
+        while (pushed < files.size() && prefetch.wantsMore())
+            prefetch.push(files[pushed++]);
+        prefetch.setCurrent(i);
+        const std::optional<SongTag> t = prefetch.readTag(files[std::size_t(i)]);
+        ASSERT_TRUE(t) << i;
+        EXPECT_EQ(t->title, kino) << i;
+    }
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(SettingsFile, KeyTableDefaultsAreWhatAMissingFileGives)
                 << k.key;
         }
     }
-    EXPECT_EQ(seen.size(), 66);
+    EXPECT_EQ(seen.size(), 67);
     EXPECT_EQ(collapse, StoredLayout::CollapseCount);
 }
 
@@ -66,14 +66,33 @@ TEST(SettingsFile, TheLinuxSectionDefaultsKeepTheDescribedBehaviour)
     EXPECT_FALSE(none.relativePlaylists);
     EXPECT_FALSE(none.shuffleBag);
     EXPECT_FALSE(none.keepQueue);
+    EXPECT_EQ(none.id3CodePage, CodePage());
     Settings expected;
+    expected.id3CodePage = CodePage::detecting();
     expected.keepQueue = true;
     expected.forwardFiles = 2;
     expected.relativePlaylists = true;
     expected.shuffleBag = true;
     EXPECT_EQ(readBytes("[linux]\r\nForwardFiles=2\r\nrelativeplaylists=1\r\nshufflebag=1\r\n"
-                        "keepqueue=1\r\n"),
+                        "keepqueue=1\r\nid3codepage=DETECT\r\n"),
               expected);
+}
+
+TEST(SettingsFile, TheId3CodePageIsReadWrittenAndFallsBackTo1252)
+{
+    EXPECT_EQ(readBytes("[Linux]\r\nid3codepage=1251\r\n").id3CodePage,
+              CodePage::fromSetting(u"1251"));
+    EXPECT_EQ(readBytes("[Linux]\r\nid3codepage= iso-8859-2 \r\n").id3CodePage,
+              CodePage::fromSetting(u"iso-8859-2"));
+    for (const char *unknown : {"1253", "", "utf-8"})
+        EXPECT_EQ(readBytes(QByteArray("[Linux]\r\nid3codepage=") + unknown + "\r\n").id3CodePage,
+                  CodePage())
+            << unknown;
+    Settings s;
+    s.id3CodePage = *CodePage::fromSetting(u"1250");
+    const ExtraSection linux = SettingsFile::linuxSection(s);
+    EXPECT_TRUE(
+        linux.values.contains(std::pair{QStringLiteral("id3codepage"), QStringLiteral("1250")}));
 }
 
 TEST(SettingsFile, HandWrittenFilesGiveTheirValuesAndDefaultsElsewhere)

@@ -308,6 +308,23 @@ TEST_F(ID3TagFormTest, EditsRefuseWhatTheTagCannotHold)
     EXPECT_EQ(form->EditYear->text(), "1234");
 }
 
+TEST_F(ID3TagFormTest, EditsFollowTheTagsCodePage)
+{
+    // A Windows-1251 tag read with "detect": Cyrillic is typed and saved, e acute is refused.
+    const QString file = dir.filePath("k.mp3");
+    write(file, read(fixture("no-tag.mp3")) + tag("\xCA\xE8\xED\xEE", "A", "", "", "", 0, 12));
+    TID3TagForm form("Song", file, prompts, nullptr, true, CodePage::detecting());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.EditTitle->text(), QStringLiteral(u"\u041A\u0438\u043D\u043E"));
+    form.EditArtist->clear();
+    typeText(form.EditArtist, QStringLiteral(u"\u0426\u00E9\u043E\u0439"));
+    EXPECT_EQ(form.EditArtist->text(), QStringLiteral(u"\u0426\u043E\u0439"));
+    prompts.answer(Prompts::Yes);
+    form.ButtonSave->click();
+    EXPECT_EQ(read(file).right(128).mid(33, 4), QByteArray("\xD6\xEE\xE9\0", 4));
+}
+
 TEST_F(ID3TagFormTest, ASongNameTheTagCannotHoldCanBeMendedButNotSaved)
 {
     const QString file = copy("no-tag.mp3", dir.path());

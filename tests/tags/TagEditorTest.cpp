@@ -172,16 +172,17 @@ TEST(TagEditorRules, CommentReadsBackBesideTheTrack)
         {"", 9, true},    {QStringLiteral("\u03A9"), 0, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TagEditor::commentReadsBack(c.comment, quint8(c.track)), c.readsBack)
+        EXPECT_EQ(TagEditor::commentReadsBack(c.comment, quint8(c.track), CodePage()), c.readsBack)
             << c.comment.size() << " chars, track " << c.track;
 }
 
 TEST(TagEditorRules, FieldsHoldWindows1252BytesUpToTheirCapacity)
 {
-    EXPECT_TRUE(TagEditor::fits(QString(30, 'a'), 30));
-    EXPECT_FALSE(TagEditor::fits(QString(31, 'a'), 30));
-    EXPECT_TRUE(TagEditor::fits(QStringLiteral("\u20AC\u00E9"), 2)); // euro sign and e acute
-    EXPECT_FALSE(TagEditor::fits(QStringLiteral("\u03A9"), 30));     // Greek omega: no byte
+    EXPECT_TRUE(TagEditor::fits(QString(30, 'a'), 30, CodePage()));
+    EXPECT_FALSE(TagEditor::fits(QString(31, 'a'), 30, CodePage()));
+    EXPECT_TRUE(
+        TagEditor::fits(QStringLiteral("\u20AC\u00E9"), 2, CodePage())); // euro sign and e acute
+    EXPECT_FALSE(TagEditor::fits(QStringLiteral("\u03A9"), 30, CodePage())); // Greek omega: no byte
     EXPECT_EQ(TagEditor::trackNumber(" 12 "), 12);
     EXPECT_EQ(TagEditor::trackNumber("300"), 300);
     EXPECT_EQ(TagEditor::trackNumber("-1"), -1);
