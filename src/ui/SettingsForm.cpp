@@ -296,8 +296,8 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
     CheckBoxShuffleBag->setChecked(s.shuffleBag);
     CheckBoxKeepQueue->setChecked(s.keepQueue);
     // Another value in the file is shown, and saved, as the default.
-    ComboBoxForwardFiles->setCurrentIndex(s.forwardFiles == 1 || s.forwardFiles == 2 ? s.forwardFiles
-                                                                                    : 0);
+    ComboBoxForwardFiles->setCurrentIndex(
+        s.forwardFiles == 1 || s.forwardFiles == 2 ? s.forwardFiles : 0);
     ComboBoxID3CodePage->setCurrentIndex(
         std::max(0, ComboBoxID3CodePage->findData(s.id3CodePage.setting())));
 }

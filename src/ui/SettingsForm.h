@@ -75,7 +75,7 @@ public:
     // Linux
     QCheckBox *CheckBoxRelativePlaylists, *CheckBoxShuffleBag, *CheckBoxKeepQueue;
     QComboBox *ComboBoxForwardFiles; // "forwardfiles": 0, 1, 2 by index
-    QComboBox *ComboBoxID3CodePage; // item data: the settings value
+    QComboBox *ComboBoxID3CodePage;  // item data: the settings value
 
     void done(int result) override;
 

@@ -129,9 +129,7 @@ TEST_F(SingleInstanceTest, MalformedOrHugeMessagesLeaveTheRunningCopyServing)
     QProcess *first = start(kProbe, {"first"});
     ASSERT_TRUE(waitForLine(first, "listening"));
     const QList<QByteArray> messages{
-        "nonsense\n",
-        QByteArray(256 * 1024, 'r'),
-        "restore\nfiles 99999999999\n",
+        "nonsense\n", QByteArray(256 * 1024, 'r'), "restore\nfiles 99999999999\n",
         // A folder (passed over), then a flood after the end of the message.
         QByteArray("restore\nfiles 5\n/etc\0", 21) + QByteArray(32 * 1024 * 1024, 'x'),
         "restore\nfiles 100\n/etc/pa", // ends before its names
