@@ -59,6 +59,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRightPanelDesignWidth = 304;
@@ -686,9 +688,24 @@ void TMainForm::readStartPlaylist()
             name += QLatin1Char(' ') + arg;
     }
     QString rest;
-    if (ResolvePath::resolve(name, rest, m_programFolder) != ResolvePath::File)
-        return;
-    m_playlistCommands->ReadPlaylist(name.trimmed(), false);
+    const bool isFile = ResolvePath::resolve(name, rest, m_programFolder) == ResolvePath::File;
+    const bool isSong =
+        isFile && PlaylistCommands::isSongExtension(FileNames::extension(name.trimmed()));
+    if (isFile && !isSong) {
+        m_playlistCommands->ReadPlaylist(name.trimmed(), false);
+    } else if (!m_options.arguments.isEmpty()) {
+        // Songs opened from a file manager arrive as one argument each: add them as Add does,
+        // when every argument names a file.
+        const QDir current(m_options.currentFolder.isEmpty() ? QDir::currentPath()
+                                                             : m_options.currentFolder);
+        QStringList files;
+        for (const QString &arg : m_options.arguments)
+            files << current.absoluteFilePath(arg);
+        const bool allFiles = std::all_of(files.cbegin(), files.cend(),
+                                          [](const QString &f) { return QFileInfo(f).isFile(); });
+        if (isSong || allFiles)
+            m_playlistCommands->addForwarded(isSong ? QStringList{name.trimmed()} : files, false);
+    }
     m_lists.flush();
 }
 

@@ -634,6 +634,32 @@ TEST_F(MainFormTest, CommandLinePlaylistIsReadAtTheFirstActivation)
     EXPECT_EQ(prompts.count(), 0);
 }
 
+TEST_F(MainFormTest, SongsOpenedFromAFileManagerAreAddedAtTheFirstActivation)
+{
+    // One argument per song, as a file manager starts the program, or a single song.
+    const QString a = VPLINQ_FIXTURES "/mpeg/cbr128-stereo-44k.mp3";
+    const QString b = VPLINQ_FIXTURES "/mpeg/id3v1-only.mp3";
+    for (const QStringList &arguments : {QStringList{a, b}, QStringList{b}}) {
+        TMainForm::Options o;
+        o.programFolder = programDir();
+        o.currentFolder = cwdDir();
+        o.configHome = root.filePath("config");
+        o.prompts = &prompts;
+        o.checkSingleInstance = false;
+        o.arguments = arguments;
+        TMainForm form(o);
+        form.showForStartState();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.firstActivationDone());
+        SongLists &lists = form.songLists();
+        QTRY_COMPARE(lists.available().count(), arguments.size());
+        for (int i = 0; i < arguments.size(); ++i)
+            EXPECT_EQ(lists.available().at(i).fileName, arguments[i]);
+        EXPECT_TRUE(lists.playList().isEmpty());
+    }
+    EXPECT_EQ(prompts.count(), 0);
+}
+
 TEST_F(MainFormTest, AutoOpenPlaylistRelativeToTheProgramFolder)
 {
     ASSERT_TRUE(QDir().mkpath(programDir() + "lists"));
