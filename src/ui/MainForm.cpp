@@ -78,9 +78,9 @@ QFrame *frame(const char *name, QWidget *parent, int shape = QFrame::NoFrame)
 }
 
 QToolButton *commandButton(const char *name, const QString &caption, const QString &hint,
-                           QStyle::StandardPixmap icon, QWidget *parent)
+                           QWidget *parent)
 {
-    QToolButton *b = makeToolButton(name, caption, hint, icon, parent);
+    QToolButton *b = makeToolButton(name, caption, hint, parent);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -236,34 +236,27 @@ void TMainForm::buildButtonRow()
     ButtonPanel1 = frame("ButtonPanel1", ButtonPanel);
     ButtonPanel1->setGeometry(15, 2, 569, 45);
     ButtonExit = commandButton("ButtonExit", QStringLiteral("&Exit"),
-                               QStringLiteral("close Vorlix-Plinq [Alt+F4]"),
-                               QStyle::SP_DialogCloseButton, ButtonPanel1);
+                               QStringLiteral("close Vorlix-Plinq [Alt+F4]"), ButtonPanel1);
     ButtonOpen = commandButton("ButtonOpen", QStringLiteral("&Open"), QStringLiteral("open [F2]"),
-                               QStyle::SP_DialogOpenButton, ButtonPanel1);
+                               ButtonPanel1);
     ButtonAdd = commandButton("ButtonAdd", QStringLiteral("&Add"), QStringLiteral("add [F3]"),
-                              QStyle::SP_FileIcon, ButtonPanel1);
+                              ButtonPanel1);
     ButtonAddDir = commandButton("ButtonAddDir", QStringLiteral("Add &dir"),
-                                 QStringLiteral("add directorycontens [F4]"), QStyle::SP_DirIcon,
-                                 ButtonPanel1);
-    ButtonSave =
-        commandButton("ButtonSave", QStringLiteral("&Save"), QStringLiteral("save as file... [F5]"),
-                      QStyle::SP_DialogSaveButton, ButtonPanel1);
-    ButtonSelect =
-        commandButton("ButtonSelect", QStringLiteral("Se&lect"), QStringLiteral("select songs"),
-                      QStyle::SP_FileDialogDetailedView, ButtonPanel1);
+                                 QStringLiteral("add directorycontens [F4]"), ButtonPanel1);
+    ButtonSave = commandButton("ButtonSave", QStringLiteral("&Save"),
+                               QStringLiteral("save as file... [F5]"), ButtonPanel1);
+    ButtonSelect = commandButton("ButtonSelect", QStringLiteral("Se&lect"),
+                                 QStringLiteral("select songs"), ButtonPanel1);
     ButtonID3Tag = commandButton("ButtonID3Tag", QStringLiteral("ID3-&Tag"),
-                                 QStringLiteral("ID3-Tag Editor [F8]"),
-                                 QStyle::SP_FileDialogInfoView, ButtonPanel1);
-    ButtonPassword = commandButton("ButtonPassword", QStringLiteral("&Protect"),
-                                   QStringLiteral("activate/deactivate protection [F9]"),
-                                   QStyle::SP_VistaShield, ButtonPanel1);
+                                 QStringLiteral("ID3-Tag Editor [F8]"), ButtonPanel1);
+    ButtonPassword =
+        commandButton("ButtonPassword", QStringLiteral("&Protect"),
+                      QStringLiteral("activate/deactivate protection [F9]"), ButtonPanel1);
     ButtonPassword->setCheckable(true);
     ButtonOptions = commandButton("ButtonOptions", QStringLiteral("Opt&ions"),
-                                  QStringLiteral("configure the settings [F10]"),
-                                  QStyle::SP_FileDialogContentsView, ButtonPanel1);
+                                  QStringLiteral("configure the settings [F10]"), ButtonPanel1);
     ButtonAbout = commandButton("ButtonAbout", QStringLiteral("A&bout..."),
-                                QStringLiteral("about Vorlix-Plinq [F1]"),
-                                QStyle::SP_MessageBoxInformation, ButtonPanel1);
+                                QStringLiteral("about Vorlix-Plinq [F1]"), ButtonPanel1);
     ButtonExit->setGeometry(2, 1, 56, 43);
 }
 
@@ -336,15 +329,13 @@ void TMainForm::buildLeftHalf()
     transfer->setContentsMargins(0, 0, 0, 0);
     transfer->setSpacing(2);
     ButtonAddSel = commandButton("ButtonAddSel", {}, QStringLiteral("add selected songs [Strg+F9]"),
-                                 QStyle::SP_ArrowRight, ItemsPanel1);
-    ButtonRemoveSel =
-        commandButton("ButtonRemoveSel", {}, QStringLiteral("remove selected song [Strg+F10]"),
-                      QStyle::SP_ArrowLeft, ItemsPanel1);
-    ButtonAddAll = commandButton("ButtonAddAll", {}, QStringLiteral("add all songs [Strg+F11]"),
-                                 QStyle::SP_MediaSeekForward, ItemsPanel1);
-    ButtonRemoveAll =
-        commandButton("ButtonRemoveAll", {}, QStringLiteral("remove all songs [Strg+F12]"),
-                      QStyle::SP_MediaSeekBackward, ItemsPanel1);
+                                 ItemsPanel1);
+    ButtonRemoveSel = commandButton("ButtonRemoveSel", {},
+                                    QStringLiteral("remove selected song [Strg+F10]"), ItemsPanel1);
+    ButtonAddAll =
+        commandButton("ButtonAddAll", {}, QStringLiteral("add all songs [Strg+F11]"), ItemsPanel1);
+    ButtonRemoveAll = commandButton("ButtonRemoveAll", {},
+                                    QStringLiteral("remove all songs [Strg+F12]"), ItemsPanel1);
     for (QToolButton *b : {ButtonAddSel, ButtonRemoveSel, ButtonAddAll, ButtonRemoveAll}) {
         b->setFixedSize(24, 25);
         transfer->addWidget(b, 0, Qt::AlignHCenter);
@@ -356,17 +347,14 @@ void TMainForm::buildLeftHalf()
     auto *selection = new QVBoxLayout(ItemsPanel2);
     selection->setContentsMargins(0, 0, 0, 0);
     selection->setSpacing(2);
-    ButtonSelNone =
-        commandButton("ButtonSelNone", QStringLiteral("-.-"),
-                      QStringLiteral("select none [Strg+F1]"), QStyle::SP_CustomBase, ItemsPanel2);
+    ButtonSelNone = commandButton("ButtonSelNone", QStringLiteral("-.-"),
+                                  QStringLiteral("select none [Strg+F1]"), ItemsPanel2);
     ButtonSelInvert = commandButton("ButtonSelInvert", QStringLiteral("+.+"),
-                                    QStringLiteral("invert selection [Strg+F2]"),
-                                    QStyle::SP_CustomBase, ItemsPanel2);
-    ButtonSelAll =
-        commandButton("ButtonSelAll", QStringLiteral("*.*"), QStringLiteral("select all [Strg+F3]"),
-                      QStyle::SP_CustomBase, ItemsPanel2);
-    ButtonSelGroup = commandButton("ButtonSelGroup", {}, QStringLiteral("select group [Strg+F4]"),
-                                   QStyle::SP_CustomBase, ItemsPanel2);
+                                    QStringLiteral("invert selection [Strg+F2]"), ItemsPanel2);
+    ButtonSelAll = commandButton("ButtonSelAll", QStringLiteral("*.*"),
+                                 QStringLiteral("select all [Strg+F3]"), ItemsPanel2);
+    ButtonSelGroup =
+        commandButton("ButtonSelGroup", {}, QStringLiteral("select group [Strg+F4]"), ItemsPanel2);
     for (QToolButton *b : {ButtonSelNone, ButtonSelInvert, ButtonSelAll, ButtonSelGroup}) {
         b->setToolButtonStyle(b->text().isEmpty() ? Qt::ToolButtonIconOnly
                                                   : Qt::ToolButtonTextOnly);

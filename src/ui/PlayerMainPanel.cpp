@@ -50,9 +50,9 @@ QFrame *colourStrip(const char *name, const QColor &colour, QWidget *parent)
 }
 
 QToolButton *transport(const char *name, const QString &caption, const QString &hint,
-                       QStyle::StandardPixmap icon, QWidget *parent)
+                       QWidget *parent)
 {
-    QToolButton *b = makeToolButton(name, caption, hint, icon, parent);
+    QToolButton *b = makeToolButton(name, caption, hint, parent);
     b->setFixedSize(44, 42);
     b->setEnabled(false);
     return b;
@@ -119,7 +119,6 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     PeakButtonClear->setObjectName(QStringLiteral("PeakButtonClear"));
     PeakButtonClear->setToolTip(QStringLiteral("reset peaks"));
     PeakButtonClear->setAutoRaise(true);
-    PeakButtonClear->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
     PeakButtonClear->setGeometry(224, 2, 22, 22);
     auto *peakRow = new QHBoxLayout(PeakPanel);
     peakRow->setContentsMargins(0, 0, 0, 0);
@@ -160,34 +159,22 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     PlayerFlutButton = new CollapseButton(QStringLiteral("PlayerFlutButton"), 12, 42, PlayerPanel);
     PlayerPanel2 = new QFrame(PlayerPanel);
     PlayerPanel2->setObjectName(QStringLiteral("PlayerPanel2"));
-    ButtonPlay =
-        transport("ButtonPlay", QStringLiteral("Play"), QStringLiteral("start playing [Strg+P]"),
-                  QStyle::SP_MediaPlay, PlayerPanel2);
-    ButtonPause =
-        transport("ButtonPause", QStringLiteral("Pause"), QStringLiteral("pause playing [Strg+A]"),
-                  QStyle::SP_MediaPause, PlayerPanel2);
-    ButtonStop =
-        transport("ButtonStop", QStringLiteral("Stop"), QStringLiteral("stop playing [Strg+S]"),
-                  QStyle::SP_MediaStop, PlayerPanel2);
-    ButtonBack =
-        transport("ButtonBack", QStringLiteral("Back"), QStringLiteral("previous song [Strg+B]"),
-                  QStyle::SP_MediaSkipBackward, PlayerPanel2);
-    ButtonNext =
-        transport("ButtonNext", QStringLiteral("Next"), QStringLiteral("next song [Strg+N]"),
-                  QStyle::SP_MediaSkipForward, PlayerPanel2);
+    ButtonPlay = transport("ButtonPlay", QStringLiteral("Play"),
+                           QStringLiteral("start playing [Strg+P]"), PlayerPanel2);
+    ButtonPause = transport("ButtonPause", QStringLiteral("Pause"),
+                            QStringLiteral("pause playing [Strg+A]"), PlayerPanel2);
+    ButtonStop = transport("ButtonStop", QStringLiteral("Stop"),
+                           QStringLiteral("stop playing [Strg+S]"), PlayerPanel2);
+    ButtonBack = transport("ButtonBack", QStringLiteral("Back"),
+                           QStringLiteral("previous song [Strg+B]"), PlayerPanel2);
+    ButtonNext = transport("ButtonNext", QStringLiteral("Next"),
+                           QStringLiteral("next song [Strg+N]"), PlayerPanel2);
     ButtonRandom = new QToolButton(PlayerPanel2);
     ButtonRandom->setObjectName(QStringLiteral("ButtonRandom"));
     ButtonRandom->setToolTip(QStringLiteral("random"));
     ButtonRandom->setCheckable(true);
     ButtonRandom->setAutoRaise(true);
     ButtonRandom->setFixedSize(22, 21);
-    {
-        // Two pictures: shuffled while down, straight on while up.
-        QIcon icon;
-        icon.addPixmap(style()->standardPixmap(QStyle::SP_BrowserReload), QIcon::Normal, QIcon::On);
-        icon.addPixmap(style()->standardPixmap(QStyle::SP_ArrowRight), QIcon::Normal, QIcon::Off);
-        ButtonRandom->setIcon(icon);
-    }
     auto *transportRow = new QHBoxLayout(PlayerPanel2);
     transportRow->setContentsMargins(0, 1, 0, 1);
     transportRow->setSpacing(1);
