@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -355,9 +356,11 @@ TEST_F(SelectionWindowTest, SearchEditFollowsItsPanelsWidth)
     focus(right);
     QTest::keyClick(right, Qt::Key_O);
     EXPECT_EQ(form->SearchEditRight->width(), form->SearchPanelRight->width() - 5);
-    form->resize(form->width() + 60, form->height());
-    QTest::qWait(0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A wider strip takes its edit along.
+    const int before = form->SearchPanelRight->width();
+    const QList<int> sizes = form->Splitter->sizes();
+    form->Splitter->setSizes({sizes[0] - 60, sizes[1] + 60});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SearchPanelRight->width() != before; }));
     EXPECT_EQ(form->SearchEditRight->width(), form->SearchPanelRight->width() - 5);
 }
 

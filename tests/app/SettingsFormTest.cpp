@@ -495,7 +495,9 @@ TEST_F(SettingsFormTest, HotTrackPaintsTheRowUnderTheMouseAndNeverSelects)
         form->songLists().available().append(name, song(name));
     form->songLists().flush();
     list->setHotTrack(true);
-    QTest::qWait(0);
+    // The rows are laid out from the event loop.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list->visualRect(list->model()->index(1, 0)).isValid(); }));
     list->selectionModel()->select(list->model()->index(0, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
 

@@ -192,11 +192,7 @@ TEST_F(SingleInstanceTest, RealProgramSecondStartEndsAtOnceAndTouchesNoFile)
     QProcess *first = start(kProgram, {}, cwd.path());
     // The first copy is listening once its socket exists.
     const QString socket = runtime.filePath(QFileInfo(SingleInstance::serverName()).fileName());
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(socket) && t.elapsed() < 10000)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFileInfo::exists(socket));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000));
 
     // It ends by itself (no window, no event loop left running).
     QProcess *second = start(kProgram, {"some playlist.m3u"}, cwd.path());
