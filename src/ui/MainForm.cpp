@@ -61,6 +61,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kRightPanelDesignWidth = 304;
@@ -597,6 +599,17 @@ void TMainForm::showEvent(QShowEvent *event)
     }
     updateTaskbarEntry();
     OnShow();
+}
+
+void TMainForm::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_heapGivenBack || !m_firstActivationDone)
+        return;
+    // The start-up's passing work (pictures looked up and drawn, fonts, files read) is over once
+    // the window has painted: what it left free on the heap goes back to the system.
+    m_heapGivenBack = true;
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
 }
 
 void TMainForm::OnShow()
