@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -13,7 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -201,8 +199,8 @@ bool SingleInstance::askRunningCopy(const QString &name, const QStringList &file
     ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     int connected;
     do {
-        connected = ::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address),
-                              sizeof address);
+        connected =
+            ::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address);
     } while (connected < 0 && errno == EINTR);
     if (connected < 0 || !peerIsOurUser(socket.get()))
         return false;
@@ -234,27 +232,19 @@ bool SingleInstance::listen(const QString &name)
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
         return fail(std::strerror(errno));
-    // Made in a folder of its own, closed to others, and only then put in its place: no moment
-    // in which another user could reach it.
-    QByteArray staging = QFile::encodeName(QFileInfo(name).absolutePath()) + "/.vplinq-XXXXXX";
-    if (!::mkdtemp(staging.data()))
-        return fail(std::strerror(errno));
-    const QByteArray staged = staging + "/socket";
-    sockaddr_un stagedAddress;
-    bool ok = toAddress(staged, stagedAddress) &&
-              ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&stagedAddress),
-                     sizeof stagedAddress) == 0 &&
-              ::chmod(staged.constData(), S_IRUSR | S_IWUSR) == 0 &&
-              ::rename(staged.constData(), path.constData()) == 0;
-    const int error = errno;
-    ::unlink(staged.constData());
-    ::rmdir(staging.constData());
+    // Closed to others before it has a name: Linux gives the file the socket's own mode (less
+    // the umask) when it is bound, so there is no moment in which another user could open it.
+    // The mode is set on the file once more for kernels that take it from the umask alone.
+    const bool ok =
+        ::fchmod(socket.get(), S_IRUSR | S_IWUSR) == 0 &&
+        ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     if (!ok)
-        return fail(std::strerror(error));
-    if (::listen(socket.get(), kBacklog) != 0) {
-        const int listenError = errno;
+        return fail(std::strerror(errno));
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 ||
+        ::listen(socket.get(), kBacklog) != 0) {
+        const int error = errno;
         ::unlink(path.constData());
-        return fail(std::strerror(listenError));
+        return fail(std::strerror(error));
     }
     m_listener = socket.take();
     m_name = name;

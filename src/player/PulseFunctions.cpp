@@ -14,8 +14,8 @@ bool load(PulseFunctions &f)
         return false;
     bool all = true;
     const auto resolve = [&all](auto &function, const char *name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-            library.resolve(name));
+        function =
+            reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
         all = all && function;
     };
     resolve(f.mainloop_new, "pa_mainloop_new");
