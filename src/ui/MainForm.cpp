@@ -121,6 +121,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     MPEGPlayer->SetTimerFreq(1000);
     connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this,
             [this](const QString &message, int) { m_prompts->error(appTitle(), message); });
+    applyDesignFont();
     buildPanels();
     applyDesignLook();
     m_playback = std::make_unique<PlaybackController>(m_lists, *MPEGPlayer, *m_prompts, m_random);
@@ -1590,14 +1591,18 @@ void TMainForm::setMemoHeight(int height)
 // ---------------------------------------------------------------------------------------------
 // Look: font, gauge, pictures, names for screen readers
 
-void TMainForm::applyDesignLook()
+void TMainForm::applyDesignFont()
 {
-    // The design font; the settings' own font replaces it when the file has one.
+    // The design font; the settings' own font replaces it when the file has one. Set before the
+    // panels are built, so what they measure on the way is in the font they are shown in.
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     setFont(f);
+}
 
+void TMainForm::applyDesignLook()
+{
     // The progress gauge: navy on the window's colour.
     QPalette p = Gauge->palette();
     p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));

@@ -226,7 +226,8 @@ private:
     void makeUserSettingsFile();
     void saveQueue();
     void restoreQueue();
-    // The window's look of its own: the design font and the navy gauge.
+    // The window's look of its own: the design font, and the navy gauge.
+    void applyDesignFont();
     void applyDesignLook();
     // Every button its picture from ImageListBtn.
     void assignButtonPictures();
