@@ -168,8 +168,6 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(ButtonSelGroup, &QToolButton::clicked, this, &TMainForm::ButtonSelGroup_OnClick);
     connectProtectionCommands();
     OnCreate();
-    if (!m_endAtOnce)
-        startMediaPlayerInterface();
     m_playlistCommands->setProgramFolder(m_programFolder);
     m_playback->setProgramFolder(m_programFolder);
 }
@@ -652,6 +650,8 @@ void TMainForm::OnActivate()
 void TMainForm::firstActivation()
 {
     repaint();
+    // The desktop's player controls are no part of the first paint: they join from here on.
+    startMediaPlayerInterface();
     m_lists.history().clear();
     loadDecoder();
     m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
