@@ -190,8 +190,8 @@ void TMPEGPlayer::LoadDecoder()
     }
     exports->getOutputPeak =
         reinterpret_cast<decltype(exports->getOutputPeak)>(library->resolve("GetOutputPeak"));
-    exports->setOutputVolume = reinterpret_cast<decltype(exports->setOutputVolume)>(
-        library->resolve("SetOutputVolume"));
+    exports->setOutputVolume =
+        reinterpret_cast<decltype(exports->setOutputVolume)>(library->resolve("SetOutputVolume"));
     if (!exports->init()) {
         FLastError = exports->lastError();
         // The module stays mapped; only the player forgets it.

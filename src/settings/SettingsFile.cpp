@@ -216,7 +216,9 @@ void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
                 s.id3CodePage =
                     text ? CodePage::fromSetting(*text).value_or(CodePage()) : CodePage();
             },
-            [&](F::PercentField f) { s.*f.member = percentOr(ini, section, key, defaultInteger(k)); },
+            [&](F::PercentField f) {
+                s.*f.member = percentOr(ini, section, key, defaultInteger(k));
+            },
         },
         k.field);
 }

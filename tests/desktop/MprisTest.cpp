@@ -264,7 +264,8 @@ TEST_F(MprisTest, VolumeFollowsThePanelAndSetsIt)
                  {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(w.written))});
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         EXPECT_EQ(rig.state().volume, w.percent);
-        EXPECT_EQ(rig.fake.calls(), QStringList{QStringLiteral("SetOutputVolume(%1)").arg(w.percent)});
+        EXPECT_EQ(rig.fake.calls(),
+                  QStringList{QStringLiteral("SetOutputVolume(%1)").arg(w.percent)});
         EXPECT_DOUBLE_EQ(playerProperty(QStringLiteral("Volume")).toDouble(), w.percent / 100.0);
     }
     // The slider's own change is announced.

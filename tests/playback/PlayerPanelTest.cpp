@@ -154,8 +154,8 @@ TEST(PlayerPanel, TheVolumeSliderSetsThePlayersVolumeFromKeysWheelAndOutside)
         EXPECT_EQ(r.fake.calls().last(), QStringLiteral("SetOutputVolume(%1)").arg(percent));
         EXPECT_EQ(slider->toolTip(), QStringLiteral("volume %1%").arg(percent));
     };
-    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Down, 99},  {Qt::Key_PageDown, 89},
-                                            {Qt::Key_Up, 90},    {Qt::Key_Home, 0},
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Down, 99},   {Qt::Key_PageDown, 89},
+                                            {Qt::Key_Up, 90},     {Qt::Key_Home, 0},
                                             {Qt::Key_PageUp, 10}, {Qt::Key_End, 100}};
     for (const auto &[key, percent] : keys) {
         SCOPED_TRACE(percent);

@@ -340,8 +340,8 @@ TEST_F(SettingsExitTest, MissingFileIsNotCreated)
 
 TEST_F(SettingsExitTest, TheVolumeIsAPercentWrittenAtExitOnlyWhenItChanged)
 {
-    const std::pair<const char *, int> read[] = {{"0", 0},    {"100", 100}, {"0x32", 50},
-                                                 {"101", 100}, {"-1", 100}, {"loud", 100}};
+    const std::pair<const char *, int> read[] = {{"0", 0},     {"100", 100}, {"0x32", 50},
+                                                 {"101", 100}, {"-1", 100},  {"loud", 100}};
     for (const auto &[text, volume] : read)
         EXPECT_EQ(readBytes(QByteArray("[Linux]\r\nvolume=") + text + "\r\n").volume, volume)
             << text;
