@@ -200,7 +200,8 @@ void TMPEGPlayer::LoadDecoder()
     FLibrary = std::move(library);
     FExports = std::move(exports);
     FLoaded = true;
-    // A library starts at full volume; only another value needs handing over.
+    // A library starts at full volume; only another value needs handing over. One that refuses
+    // it plays at full volume; loading has succeeded all the same.
     if (FVolume != 100 && FExports->setOutputVolume) {
         FExports->setOutputVolume(FVolume);
         FLastError = FExports->lastError();

@@ -186,7 +186,6 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     VolumeSlider->setPageStep(10);
     VolumeSlider->setValue(100);
     VolumeSlider->setToolTip(volumeHint(100));
-    VolumeSlider->setFocusPolicy(Qt::WheelFocus);
     VolumeSlider->setFixedSize(20, 40);
     VolumeSlider->setEnabled(false);
     auto *transportRow = new QHBoxLayout(PlayerPanel2);
