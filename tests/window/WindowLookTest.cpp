@@ -85,6 +85,11 @@ TEST_F(WindowLookTest, NoButtonShowsAnEmptyFace)
             << toggle->objectName().toStdString();
         EXPECT_NE(face(toggle->icon(), QIcon::On), face(toggle->icon(), QIcon::Off))
             << toggle->objectName().toStdString();
+        // A disabled toggle looks disabled in either state.
+        for (const auto state : {QIcon::Off, QIcon::On})
+            EXPECT_NE(toggle->icon().pixmap(16, QIcon::Disabled, state).toImage(),
+                      face(toggle->icon(), state))
+                << toggle->objectName().toStdString();
     }
     EXPECT_EQ(face(form->ButtonPassword->icon(), QIcon::Off),
               face(ImageList::buttons().icon(ImageList::ProtectUp)));
