@@ -115,17 +115,43 @@ SongSearchIndex::Head SongSearchIndex::makeHead(int row) const
     return headOf(units.data(), HeadLength);
 }
 
-bool SongSearchIndex::restMatches(int row, const char16_t *needle, std::size_t length,
-                                  std::size_t from) const
+namespace {
+
+// Eight ASCII letters A-Z made lower case at once (the bytes must all be below 0x80).
+std::uint64_t asciiLower(std::uint64_t bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const std::uint64_t aboveA = bytes + ones * (0x80 - 'A');
+    const std::uint64_t aboveZ = bytes + ones * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = (aboveA ^ aboveZ) & ones * 0x80;
+    return bytes | upper >> 2;
+}
+
+} // namespace
+
+bool SongSearchIndex::restMatches(int row, const Needle &needle, std::size_t from) const
 {
     const PackedSongs::StoredText text = m_model.songNameTextAt(row);
+    const std::size_t length = needle.length;
     if (std::size_t(text.size) < length)
         return false;
     if (text.latin1) {
         const auto *bytes = static_cast<const unsigned char *>(text.data);
+        std::size_t i = from;
+        if (needle.ascii) {
+            // A character above ASCII folds to one above ASCII: it never matches here.
+            constexpr std::uint64_t high = 0x8080808080808080u;
+            for (; i + 8 <= length; i += 8) {
+                std::uint64_t name, want;
+                std::memcpy(&name, bytes + i, 8);
+                std::memcpy(&want, needle.ascii + i, 8);
+                if ((name & high) != 0 || asciiLower(name) != want)
+                    return false;
+            }
+        }
         const auto &folds = latin1Folds();
-        for (std::size_t i = from; i < length; ++i)
-            if (folds[bytes[i]] != needle[i])
+        for (; i < length; ++i)
+            if (folds[bytes[i]] != needle.units[i])
                 return false;
         return true;
     }
@@ -139,7 +165,7 @@ bool SongSearchIndex::restMatches(int row, const char16_t *needle, std::size_t l
     foldUnits(units, text.size, qsizetype(from), [&](char16_t u) {
         if (i >= length)
             return false;
-        same = u == needle[i++];
+        same = u == needle.units[i++];
         return same;
     });
     return same && i >= length;
@@ -192,12 +218,18 @@ int SongSearchIndex::firstMatch(const QString &text) const
     const bool headDecides =
         length <= HeadLength && std::find(needle, needle + length, u'\0') == needle + length;
     const std::size_t from = std::min(length, HeadLength);
+    QByteArray ascii;
+    if (std::all_of(needle, needle + length, [](char16_t u) { return u < 0x80; })) {
+        ascii.resize(qsizetype(length));
+        std::copy(needle, needle + length, ascii.begin());
+    }
+    const Needle n{needle, length, ascii.isNull() ? nullptr : ascii.constData()};
     for (std::size_t r = 0; r < m_heads.size(); ++r) {
         const Head &head = m_heads[r];
         if (((head.word[0] ^ want.word[0]) & mask.word[0]) != 0 ||
             ((head.word[1] ^ want.word[1]) & mask.word[1]) != 0)
             continue;
-        if (headDecides || restMatches(int(r), needle, length, from))
+        if (headDecides || restMatches(int(r), n, from))
             return int(r);
     }
     return -1;

@@ -39,9 +39,16 @@ private:
     };
     static Head headOf(const char16_t *units, std::size_t length);
     Head makeHead(int row) const;
-    // Whether the folded name of row has at least `length` units and its units from `from` on
-    // are those of the folded text.
-    bool restMatches(int row, const char16_t *needle, std::size_t length, std::size_t from) const;
+    // A folded search text; all-ASCII texts also as bytes, compared eight at a time.
+    struct Needle
+    {
+        const char16_t *units = nullptr;
+        std::size_t length = 0;
+        const char *ascii = nullptr; // null when the text is not all ASCII
+    };
+    // Whether the folded name of row has at least needle.length units and its units from
+    // `from` on are those of the needle.
+    bool restMatches(int row, const Needle &needle, std::size_t from) const;
     void rebuild();
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
