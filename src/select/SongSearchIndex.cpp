@@ -28,7 +28,8 @@ namespace {
 // Case folding code point by code point, as Qt's case-insensitive comparison does it, of the
 // units [from, size) of text (anything indexable by unit); plain ASCII, the usual song name,
 // takes a short way. put() gets the folded UTF-16 units and returns false to stop.
-template <class Text, class Put> void foldUnits(const Text &text, qsizetype size, qsizetype from, Put &&put)
+template <class Text, class Put>
+void foldUnits(const Text &text, qsizetype size, qsizetype from, Put &&put)
 {
     for (qsizetype i = from; i < size; ++i) {
         char32_t c = text[i];

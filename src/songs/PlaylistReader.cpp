@@ -197,7 +197,8 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
                            (m_useId3Tags || firstLine.compare(kExtM3u, Qt::CaseInsensitive) != 0);
     TagPrefetcher prefetch(
         m_lists, readsTags ? candidateCount : 0,
-        [this, &baseFolder](const QString &line) { return findSong(line, baseFolder).name; }, m_pump);
+        [this, &baseFolder](const QString &line) { return findSong(line, baseFolder).name; },
+        m_pump);
     TextLineReader ahead(fd);
     qsizetype aheadLines = 0;
     const auto readAhead = [&] {
