@@ -225,7 +225,9 @@ int SongSearchIndex::firstMatch(const QString &text) const
         std::copy(needle, needle + length, ascii.begin());
     }
     const Needle n{needle, length, ascii.isNull() ? nullptr : ascii.constData()};
-    for (std::size_t r = 0; r < m_heads.size(); ++r) {
+    // Names are read from the list: never past its end, even in a moment the index lags.
+    const std::size_t rows = std::min(m_heads.size(), std::size_t(m_model.rowCount()));
+    for (std::size_t r = 0; r < rows; ++r) {
         const Head &head = m_heads[r];
         if (((head.word[0] ^ want.word[0]) & mask.word[0]) != 0 ||
             ((head.word[1] ^ want.word[1]) & mask.word[1]) != 0)
