@@ -3,8 +3,8 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/operation.h>
-#include <pulse/stream.h>
 #include <pulse/sample.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
@@ -51,7 +51,8 @@ bool PulseOutput::connect(const std::string &streamName, long rate, int channels
 {
     const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate),
                               static_cast<uint8_t>(channels)};
-    if (rate <= 0 || channels <= 0 || channels > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
+    if (rate <= 0 || channels <= 0 || channels > int(PA_CHANNELS_MAX) ||
+        !pa_sample_spec_valid(&spec))
         return false;
     m_spec = spec;
     m_frameBytes = pa_frame_size(&spec);
@@ -200,8 +201,8 @@ void PulseOutput::playRest()
 bool PulseOutput::playedOut()
 {
     pa_threaded_mainloop_lock(m_loop);
-    const bool done = !m_drain || !streamUsable() ||
-                      pa_operation_get_state(m_drain) != PA_OPERATION_RUNNING;
+    const bool done =
+        !m_drain || !streamUsable() || pa_operation_get_state(m_drain) != PA_OPERATION_RUNNING;
     pa_threaded_mainloop_unlock(m_loop);
     return done;
 }

@@ -22,8 +22,8 @@ class PulseOutput final : public AudioOutput
 public:
     // Connects to the default server and opens a stream of 16-bit samples on the default sink;
     // nullptr when there is no server or it refuses the stream.
-    static std::unique_ptr<PulseOutput> open(const std::string &streamName, long rate,
-                                             int channels, double bufferSeconds);
+    static std::unique_ptr<PulseOutput> open(const std::string &streamName, long rate, int channels,
+                                             double bufferSeconds);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput &) = delete;
     PulseOutput &operator=(const PulseOutput &) = delete;

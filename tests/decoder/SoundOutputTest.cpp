@@ -341,10 +341,9 @@ TEST(SoundOutput, StopSilencesTheSinkAtOnce)
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = 441 * 4 * 2; // 20 ms
     int error = 0;
-    pa_simple *rec =
-        pa_simple_new(nullptr, "vplinq-test", PA_STREAM_RECORD,
-                      (sink.name() + QStringLiteral(".monitor")).toUtf8().constData(), "monitor",
-                      &sampleSpec, nullptr, &attr, &error);
+    pa_simple *rec = pa_simple_new(nullptr, "vplinq-test", PA_STREAM_RECORD,
+                                   (sink.name() + QStringLiteral(".monitor")).toUtf8().constData(),
+                                   "monitor", &sampleSpec, nullptr, &attr, &error);
     ASSERT_NE(rec, nullptr) << pa_strerror(error);
     std::atomic<bool> stop{false};
     std::atomic<int> loudBlocks{0}, blocks{0};
