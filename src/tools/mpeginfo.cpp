@@ -13,11 +13,16 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 // The output of a run goes through one byte buffer, written out in large blocks: at tens of
-// thousands of files, formatting through temporary strings cost more than the analysis.
+// thousands of files, formatting through temporary strings cost more than the analysis. Every
+// file has the same fields in the same order, and most fields hold the same value as in the
+// file before (texts such as the unknown-artist text, version and mode, most numbers), so each
+// field keeps its last value with its whole rendering (separator, key, value) and copies that
+// when the value comes again.
 class Output
 {
 public:
@@ -28,46 +33,61 @@ public:
 
     void beginFile(bool first)
     {
-        m_firstField = true;
-        char *p = room(2);
-        if (m_json)
-            *p++ = '{';
-        else if (!first)
-            *p++ = '\n';
-        m_used = std::size_t(p - m_bytes.data());
+        m_field = 0;
+        if (!m_json && !first)
+            m_used = std::size_t(put(room(1), "\n") - m_bytes.data());
     }
 
     void endFile()
     {
-        if (m_json)
-            m_used = std::size_t(put(room(2), "}\n") - m_bytes.data());
+        m_used =
+            std::size_t(put(room(2), m_json ? std::string_view("}\n") : "\n") - m_bytes.data());
         if (m_used >= kBlock)
             write();
     }
 
     void text(std::string_view key, const QString &value)
     {
+        Field &f = next(key);
+        // The kept copy holds its characters: while it lives they are neither freed nor
+        // changed, so the same characters at the same place are the same text.
+        if (f.rendered && value.constData() == f.text.constData() &&
+            value.size() == f.text.size()) {
+            copy(f);
+            return;
+        }
         // Worst case per UTF-16 unit: a six-byte escape (or three bytes of UTF-8).
-        char *p = field(room(key.size() + 8 + 6 * std::size_t(value.size())), key);
+        char *p = begin(f, 2 + 6 * std::size_t(value.size()));
         if (m_json)
             *p++ = '"';
         p = escaped(p, value);
         if (m_json)
             *p++ = '"';
-        endField(p);
+        end(f, p);
+        f.text = value;
     }
 
     void number(std::string_view key, qint64 value)
     {
-        char *p = field(room(key.size() + 32), key);
-        p = std::to_chars(p, p + 24, value).ptr;
-        endField(p);
+        Field &f = next(key);
+        if (f.rendered && value == f.number) {
+            copy(f);
+            return;
+        }
+        char *p = begin(f, 24);
+        end(f, std::to_chars(p, p + 24, value).ptr);
+        f.number = value;
     }
 
     void flag(std::string_view key, bool value)
     {
-        char *p = field(room(key.size() + 16), key);
-        endField(put(p, value ? std::string_view("true") : std::string_view("false")));
+        Field &f = next(key);
+        if (f.rendered && qint64(value) == f.number) {
+            copy(f);
+            return;
+        }
+        end(f, put(begin(f, 5), value ? std::string_view("true") : "false"));
+        f.number = value;
     }
 
     void write()
@@ -79,6 +99,50 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 1 << 16;
+
+    struct Field
+    {
+        std::string key;   // what goes before the value: the field before's end, the key
+        std::string bytes; // key and value, as last written
+        QString text;      // the last value of a text field
+        qint64 number = 0; // the last value of a number or flag field
+        bool rendered = false;
+    };
+
+    Field &next(std::string_view key)
+    {
+        const std::size_t index = m_field++;
+        if (index == m_fields.size()) [[unlikely]]
+            add(key);
+        return m_fields[index];
+    }
+
+    void add(std::string_view key)
+    {
+        Field f;
+        const bool first = m_fields.empty();
+        if (m_json)
+            f.key.append(first ? "{\"" : ", \"").append(key).append("\": ");
+        else
+            f.key.append(first ? "" : "\n").append(key).append(": ");
+        m_fields.push_back(std::move(f));
+    }
+
+    void copy(const Field &f)
+    {
+        m_used = std::size_t(put(room(f.bytes.size()), f.bytes) - m_bytes.data());
+    }
+
+    // Where the value of a new rendering goes, with room for at most n bytes of it.
+    char *begin(const Field &f, std::size_t n) { return put(room(f.key.size() + n), f.key); }
+
+    void end(Field &f, const char *p)
+    {
+        const char *start = m_bytes.data() + m_used;
+        f.bytes.assign(start, std::size_t(p - start));
+        f.rendered = true;
+        m_used = std::size_t(p - m_bytes.data());
+    }
 
     // A pointer to at least n free bytes at the end of what was written.
     char *room(std::size_t n)
@@ -92,29 +156,6 @@ private:
     {
         std::memcpy(p, text.data(), text.size());
         return p + text.size();
-    }
-
-    char *field(char *p, std::string_view key)
-    {
-        if (m_json) {
-            if (!m_firstField)
-                p = put(p, ", ");
-            *p++ = '"';
-            p = put(p, key);
-            p = put(p, "\": ");
-        } else {
-            p = put(p, key);
-            p = put(p, ": ");
-        }
-        m_firstField = false;
-        return p;
-    }
-
-    void endField(char *p)
-    {
-        if (!m_json)
-            *p++ = '\n';
-        m_used = std::size_t(p - m_bytes.data());
     }
 
     static char *hex(char *p, char16_t c, int width)
@@ -134,8 +175,17 @@ private:
         const qsizetype n = value.size();
         qsizetype i = 0;
         while (i < n) {
+            // Most text is plain ASCII: blocks of it are copied without a test per character.
+            while (n - i >= kPlainBlock && plainBlock(chars + i)) {
+                for (qsizetype k = 0; k < kPlainBlock; ++k)
+                    p[k] = char(chars[i + k]);
+                p += kPlainBlock;
+                i += kPlainBlock;
+            }
+            if (i == n)
+                break;
             const char16_t c = chars[i];
-            if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            if (isPlain(c)) {
                 *p++ = char(c);
                 ++i;
             } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == '\\' || c == '"') {
@@ -151,6 +201,20 @@ private:
             }
         }
         return p;
+    }
+
+    static constexpr qsizetype kPlainBlock = 8;
+
+    static bool isPlain(char16_t c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
+
+    // Whether a block holds only characters written as they are; no early exit, so the
+    // compiler can test the whole block at once.
+    static bool plainBlock(const char16_t *c)
+    {
+        bool plain = true;
+        for (qsizetype k = 0; k < kPlainBlock; ++k)
+            plain &= isPlain(c[k]);
+        return plain;
     }
 
     char *escapeOne(char *p, char16_t c) const
@@ -179,7 +243,8 @@ private:
     }
 
     bool m_json;
-    bool m_firstField = true;
+    std::size_t m_field = 0;
+    std::vector<Field> m_fields; // in the order of the calls for a file
     std::string m_bytes;
     std::size_t m_used = 0;
 };
