@@ -15,18 +15,25 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The output of a run goes through one byte buffer, written out in large blocks: at tens of
 // thousands of files, formatting through temporary strings cost more than the analysis. Every
-// file has the same fields in the same order, and most fields hold the same value as in the
-// file before (texts such as the unknown-artist text, version and mode, most numbers), so each
-// field keeps its last value with its whole rendering (separator, key, value) and copies that
-// when the value comes again.
+// file has the same fields in the same order, so what goes before each value (the end of the
+// field before, the key) is put together once, for the first file, in a block of fixed size
+// that is copied whole: the buffer always has that much room beyond what is written.
 class Output
 {
 public:
-    explicit Output(bool json) : m_json(json) { m_bytes.resize(kBlock * 2); }
+    explicit Output(bool json) : m_json(json)
+    {
+        m_bytes.resize(kBlock * 2);
+        m_end = m_bytes.data();
+    }
     ~Output() { write(); }
     Output(const Output &) = delete;
     Output &operator=(const Output &) = delete;
@@ -35,121 +42,102 @@ public:
     {
         m_field = 0;
         if (!m_json && !first)
-            m_used = std::size_t(put(room(1), "\n") - m_bytes.data());
+            *room(1)++ = '\n';
     }
 
     void endFile()
     {
-        m_used =
-            std::size_t(put(room(2), m_json ? std::string_view("}\n") : "\n") - m_bytes.data());
-        if (m_used >= kBlock)
+        char *&p = room(2);
+        if (m_json)
+            *p++ = '}';
+        *p++ = '\n';
+        if (used() >= kBlock)
             write();
     }
 
     void text(std::string_view key, const QString &value)
     {
-        Field &f = next(key);
-        // The kept copy holds its characters: while it lives they are neither freed nor
-        // changed, so the same characters at the same place are the same text.
-        if (f.rendered && value.constData() == f.text.constData() &&
-            value.size() == f.text.size()) {
-            copy(f);
-            return;
-        }
         // Worst case per UTF-16 unit: a six-byte escape (or three bytes of UTF-8).
-        char *p = begin(f, 2 + 6 * std::size_t(value.size()));
+        char *&p = room(2 + 6 * std::size_t(value.size()));
+        putKey(p, key);
         if (m_json)
             *p++ = '"';
         p = escaped(p, value);
         if (m_json)
             *p++ = '"';
-        end(f, p);
-        f.text = value;
     }
 
     void number(std::string_view key, qint64 value)
     {
-        Field &f = next(key);
-        if (f.rendered && value == f.number) {
-            copy(f);
-            return;
-        }
-        char *p = begin(f, 24);
-        end(f, std::to_chars(p, p + 24, value).ptr);
-        f.number = value;
+        char *&p = room(24);
+        putKey(p, key);
+        if (quint64(value) < 10)
+            *p++ = char('0' + value);
+        else
+            p = std::to_chars(p, p + 24, value).ptr;
     }
 
     void flag(std::string_view key, bool value)
     {
-        Field &f = next(key);
-        if (f.rendered && qint64(value) == f.number) {
-            copy(f);
-            return;
-        }
-        end(f, put(begin(f, 5), value ? std::string_view("true") : "false"));
-        f.number = value;
+        char *&p = room(8);
+        putKey(p, key);
+        std::memcpy(p, value ? "true\0\0\0\0" : "false\0\0\0", 8);
+        p += value ? 4 : 5;
     }
 
     void write()
     {
-        if (m_used > 0)
-            std::fwrite(m_bytes.data(), 1, m_used, stdout);
-        m_used = 0;
+        if (used() > 0)
+            std::fwrite(m_bytes.data(), 1, used(), stdout);
+        m_end = m_bytes.data();
     }
 
 private:
     static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kKeySize = 32; // longest: ", "FirstFramePos": " and a quote
 
-    struct Field
+    struct Key
     {
-        std::string key;   // what goes before the value: the field before's end, the key
-        std::string bytes; // key and value, as last written
-        QString text;      // the last value of a text field
-        qint64 number = 0; // the last value of a number or flag field
-        bool rendered = false;
+        char bytes[kKeySize];
+        std::size_t size;
     };
 
-    Field &next(std::string_view key)
+    std::size_t used() const { return std::size_t(m_end - m_bytes.data()); }
+
+    // The end of what was written, with at least n bytes and a key block free behind it.
+    char *&room(std::size_t n)
+    {
+        n += kKeySize;
+        if (used() + n > m_bytes.size()) {
+            const std::size_t at = used();
+            m_bytes.resize(std::max(m_bytes.size() * 2, at + n));
+            m_end = m_bytes.data() + at;
+        }
+        return m_end;
+    }
+
+    void putKey(char *&p, std::string_view key)
     {
         const std::size_t index = m_field++;
-        if (index == m_fields.size()) [[unlikely]]
-            add(key);
-        return m_fields[index];
+        if (index == m_keys.size()) [[unlikely]]
+            addKey(key);
+        const Key &k = m_keys[index];
+        std::memcpy(p, k.bytes, kKeySize);
+        p += k.size;
     }
 
-    void add(std::string_view key)
+    void addKey(std::string_view key)
     {
-        Field f;
-        const bool first = m_fields.empty();
+        std::string made;
         if (m_json)
-            f.key.append(first ? "{\"" : ", \"").append(key).append("\": ");
+            made.append(m_keys.empty() ? "{\"" : ", \"").append(key).append("\": ");
         else
-            f.key.append(first ? "" : "\n").append(key).append(": ");
-        m_fields.push_back(std::move(f));
-    }
-
-    void copy(const Field &f)
-    {
-        m_used = std::size_t(put(room(f.bytes.size()), f.bytes) - m_bytes.data());
-    }
-
-    // Where the value of a new rendering goes, with room for at most n bytes of it.
-    char *begin(const Field &f, std::size_t n) { return put(room(f.key.size() + n), f.key); }
-
-    void end(Field &f, const char *p)
-    {
-        const char *start = m_bytes.data() + m_used;
-        f.bytes.assign(start, std::size_t(p - start));
-        f.rendered = true;
-        m_used = std::size_t(p - m_bytes.data());
-    }
-
-    // A pointer to at least n free bytes at the end of what was written.
-    char *room(std::size_t n)
-    {
-        if (m_used + n > m_bytes.size())
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
-        return m_bytes.data() + m_used;
+            made.append(m_keys.empty() ? "" : "\n").append(key).append(": ");
+        Q_ASSERT(made.size() <= kKeySize);
+        Key k{};
+        k.size = std::min(made.size(), kKeySize);
+        std::memcpy(k.bytes, made.data(), k.size);
+        m_keys.push_back(k);
     }
 
     static char *put(char *p, std::string_view text)
@@ -175,20 +163,13 @@ private:
         const qsizetype n = value.size();
         qsizetype i = 0;
         while (i < n) {
-            // Most text is plain ASCII: blocks of it are copied without a test per character.
-            while (n - i >= kPlainBlock && plainBlock(chars + i)) {
-                for (qsizetype k = 0; k < kPlainBlock; ++k)
-                    p[k] = char(chars[i + k]);
-                p += kPlainBlock;
-                i += kPlainBlock;
-            }
+            const qsizetype plain = copyPlain(p, chars + i, n - i);
+            p += plain;
+            i += plain;
             if (i == n)
                 break;
             const char16_t c = chars[i];
-            if (isPlain(c)) {
-                *p++ = char(c);
-                ++i;
-            } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == '\\' || c == '"') {
+            if (c < 0xA0) {
                 p = escapeOne(p, c);
                 ++i;
             } else {
@@ -203,18 +184,32 @@ private:
         return p;
     }
 
-    static constexpr qsizetype kPlainBlock = 8;
-
     static bool isPlain(char16_t c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
 
-    // Whether a block holds only characters written as they are; no early exit, so the
-    // compiler can test the whole block at once.
-    static bool plainBlock(const char16_t *c)
+    // Copies the leading characters that are written as they are; returns how many. Most text
+    // is plain ASCII: it goes eight characters at a time where the processor allows.
+    static qsizetype copyPlain(char *p, const char16_t *c, qsizetype n)
     {
-        bool plain = true;
-        for (qsizetype k = 0; k < kPlainBlock; ++k)
-            plain &= isPlain(c[k]);
-        return plain;
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi16(0x20);
+        const __m128i high = _mm_set1_epi16(0x7E);
+        const __m128i backslash = _mm_set1_epi16('\\');
+        const __m128i quote = _mm_set1_epi16('"');
+        for (; n - i >= 8; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+            // Signed compares: units from 0x8000 up count as below 0x20, so as not plain.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(v, low), _mm_cmpgt_epi16(v, high)),
+                _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, quote)));
+            if (_mm_movemask_epi8(special) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p + i), _mm_packus_epi16(v, v));
+        }
+#endif
+        for (; i < n && isPlain(c[i]); ++i)
+            p[i] = char(c[i]);
+        return i;
     }
 
     char *escapeOne(char *p, char16_t c) const
@@ -244,9 +239,9 @@ private:
 
     bool m_json;
     std::size_t m_field = 0;
-    std::vector<Field> m_fields; // in the order of the calls for a file
+    std::vector<Key> m_keys; // in the order of the fields of a file
     std::string m_bytes;
-    std::size_t m_used = 0;
+    char *m_end = nullptr;
 };
 
 void printFields(Output &out, const TMPEGAudio &mpeg)
