@@ -432,8 +432,8 @@ qint32 TMPEGAudio::LoadData()
     LoadingGuard guard(FLoading);
     FAborted = false;
 
+    // Attempt starts from reset fields.
     const QString given = FFileName;
-    ResetFields();
     if (!given.isEmpty())
         FFileName = FileNames::isCleanAbsolute(given) ? given : QFileInfo(given).absoluteFilePath();
 
@@ -461,7 +461,9 @@ qint32 TMPEGAudio::Attempt(const QString &given)
     ResetFields();
     FFileName = name;
 
-    const QByteArray path = QFile::encodeName(FFileName);
+    // File names are UTF-8 here: what QFile::encodeName makes of them, without its detour
+    // through the locale's converter (a large part of a load's own work).
+    const QByteArray path = FFileName.toUtf8();
     struct stat st;
     // Files of a folder read one after the other are opened through its listing; anything the
     // listing cannot vouch for takes the checks below.
@@ -502,7 +504,12 @@ qint32 TMPEGAudio::Read(int fd, const struct stat &st)
 
     const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     FFileDate = mtime != 0 ? mtime : 1;
-    FVolumeLabel = volumeLabelOf(st.st_dev, FFileName);
+    if (!FHasLabel || FLabelDevice != st.st_dev) {
+        FLabel = volumeLabelOf(st.st_dev, FFileName);
+        FLabelDevice = st.st_dev;
+        FHasLabel = true;
+    }
+    FVolumeLabel = FLabel;
     FFileLength = st.st_size;
 
     Reader reader(fd, st.st_size, FReadBuffer, FReadCapacity);
@@ -719,7 +726,7 @@ void TMPEGAudio::ReadTag(Reader &reader)
     }
     const CodePage page = FCodePage.isDetect() ? FCodePage.pageFor(tagTextBytes(tag)) : FCodePage;
     FTagCodePage = page;
-    FHeader = tagText(tag, 3, page);
+    FHeader = QStringLiteral("TAG"); // the same in every code page
     FTitle = tagText(tag + 3, 30, page);
     FArtist = tagText(tag + 33, 30, page);
     FAlbum = tagText(tag + 63, 30, page);

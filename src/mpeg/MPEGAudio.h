@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/types.h>
+
 class EventPump;
 class FolderListing;
 class Prompts;
@@ -98,13 +100,14 @@ public:
     qint32 LastResult() const { return FLastResult; }
     qint32 AttemptResult() const { return FAttemptResult; }
 
-    // Fields.
-    QString Header() const { return FHeader; }
-    QString Title() const { return FTitle; }
-    QString Artist() const { return FArtist; }
-    QString Album() const { return FAlbum; }
-    QString Year() const { return FYear; }
-    QString Comment() const { return FComment; }
+    // Fields. Texts are handed out by reference: they stay valid until the next load or
+    // change of this analyser.
+    const QString &Header() const { return FHeader; }
+    const QString &Title() const { return FTitle; }
+    const QString &Artist() const { return FArtist; }
+    const QString &Album() const { return FAlbum; }
+    const QString &Year() const { return FYear; }
+    const QString &Comment() const { return FComment; }
     quint8 Genre() const { return FGenre; }
     quint8 Track() const { return FTrack; }
     quint32 Duration() const { return FDuration; }
@@ -119,11 +122,11 @@ public:
     bool ErrorProt() const { return FErrorProt; }
     bool Padding() const { return FPadding; }
     quint32 FrameLength() const { return FFrameLength; }
-    QString FileName() const { return FFileName; }
+    const QString &FileName() const { return FFileName; }
     qint64 FileDate() const { return FFileDate; }
-    QString VolumeLabel() const { return FVolumeLabel; }
-    QString UnknownArtist() const { return FUnknownArtist; }
-    QString UnknownTitle() const { return FUnknownTitle; }
+    const QString &VolumeLabel() const { return FVolumeLabel; }
+    const QString &UnknownArtist() const { return FUnknownArtist; }
+    const QString &UnknownTitle() const { return FUnknownTitle; }
     qint64 FirstFramePos() const { return FFirstFramePos; }
 
     void SetUnknownArtist(const QString &text);
@@ -224,6 +227,11 @@ private:
     qint64 FFileDate = 0;
     QString FVolumeLabel;
     CodePage FTagCodePage;
+
+    // The label of the file system of the last file read, so a run of files needs no look-up.
+    dev_t FLabelDevice = 0;
+    bool FHasLabel = false;
+    QString FLabel;
 
     std::unique_ptr<FolderListing> FFolders; // made at the first load
     std::unique_ptr<uchar[]> FReadBuffer;    // the reader's block, kept across loads

@@ -4,7 +4,6 @@
 
 #include "mpeg/MPEGAudio.h"
 
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -287,7 +286,7 @@ void printFields(Output &out, const TMPEGAudio &mpeg)
 } // namespace
 
 // No QCoreApplication: the analyser needs none, and its set-up is a large part of a short run.
-// Arguments are decoded as the file system names them.
+// Arguments are decoded as the file system names them (UTF-8, as QFile::decodeName would).
 int main(int argc, char **argv)
 {
     int first = 1;
@@ -308,7 +307,7 @@ int main(int argc, char **argv)
     {
         Output out(json);
         for (int i = first; i < argc; ++i) {
-            mpeg.SetFileName(QFile::decodeName(argv[i]));
+            mpeg.SetFileName(QString::fromUtf8(argv[i]));
             allValid = allValid && mpeg.IsValid();
             out.beginFile(i == first);
             printFields(out, mpeg);
