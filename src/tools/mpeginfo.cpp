@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -57,13 +58,29 @@ public:
     void text(std::string_view key, const QString &value)
     {
         // Worst case per UTF-16 unit: a six-byte escape (or three bytes of UTF-8).
-        char *&p = room(2 + 6 * std::size_t(value.size()));
+        char *&p = room(kRenderedSize + 6 * std::size_t(value.size()));
         putKey(p, key);
+        Rendered *kept = nullptr;
+        if (!value.data_ptr().isMutable() && !value.isEmpty()) {
+            kept = &m_rendered[slotOf(value.constData())];
+            if (kept->chars == value.constData() && kept->size == value.size()) {
+                std::memcpy(p, kept->bytes, kRenderedSize);
+                p += kept->length;
+                return;
+            }
+        }
+        char *start = p;
         if (m_json)
             *p++ = '"';
         p = escaped(p, value);
         if (m_json)
             *p++ = '"';
+        if (kept && std::size_t(p - start) <= kRenderedSize) {
+            kept->chars = value.constData();
+            kept->size = value.size();
+            kept->length = std::size_t(p - start);
+            std::memcpy(kept->bytes, start, kept->length);
+        }
     }
 
     void number(std::string_view key, qint64 value)
@@ -94,6 +111,22 @@ public:
 private:
     static constexpr std::size_t kBlock = 1 << 16;
     static constexpr std::size_t kKeySize = 32; // longest: ", "FirstFramePos": " and a quote
+
+    // Texts without storage of their own are literals ("[notag]", "Ignore", the version, layer
+    // and mode names): they never change and come again in file after file, so their
+    // renderings are kept, found by where their characters are.
+    static constexpr std::size_t kRenderedSize = 48;
+    struct Rendered
+    {
+        const QChar *chars = nullptr;
+        qsizetype size = 0;
+        char bytes[kRenderedSize];
+        std::size_t length = 0;
+    };
+    static std::size_t slotOf(const QChar *chars)
+    {
+        return std::size_t((quintptr(chars) * 0x9E3779B97F4A7C15ull) >> 58); // 0 to 63
+    }
 
     struct Key
     {
@@ -239,6 +272,7 @@ private:
     bool m_json;
     std::size_t m_field = 0;
     std::vector<Key> m_keys; // in the order of the fields of a file
+    std::array<Rendered, 64> m_rendered{};
     std::string m_bytes;
     char *m_end = nullptr;
 };
