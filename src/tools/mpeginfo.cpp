@@ -137,7 +137,7 @@ private:
     std::size_t used() const { return std::size_t(m_end - m_bytes.data()); }
 
     // The end of what was written, with at least n bytes and a key block free behind it.
-    char *&room(std::size_t n)
+    Q_ALWAYS_INLINE char *&room(std::size_t n)
     {
         n += kKeySize;
         if (used() + n > m_bytes.size()) {
@@ -148,7 +148,7 @@ private:
         return m_end;
     }
 
-    void putKey(char *&p, std::string_view key)
+    Q_ALWAYS_INLINE void putKey(char *&p, std::string_view key)
     {
         const std::size_t index = m_field++;
         if (index == m_keys.size()) [[unlikely]]
