@@ -393,6 +393,7 @@ void TMPEGAudio::ResetData()
 void TMPEGAudio::ResetFields()
 {
     FHeader = QStringLiteral("BAD");
+    FHasTag = false;
     FTitle = FArtist = FAlbum = FComment = QStringLiteral("[notag]");
     FYear = QStringLiteral("    ");
     FGenre = 255;
@@ -727,6 +728,7 @@ void TMPEGAudio::ReadTag(Reader &reader)
     const CodePage page = FCodePage.isDetect() ? FCodePage.pageFor(tagTextBytes(tag)) : FCodePage;
     FTagCodePage = page;
     FHeader = QStringLiteral("TAG"); // the same in every code page
+    FHasTag = true;
     FTitle = tagText(tag + 3, 30, page);
     FArtist = tagText(tag + 33, 30, page);
     FAlbum = tagText(tag + 63, 30, page);

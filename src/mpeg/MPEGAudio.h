@@ -156,7 +156,7 @@ public:
     QDateTime FileDateTime() const;
 
     // ID3v1 tag.
-    bool HasTag() const { return FHeader == QLatin1String("TAG"); }
+    bool HasTag() const { return FHasTag; } // Header is "TAG"
     QString GetArtist() const;
     QString GetTitle() const;
     // The setters change the analyser only; WriteTag puts the fields into the file.
@@ -204,6 +204,7 @@ private:
 
     // File fields: zero and empty until the first load.
     QString FHeader;
+    bool FHasTag = false;
     QString FTitle;
     QString FArtist;
     QString FAlbum;

@@ -83,7 +83,7 @@ public:
         }
     }
 
-    void number(std::string_view key, qint64 value)
+    Q_ALWAYS_INLINE void number(std::string_view key, qint64 value)
     {
         char *&p = room(24);
         putKey(p, key);
@@ -93,7 +93,7 @@ public:
             p = std::to_chars(p, p + 24, value).ptr;
     }
 
-    void flag(std::string_view key, bool value)
+    Q_ALWAYS_INLINE void flag(std::string_view key, bool value)
     {
         char *&p = room(8);
         putKey(p, key);
