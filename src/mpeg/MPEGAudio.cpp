@@ -351,7 +351,10 @@ private:
     std::size_t &m_capacity;
     qint64 m_start = 0;
     qint64 m_filled = 0;
-    qint64 m_block = 4096;
+    // The first block holds a pair of frames at the highest standard bit rates (a Layer I frame
+    // at 384 kbit/s and 32 kHz is 1,728 bytes): copying more than that costs more than the rest
+    // of reading a file's header.
+    qint64 m_block = 2048;
 };
 
 namespace {
