@@ -95,6 +95,7 @@ int Decoder::init()
     out123_param2(m_ao, OUT123_NAME, 0, 0.0, "VPlinq");
     for (auto &block : m_blocks)
         block.assign(kBlockBytes, 0);
+    m_volume = 100; // a new handle decodes at full scale
     ThreadPriority::rememberBase();
     return MPD_ERR_NONE;
 }
@@ -720,6 +721,28 @@ int32_t Decoder::samplesToMs(int64_t samples) const
         return 0;
     const int64_t ms = samples * 1000 / m_rate;
     return ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
+}
+
+int Decoder::setVolume(int32_t percent)
+{
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    const int32_t clamped = std::clamp<int32_t>(percent, 0, 100);
+    // The playback thread decodes under the lock; the new scale starts with its next block.
+    std::lock_guard lock(m_mutex);
+    if (mpg123_volume(m_mh, clamped / 100.0) != MPG123_OK)
+        return MPD_ERR_INTERNAL;
+    m_volume = clamped;
+    return MPD_ERR_NONE;
+}
+
+int Decoder::volume(int32_t &out) const
+{
+    out = 0;
+    if (!m_mh)
+        return MPD_ERR_MODE;
+    out = m_volume;
+    return MPD_ERR_NONE;
 }
 
 } // namespace mpegdll

@@ -53,6 +53,9 @@ public:
     int currentPos(int32_t &out);
     int length(int32_t &out);
     int peak(int32_t *left, int32_t *right);
+    // Software volume in percent (0..100), kept on the handle over every Open and Close.
+    int setVolume(int32_t percent);
+    int volume(int32_t &out) const;
 
 private:
     // The current frame's header fields; MPD_ERR_MODE when no stream is open.
@@ -123,6 +126,7 @@ private:
     int32_t m_device = MPD_OUTPUT_DEFAULT;
     std::string m_outFile;
     std::string m_outputName = "VPlinq"; // what the sound server shows for the stream
+    int32_t m_volume = 100;
 };
 
 } // namespace mpegdll

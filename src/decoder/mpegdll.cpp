@@ -168,4 +168,17 @@ int32_t GetOutputPeak(int32_t *left, int32_t *right)
     return g_lastError == MPD_ERR_NONE ? 0 : 1;
 }
 
+int32_t SetOutputVolume(int32_t percent)
+{
+    guarded([&](mpegdll::Decoder &d) { return d.setVolume(percent); });
+    return g_lastError == MPD_ERR_NONE ? 0 : 1;
+}
+
+int32_t GetOutputVolume(void)
+{
+    int32_t value = 0;
+    guarded([&](mpegdll::Decoder &d) { return d.volume(value); });
+    return value;
+}
+
 } // extern "C"

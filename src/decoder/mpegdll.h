@@ -209,7 +209,7 @@ MPD_API void Seek(int32_t pos);
 /* The code the last call left, 0 to 5 (see MPD_ERR_*). Does not change it. */
 MPD_API int32_t LastError(void);
 
-/* --- Optional export, outside the nineteen: callers look it up and live without it. --- */
+/* --- Optional exports, outside the nineteen: callers look them up and live without them. --- */
 
 /* Peaks of the samples last handed to the output, per channel, in the signed 16-bit range
  * (0..32768): the largest absolute sample of the last block handed over (at most 4608 samples
@@ -217,6 +217,16 @@ MPD_API int32_t LastError(void);
  * when nothing is playing (also while paused). Either pointer may be null. Returns 0, or nonzero
  * when no stream is open. */
 MPD_API int32_t GetOutputPeak(int32_t *left, int32_t *right);
+
+/* Software volume of the decoded samples in percent, 0 (silence) to 100 (the samples as decoded,
+ * the default); values outside are taken to the nearer end. Scales inside the decoder, so the PCM
+ * file and the peaks see it too. Kept across Open, Close and every song after; init() starts at
+ * 100. Takes effect with the next block decoded (what the output already holds plays on as it
+ * was). Returns 0, or nonzero before init (MPD_ERR_MODE). */
+MPD_API int32_t SetOutputVolume(int32_t percent);
+
+/* The volume in percent set last (100 when never set); 0 before init (MPD_ERR_MODE). */
+MPD_API int32_t GetOutputVolume(void);
 
 #ifdef __cplusplus
 }

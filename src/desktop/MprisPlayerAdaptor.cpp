@@ -23,6 +23,16 @@ void MprisPlayerAdaptor::setShuffle(bool on)
     m_service.setShuffle(on);
 }
 
+double MprisPlayerAdaptor::volume() const
+{
+    return m_service.volume();
+}
+
+void MprisPlayerAdaptor::setVolume(double value)
+{
+    m_service.setVolume(value);
+}
+
 QVariantMap MprisPlayerAdaptor::metadata() const
 {
     return m_service.metadata();

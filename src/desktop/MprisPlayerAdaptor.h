@@ -6,7 +6,7 @@
 
 class MprisService;
 
-// org.mpris.MediaPlayer2.Player over the service. Rate and Volume are fixed at 1.0.
+// org.mpris.MediaPlayer2.Player over the service. Rate is fixed at 1.0.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -17,7 +17,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(double MaximumRate READ rate)
     Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ rate WRITE setVolume)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
@@ -32,7 +32,8 @@ public:
     QString playbackStatus() const;
     double rate() const { return 1.0; }
     void setRate(double) {}
-    void setVolume(double) {}
+    double volume() const;
+    void setVolume(double value);
     bool shuffle() const;
     void setShuffle(bool on);
     QVariantMap metadata() const;

@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr const char *kPlayerInterface = "org.mpris.MediaPlayer2.Player";
@@ -122,6 +125,12 @@ qlonglong MprisService::position() const
 bool MprisService::shuffle() const
 {
     return m_controller.state().randomDown;
+}
+
+double MprisService::volume() const
+{
+    const PlayerPanelState &s = m_controller.state();
+    return s.volumeEnabled ? s.volume / 100.0 : 1.0;
 }
 
 bool MprisService::canPlay() const
@@ -247,6 +256,13 @@ void MprisService::setShuffle(bool on)
     m_controller.setRandom(on);
 }
 
+void MprisService::setVolume(double value)
+{
+    if (!m_controller.state().volumeEnabled || std::isnan(value))
+        return;
+    m_controller.setVolume(int(std::lround(std::clamp(value, 0.0, 1.0) * 100)));
+}
+
 void MprisService::raise()
 {
     if (onRaise)
@@ -261,6 +277,7 @@ QVariantMap MprisService::playerProperties() const
         {QStringLiteral("PlaybackStatus"), playbackStatus()},
         {QStringLiteral("Metadata"), metadata()},
         {QStringLiteral("Shuffle"), shuffle()},
+        {QStringLiteral("Volume"), volume()},
         {QStringLiteral("CanPlay"), canPlay()},
         {QStringLiteral("CanPause"), canPause()},
         {QStringLiteral("CanGoNext"), canGoNext()},

@@ -45,6 +45,8 @@ public:
     QVariantMap metadata() const;
     qlonglong position() const; // microseconds
     bool shuffle() const;
+    // The player panel's volume, 0.0 to 1.0; 1.0 when the library offers none.
+    double volume() const;
     bool canPlay() const;
     bool canPause() const;
     bool canStop() const;
@@ -64,6 +66,8 @@ public:
     // A file URI of a regular file: added at the top of the play list ("AddSel") and played.
     void openUri(const QString &uri);
     void setShuffle(bool on);
+    // Sets the volume slider: below 0 is 0, above 1 is 1; ignored while the slider is disabled.
+    void setVolume(double value);
     void raise();
 
 Q_SIGNALS:

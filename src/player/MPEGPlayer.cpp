@@ -7,6 +7,7 @@
 #include <QLibrary>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -23,7 +24,8 @@ constexpr quint8 kCodeNoStream = 254;
 
 } // namespace
 
-// The nineteen entry points, in the order they are looked up, plus the optional peak export.
+// The nineteen entry points, in the order they are looked up, plus the optional peak and volume
+// exports.
 struct TMPEGPlayer::Exports
 {
     decltype(&::init) init = nullptr;
@@ -46,6 +48,7 @@ struct TMPEGPlayer::Exports
     decltype(&::Seek) seek = nullptr;
     decltype(&::LastError) lastError = nullptr;
     decltype(&::GetOutputPeak) getOutputPeak = nullptr;
+    decltype(&::SetOutputVolume) setOutputVolume = nullptr;
 
     // Binds every required name; false at the first one missing.
     bool bind(QLibrary &library)
@@ -92,6 +95,20 @@ void TMPEGPlayer::SetPlayerPriority(TPlayPriority Value)
         FExports->setPriority(FPriority);
         CheckError();
     }
+}
+
+void TMPEGPlayer::SetVolume(qint32 Value)
+{
+    FVolume = std::clamp<qint32>(Value, 0, 100);
+    if (CanSetVolume()) {
+        FExports->setOutputVolume(FVolume);
+        CheckError();
+    }
+}
+
+bool TMPEGPlayer::CanSetVolume() const
+{
+    return FLoaded && FExports->setOutputVolume;
 }
 
 void TMPEGPlayer::SetTimerFreq(qint32 Value)
@@ -173,6 +190,8 @@ void TMPEGPlayer::LoadDecoder()
     }
     exports->getOutputPeak =
         reinterpret_cast<decltype(exports->getOutputPeak)>(library->resolve("GetOutputPeak"));
+    exports->setOutputVolume =
+        reinterpret_cast<decltype(exports->setOutputVolume)>(library->resolve("SetOutputVolume"));
     if (!exports->init()) {
         FLastError = exports->lastError();
         // The module stays mapped; only the player forgets it.
@@ -181,6 +200,12 @@ void TMPEGPlayer::LoadDecoder()
     FLibrary = std::move(library);
     FExports = std::move(exports);
     FLoaded = true;
+    // A library starts at full volume; only another value needs handing over. One that refuses
+    // it plays at full volume; loading has succeeded all the same.
+    if (FVolume != 100 && FExports->setOutputVolume) {
+        FExports->setOutputVolume(FVolume);
+        FLastError = FExports->lastError();
+    }
 
     if (!FTimer) {
         FTimer = new QTimer(this);

@@ -104,6 +104,12 @@ public:
     void SetStartPos(qint32 Value) { FStartPos = Value; }
     qint32 EndPos() const { return FEndPos; }
     void SetEndPos(qint32 Value) { FEndPos = Value; }
+    // Software volume of the output in percent (0..100, others taken to the nearer end): handed
+    // to a library that offers it at loading and at once when set while loaded. A library
+    // without it plays at full volume; CanSetVolume() tells which.
+    qint32 Volume() const { return FVolume; }
+    void SetVolume(qint32 Value);
+    bool CanSetVolume() const;
     // 0 when closed, 1 after Open, plus 1 for every start of playing since.
     qint32 PlayedXTimes() const { return FPlayedXTimes; }
     // Length in milliseconds, read by Open; 0 after loading.
@@ -124,7 +130,8 @@ public:
     TPlayEndEvent OnPlayEnd;
 
     // --- Operations ---
-    // Loads PathToDLL + "/libmpegdll.so", binds the nineteen exports and calls "init". Raises
+    // Loads PathToDLL + "/libmpegdll.so", binds the nineteen exports (and the optional peak and
+    // volume ones), calls "init" and hands over a Volume other than 100. Raises
     // "Can't load MPEG library" when the file cannot be loaded, "MPEG library not loaded" when an
     // export is missing, or the library's own message when "init" refuses; the player then stays
     // not loaded. Creates the poll timer (stopped).
@@ -207,6 +214,7 @@ private:
     // Written by the library's playback thread with an atomic store; read here atomically.
     alignas(4) quint8 FEnded = 0;
     qint32 FPriority = MPD_PRIORITY_ABOVE_NORMAL;
+    qint32 FVolume = 100;
     qint32 FDevice = 0;
     qint32 FLastError = 0;
     QTimer *FTimer = nullptr;

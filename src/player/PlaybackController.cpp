@@ -72,6 +72,8 @@ PlaybackController::PlaybackController(SongLists &lists, TMPEGPlayer &player, Pr
     m_lists.setStopPlayer([this] { stop(); });
     m_player.OnPosUpdate = [this](qint32 pos, qint32 len) { positionUpdate(pos, len); };
     m_player.OnPlayEnd = [this](TMPEGPlayer *) { playEnd(); };
+    m_state.volume = m_player.Volume();
+    m_state.volumeEnabled = m_player.CanSetVolume();
     applyListChangeRule();
 }
 
@@ -564,6 +566,21 @@ void PlaybackController::setRandom(bool down)
 {
     Batch batch(*this);
     m_state.randomDown = down;
+}
+
+void PlaybackController::setVolume(int percent)
+{
+    Batch batch(*this);
+    // A library that refuses it plays on as it did; the slider still shows what was asked.
+    guarded([&] { m_player.SetVolume(percent); });
+    updateVolumeControl();
+}
+
+void PlaybackController::updateVolumeControl()
+{
+    Batch batch(*this);
+    m_state.volume = m_player.Volume();
+    m_state.volumeEnabled = m_player.CanSetVolume();
 }
 
 // --- Level meter ---

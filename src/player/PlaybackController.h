@@ -52,6 +52,9 @@ struct PlayerPanelState
     LevelBarState peakLeft;
     LevelBarState peakRight;
 
+    int volume = 100;           // percent
+    bool volumeEnabled = false; // the library is loaded and offers a volume
+
     bool operator==(const PlayerPanelState &) const = default;
 };
 
@@ -131,6 +134,12 @@ public:
     void scrollEnd(int position);
     void scrollChange(int position);
     void setRandom(bool down);
+    // The volume slider (also the settings dialog and the desktop's controls): hands the volume
+    // to the player, which keeps it for a library loaded later.
+    void setVolume(int percent);
+    // Copies the player's volume, and whether its library offers one, into the state: run once
+    // the library is loaded.
+    void updateVolumeControl();
 
     // --- Level meter ---
     void peakTimerTick(); // copies the levels into the bars

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 using S = Settings;
@@ -139,6 +141,9 @@ const K kKeys[] = {
     {"Linux", "id3codepage", T::Text, "1252",
      "code page of ID3v1 texts: 1252, 1250, 1251, iso-8859-1/2/5/7/9/15, or detect (per tag)",
      F::CodePageField{}},
+    {"Linux", "volume", T::Integer, "100",
+     "software volume of the player in percent (0..100), set with the player panel's slider",
+     F::PercentField{&S::volume}},
 };
 
 const char *const kCollapseKeys[StoredLayout::CollapseCount] = {
@@ -156,6 +161,16 @@ qint32 defaultInteger(const K &k)
 {
     return IniFile::parseInteger(QString::fromLatin1(k.defaultValue)).value_or(0);
 }
+
+int percentOr(const IniFile &ini, const QString &section, const QString &key, int def)
+{
+    const std::optional<qint32> v = ini.readInteger(section, key);
+    return v && *v >= 0 && *v <= 100 ? *v : def;
+}
+
+const QString kLinuxSection = QStringLiteral("Linux");
+const QString kVolumeKey = QStringLiteral("volume");
+constexpr int kDefaultVolume = 100;
 
 void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
 {
@@ -200,6 +215,9 @@ void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
                 const std::optional<QString> text = ini.readString(section, key);
                 s.id3CodePage =
                     text ? CodePage::fromSetting(*text).value_or(CodePage()) : CodePage();
+            },
+            [&](F::PercentField f) {
+                s.*f.member = percentOr(ini, section, key, defaultInteger(k));
             },
         },
         k.field);
@@ -276,7 +294,8 @@ ExtraSection SettingsFile::linuxSection(const Settings &s)
              {QStringLiteral("relativeplaylists"), flag(s.relativePlaylists)},
              {QStringLiteral("keepqueue"), flag(s.keepQueue)},
              {QStringLiteral("shufflebag"), flag(s.shuffleBag)},
-             {QStringLiteral("id3codepage"), s.id3CodePage.setting()}}};
+             {QStringLiteral("id3codepage"), s.id3CodePage.setting()},
+             {kVolumeKey, QString::number(std::clamp(s.volume, 0, 100))}}};
 }
 
 QString SettingsFile::locate(const QString &currentDir, const QString &programDir,
@@ -369,6 +388,19 @@ void SettingsFile::writeExitKeys(const QString &fileName, const ExitLayout &now,
         return;
     ini.save();
     stored = next;
+}
+
+void SettingsFile::writeExitVolume(const QString &fileName, int volume)
+{
+    if (!QFileInfo(fileName).isFile())
+        return;
+    IniFile ini(fileName);
+    ini.load();
+    volume = std::clamp(volume, 0, 100);
+    if (percentOr(ini, kLinuxSection, kVolumeKey, kDefaultVolume) == volume)
+        return;
+    ini.writeInteger(kLinuxSection, kVolumeKey, volume);
+    ini.save();
 }
 
 void SettingsFile::hashPlainPassword(const QString &fileName)

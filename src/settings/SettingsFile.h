@@ -110,6 +110,7 @@ struct Settings
     bool shuffleBag = false;
     bool keepQueue = false;
     CodePage id3CodePage; // Windows-1252; an unknown value reads as that
+    int volume = 100;     // software volume of the player, percent; outside 0..100 reads as 100
 
     bool operator==(const Settings &) const = default;
 };
@@ -212,9 +213,14 @@ public:
     struct CodePageField
     {
     };
+    // A percentage: a value outside 0..100 counts as missing.
+    struct PercentField
+    {
+        int Settings::*member;
+    };
     using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
                                CollapseField, RandomField, LayoutField, ColourField, FontField,
-                               PriorityField, IntervalField, CodePageField>;
+                               PriorityField, IntervalField, CodePageField, PercentField>;
     static constexpr int MinInterval = 1;
     static constexpr int MaxInterval = 32767;
 
@@ -254,6 +260,11 @@ public:
     // stays as it was; the caller reports it and goes on with the other exit steps.
     // A plain password left by an older file is replaced by its hash in the same save.
     static void writeExitKeys(const QString &fileName, const ExitLayout &now, StoredLayout &stored);
+    // The player's volume as the window leaves it: writes "[Linux] volume" when the file holds
+    // another value (none, or one read as 100 by read(), counts as 100), in every start state.
+    // Touches nothing when it is the same or the file does not exist; throws IniFileError like
+    // writeExitKeys.
+    static void writeExitVolume(const QString &fileName, int volume);
     // Only that: replaces a plain "Password" by its hash, for the exits that write no layout
     // (start states 3 and 4). Touches nothing when the file holds no plain password. Throws
     // IniFileError like writeExitKeys.

@@ -125,6 +125,9 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     m_playback->setProtection(m_protection.get());
     // The binder wires the panel's buttons and scroll bar to the controller and renders its state.
     new PlayerPanelBinder(*PlayerMainPanel_, *m_playback, this);
+    // The slider, the dialog and the desktop's controls all go through the controller.
+    connect(m_playback.get(), &PlaybackController::stateChanged, this,
+            [this] { m_settings.volume = m_playback->state().volume; });
     showPlayingSong();
     assignButtonPictures();
     setAccessibleNames();
@@ -486,6 +489,7 @@ void TMainForm::applySettings()
     m_playback->setRandom(s.layout.randomOrDefault());
     m_playback->setOptions(PlaybackController::optionsFrom(s));
     m_playback->setPeakInterval(s.peakLevelTime);
+    m_playback->setVolume(s.volume); // kept by the player until its library is loaded
     m_protection->setPassword(s.password);
     m_protection->setProtectedSet(s.protectedActions);
 
@@ -663,6 +667,8 @@ void TMainForm::loadDecoder()
     } catch (const TMPEGError &e) {
         m_prompts->error(appTitle(), e.Message());
     }
+    // The library has the volume now, if it offers one: the slider follows.
+    m_playback->updateVolumeControl();
 }
 
 void TMainForm::readStartPlaylist()
@@ -747,6 +753,7 @@ void TMainForm::applyLinuxSettings(const Settings &s)
     if (m_analyser)
         m_analyser->SetCodePage(s.id3CodePage);
     m_playback->setOptions(PlaybackController::optionsFrom(m_settings));
+    m_playback->setVolume(s.volume);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -977,6 +984,8 @@ bool TMainForm::OnClose()
                 SettingsFile::hashPlainPassword(m_settingsFileName); // no clear text left behind
             else
                 writeLayoutKeys();
+            // The volume is no part of the layout: kept in every start state.
+            SettingsFile::writeExitVolume(m_settingsFileName, m_playback->state().volume);
         } catch (const std::exception &e) {
             // Reported once; the remaining exit steps still run.
             m_prompts->error(QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -175,6 +176,18 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     ButtonRandom->setCheckable(true);
     ButtonRandom->setAutoRaise(true);
     ButtonRandom->setFixedSize(22, 21);
+    // Upright, so it fits beside the buttons in the strip's height; wheel and arrow keys move it
+    // in steps of 1, Page Up/Down in steps of 10.
+    VolumeSlider = new QSlider(Qt::Vertical, PlayerPanel2);
+    VolumeSlider->setObjectName(QStringLiteral("VolumeSlider"));
+    VolumeSlider->setAccessibleName(QStringLiteral("volume"));
+    VolumeSlider->setRange(0, 100);
+    VolumeSlider->setSingleStep(1);
+    VolumeSlider->setPageStep(10);
+    VolumeSlider->setValue(100);
+    VolumeSlider->setToolTip(volumeHint(100));
+    VolumeSlider->setFixedSize(20, 40);
+    VolumeSlider->setEnabled(false);
     auto *transportRow = new QHBoxLayout(PlayerPanel2);
     transportRow->setContentsMargins(0, 1, 0, 1);
     transportRow->setSpacing(1);
@@ -182,6 +195,8 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
         transportRow->addWidget(b);
     transportRow->addSpacing(6);
     transportRow->addWidget(ButtonRandom, 0, Qt::AlignVCenter);
+    transportRow->addSpacing(4);
+    transportRow->addWidget(VolumeSlider, 0, Qt::AlignVCenter);
     transportRow->addStretch(1);
     auto *playerRow = new QHBoxLayout(PlayerPanel);
     playerRow->setContentsMargins(0, 0, 0, 0);
@@ -193,6 +208,11 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
         column->addWidget(s);
     column->addStretch(0);
     fitHeight();
+}
+
+QString PlayerMainPanel::volumeHint(int percent)
+{
+    return QStringLiteral("volume %1%").arg(percent);
 }
 
 void PlayerMainPanel::fitHeight()

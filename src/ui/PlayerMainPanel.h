@@ -7,11 +7,12 @@ class LevelBar;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QSlider;
 class QToolButton;
 
 // The player panel at the bottom of the play list: four strips from top to bottom, each with its
 // collapse button — the song button, the level bars, the position labels and scroll bar, and the
-// transport buttons.
+// transport buttons with the volume slider after them.
 class PlayerMainPanel : public QFrame
 {
     Q_OBJECT
@@ -57,6 +58,10 @@ public:
     QToolButton *ButtonBack;
     QToolButton *ButtonNext;
     QToolButton *ButtonRandom;
+    QSlider *VolumeSlider; // percent, 0..100; disabled while the library offers no volume
+
+    // The volume slider's hint for a volume in percent.
+    static QString volumeHint(int percent);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

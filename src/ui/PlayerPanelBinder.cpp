@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QToolTip>
@@ -56,6 +57,15 @@ PlayerPanelBinder::PlayerPanelBinder(PlayerMainPanel &panel, PlaybackController 
             c->scrollEnd(bar->sliderPosition());
     });
     connect(bar, &QScrollBar::valueChanged, c, &PlaybackController::scrollChange);
+
+    // Dragging, the wheel and the keys all change the value (refresh() changes it with the
+    // signals blocked); the tip beside the slider follows it.
+    QSlider *volume = panel.VolumeSlider;
+    connect(volume, &QSlider::valueChanged, c, [c, volume](int percent) {
+        c->setVolume(percent);
+        QToolTip::showText(volume->mapToGlobal(QPoint(volume->width(), 0)),
+                           PlayerMainPanel::volumeHint(percent), volume);
+    });
     refresh();
 }
 
@@ -111,6 +121,15 @@ void PlayerPanelBinder::refresh()
             p.ScrollBar->setValue(s.scrollPosition);
     }
     setText(p.ScrollPosLabel, s.scrollPosLabel, true);
+
+    if (p.VolumeSlider->value() != s.volume) {
+        const QSignalBlocker block(p.VolumeSlider);
+        p.VolumeSlider->setValue(s.volume);
+    }
+    const QString volumeHint = PlayerMainPanel::volumeHint(s.volume);
+    if (p.VolumeSlider->toolTip() != volumeHint)
+        p.VolumeSlider->setToolTip(volumeHint);
+    p.VolumeSlider->setEnabled(s.volumeEnabled);
 
     p.PeakLeft->setLevel(s.peakLeft.position, s.peakLeft.maximum);
     p.PeakRight->setLevel(s.peakRight.position, s.peakRight.maximum);

@@ -287,6 +287,16 @@ void TSettingsForm::buildLinuxTab()
     pageRow->addWidget(ComboBoxID3CodePage);
     pageRow->addStretch(1);
     v->addLayout(pageRow);
+    auto *volumeRow = new QHBoxLayout;
+    auto *volumeLabel = new QLabel(QStringLiteral("volume of the player:"), TabLinux);
+    SpinBoxVolume = named(new QSpinBox(TabLinux), "SpinBoxVolume");
+    SpinBoxVolume->setRange(0, 100);
+    SpinBoxVolume->setSuffix(QStringLiteral("%"));
+    volumeLabel->setBuddy(SpinBoxVolume);
+    volumeRow->addWidget(volumeLabel);
+    volumeRow->addWidget(SpinBoxVolume);
+    volumeRow->addStretch(1);
+    v->addLayout(volumeRow);
     v->addStretch(1);
 }
 
@@ -300,6 +310,7 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
         s.forwardFiles == 1 || s.forwardFiles == 2 ? s.forwardFiles : 0);
     ComboBoxID3CodePage->setCurrentIndex(
         std::max(0, ComboBoxID3CodePage->findData(s.id3CodePage.setting())));
+    SpinBoxVolume->setValue(s.volume);
 }
 
 Settings TSettingsForm::linuxSettingsShown() const
@@ -311,6 +322,7 @@ Settings TSettingsForm::linuxSettingsShown() const
     s.forwardFiles = ComboBoxForwardFiles->currentIndex();
     s.id3CodePage =
         CodePage::fromSetting(ComboBoxID3CodePage->currentData().toString()).value_or(CodePage());
+    s.volume = SpinBoxVolume->value();
     return s;
 }
 

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -283,6 +284,44 @@ TEST_F(SettingsFormTest, TheLinuxTabShowsSavesAndAppliesItsSection)
     const QList<QByteArray> headers = sectionHeaders(read(programIni()));
     EXPECT_EQ(headers.count("[Linux]"), 1);
     EXPECT_TRUE(headers.contains("[Other]"));
+}
+
+TEST_F(SettingsFormTest, TheVolumeIsAppliedBeforeTheFirstSongShownOnTheLinuxTabAndKept)
+{
+    write(programIni(), "[Main]\r\nstate=3\r\n[Linux]\r\nvolume=40\r\n");
+    const QString song = this->song("a");
+    {
+        auto form = makeForm();
+        QSlider *slider = form->PlayerMainPanel_->VolumeSlider;
+        EXPECT_EQ(slider->value(), 40);
+        EXPECT_TRUE(slider->isEnabled());
+        SongLists &lists = form->songLists();
+        lists.addSongEntry(SongLists::Target::PlayList, song, "a", true);
+        lists.selectInPlayList(0);
+        form->PlayerMainPanel_->ButtonPlay->click();
+        const QStringList calls = fake.calls();
+        const qsizetype volume = calls.indexOf("SetOutputVolume(40)");
+        const qsizetype play = calls.indexOf(QRegularExpression("Play\\(.*"));
+        EXPECT_GE(volume, 0) << calls.join(' ').toStdString();
+        EXPECT_GT(play, volume) << "the volume is in place before the first song plays";
+
+        QTest::keyClick(slider, Qt::Key_Down);
+        EXPECT_EQ(fake.calls().last(), "SetOutputVolume(39)");
+        EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+            EXPECT_EQ(d.SpinBoxVolume->value(), 39) << "the slider's value";
+            d.SpinBoxVolume->setValue(55);
+            d.ButtonSave->click();
+        }));
+        EXPECT_EQ(slider->value(), 55) << "applies at once";
+        EXPECT_EQ(fake.calls().last(), "SetOutputVolume(55)");
+        EXPECT_EQ(readIni(programIni()).volume, 55);
+
+        QTest::keyClick(slider, Qt::Key_PageDown);
+        // A maximized start writes no layout at exit, but the volume is kept all the same.
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_EQ(readIni(programIni()).volume, 45);
+    EXPECT_EQ(prompts.count(), 0);
 }
 
 TEST_F(SettingsFormTest, TheId3CodePageIsChosenSavedAndReadsTheNextTags)

@@ -256,6 +256,92 @@ TEST_F(DecoderTest, PauseKeepsThePlaceAndLosesNoSamples)
     Close(); // before the stream goes
 }
 
+// Largest distance of pcm[i] * 100 / percent from ref[i], over [from, to) of the samples.
+int worstScaledStep(const std::vector<int16_t> &pcm, const std::vector<int16_t> &ref, int percent,
+                    size_t from, size_t to)
+{
+    int worst = 0;
+    for (size_t i = from; i < to && i < pcm.size() && i < ref.size(); ++i)
+        worst = std::max(worst, std::abs(int(ref[i]) * percent / 100 - int(pcm[i])));
+    return worst;
+}
+
+TEST_F(DecoderTest, OutputVolumeScalesTheSamplesOfEverySongAfterIt)
+{
+    const Pcm ref = decodeDirectly(fixture("tone-1k-2s.mp3"));
+    ASSERT_TRUE(ref.ok);
+    ASSERT_GT(*std::max_element(ref.samples.begin(), ref.samples.end()), 16384);
+    EXPECT_EQ(GetOutputVolume(), 100);
+
+    const auto playSong = [&](const char *name) {
+        Open(native(fixture("tone-1k-2s.mp3")).constData(), 0, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr);
+        EXPECT_EQ(LastError(), MPD_ERR_NONE);
+        playToFile(out(name));
+        Close();
+        return readRaw(out(name));
+    };
+    EXPECT_EQ(SetOutputVolume(50), 0);
+    EXPECT_EQ(LastError(), MPD_ERR_NONE);
+    EXPECT_EQ(GetOutputVolume(), 50);
+    // Two songs one after the other: the second keeps the volume the first had.
+    for (const char *name : {"half-1.raw", "half-2.raw"}) {
+        SCOPED_TRACE(name);
+        const std::vector<int16_t> pcm = playSong(name);
+        ASSERT_EQ(pcm.size(), ref.samples.size());
+        EXPECT_LE(worstScaledStep(pcm, ref.samples, 50, 0, pcm.size()), 1);
+    }
+
+    const struct
+    {
+        int32_t asked, kept;
+    } ends[] = {{0, 0}, {-20, 0}, {150, 100}, {100, 100}};
+    for (const auto &e : ends) {
+        SCOPED_TRACE(e.asked);
+        EXPECT_EQ(SetOutputVolume(e.asked), 0);
+        EXPECT_EQ(GetOutputVolume(), e.kept);
+        const std::vector<int16_t> pcm = playSong("end.raw");
+        if (e.kept == 0)
+            EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](int16_t v) { return v == 0; }));
+        else
+            EXPECT_TRUE(pcm == ref.samples) << "full volume is the samples as decoded";
+    }
+
+    deinit();
+    EXPECT_NE(SetOutputVolume(30), 0);
+    EXPECT_EQ(LastError(), MPD_ERR_MODE);
+    EXPECT_EQ(GetOutputVolume(), 0);
+    EXPECT_EQ(LastError(), MPD_ERR_MODE);
+    ASSERT_NE(init(), 0);
+    EXPECT_EQ(GetOutputVolume(), 100);
+}
+
+TEST_F(DecoderTest, AVolumeChangedWhilePlayingScalesWhatIsDecodedAfterIt)
+{
+    const Pcm ref = decodeDirectly(fixture("tone-1k-2s.mp3"));
+    MemoryStream stream(bytesOf(fixture("tone-1k-2s.mp3")), false, 32000);
+    stream.open();
+    SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("changed.raw")).constData());
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    ASSERT_TRUE(waitPlaying());
+    // Held in a pause, the change falls at a known sample.
+    Pause(0);
+    ASSERT_TRUE(waitParked());
+    const size_t at = size_t(GetCurrentPos()) * size_t(ref.rate) / 1000 * size_t(ref.channels);
+    ASSERT_LT(at, ref.samples.size() / 2);
+    EXPECT_EQ(SetOutputVolume(25), 0);
+    Pause(1);
+    ASSERT_TRUE(waitEnded(ended, 10000));
+    Close();
+    const std::vector<int16_t> pcm = readRaw(out("changed.raw"));
+    ASSERT_EQ(pcm.size(), ref.samples.size());
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + std::ptrdiff_t(at), ref.samples.begin()))
+        << "what played before the change is as decoded";
+    // libmpg123 may still hold the rest of the frame it decoded last.
+    const size_t frame = 1152 * size_t(ref.channels);
+    EXPECT_LE(worstScaledStep(pcm, ref.samples, 25, at + frame, pcm.size()), 1);
+}
+
 TEST_F(DecoderTest, SeekMovesThePositionAndTheOutput)
 {
     const Pcm ref = decodeDirectly(fixture("tone-1k-2s.mp3"));

@@ -248,6 +248,34 @@ TEST_F(MprisTest, ProtectedCommandsAreReportedImpossibleAndRefused)
     EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
 }
 
+TEST_F(MprisTest, VolumeFollowsThePanelAndSetsIt)
+{
+    EXPECT_EQ(playerProperty(QStringLiteral("Volume")).toDouble(), 1.0);
+    const struct
+    {
+        double written;
+        int percent;
+    } writes[] = {{0.25, 25}, {0.333, 33}, {-0.5, 0}, {1.7, 100}, {0.8, 80}};
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.written);
+        rig.fake.reset();
+        const QDBusMessage reply =
+            call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                 {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(w.written))});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(rig.state().volume, w.percent);
+        EXPECT_EQ(rig.fake.calls(),
+                  QStringList{QStringLiteral("SetOutputVolume(%1)").arg(w.percent)});
+        EXPECT_DOUBLE_EQ(playerProperty(QStringLiteral("Volume")).toDouble(), w.percent / 100.0);
+    }
+    // The slider's own change is announced.
+    rig.controller->setVolume(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !recorder.changes.isEmpty() &&
+               recorder.changes.last().value(QStringLiteral("Volume")).toDouble() == 0.6;
+    }));
+}
+
 TEST_F(MprisTest, OpenUriAddsAFileToThePlayListAndPlaysIt)
 {
     rig.playList("A");

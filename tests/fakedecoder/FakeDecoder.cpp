@@ -1,6 +1,8 @@
-// A stand-in for libmpegdll.so: the nineteen exports record their calls and answer what the test
-// set through the fake_* functions (see FakeDecoder.h). Built twice: whole, and without
-// ResetPlayerMode (FAKE_WITHOUT_RESET_PLAYER_MODE) to show that a missing export is refused.
+// A stand-in for libmpegdll.so: the nineteen exports and the optional volume ones record their
+// calls and answer what the test set through the fake_* functions (see FakeDecoder.h). Built
+// three times: whole; without ResetPlayerMode (FAKE_WITHOUT_RESET_PLAYER_MODE) to show that a
+// missing export is refused; and as an older library without the volume exports
+// (FAKE_WITHOUT_OUTPUT_VOLUME), which the player must live with.
 #include "FakeDecoder.h"
 
 #include <map>
@@ -21,6 +23,7 @@ struct State
     int32_t playResult = 0;
     int32_t initOk = 1;
     int32_t initError = 0;
+    int32_t volume = 100;
     uint8_t *endedFlag = nullptr;
     fake_stream_callbacks stream{};
 };
@@ -181,6 +184,23 @@ int32_t LastError(void)
     g_state.calls.push_back("LastError()");
     return g_state.lastError;
 }
+
+#ifndef FAKE_WITHOUT_OUTPUT_VOLUME
+int32_t SetOutputVolume(int32_t percent)
+{
+    record("SetOutputVolume", num(percent));
+    std::lock_guard lock(g_mutex);
+    g_state.volume = percent;
+    return g_state.lastError == 0 ? 0 : 1;
+}
+
+int32_t GetOutputVolume(void)
+{
+    record("GetOutputVolume");
+    std::lock_guard lock(g_mutex);
+    return g_state.volume;
+}
+#endif
 
 // --- control ---
 

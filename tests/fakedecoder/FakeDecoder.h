@@ -1,8 +1,8 @@
 #pragma once
 // Control interface of the fake decoder library (libmpegdll.so built from FakeDecoder.cpp). The
-// fake exports the nineteen names of decoder/mpegdll.h, records every call with its arguments and
-// answers what the test sets here. Tests reach these functions through the same loaded module
-// as the player (FakeDecoderControl.h), so both see one state.
+// fake exports the nineteen names of decoder/mpegdll.h and the two volume ones, records every
+// call with its arguments and answers what the test sets here. Tests reach these functions
+// through the same loaded module as the player (FakeDecoderControl.h), so both see one state.
 
 #include <cstdint>
 

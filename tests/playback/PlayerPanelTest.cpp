@@ -9,9 +9,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 TEST(PlayerPanel, ControlsCarryTheirNamesCaptionsHintsAndSizes)
 {
@@ -125,6 +127,84 @@ TEST(PlayerPanel, TheBinderShowsTheStateAndForwardsClicks)
     EXPECT_TRUE(panel.ButtonSong->text().isEmpty());
     EXPECT_FALSE(panel.ButtonStop->isEnabled());
     EXPECT_EQ(panel.ScrollBar->value(), 0);
+}
+
+TEST(PlayerPanel, TheVolumeSliderSetsThePlayersVolumeFromKeysWheelAndOutside)
+{
+    PlaybackRig r;
+    PlayerMainPanel panel;
+    PlayerPanelBinder binder(panel, *r.controller);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QSlider *slider = panel.VolumeSlider;
+    ASSERT_EQ(panel.findChild<QSlider *>(QStringLiteral("VolumeSlider")), slider);
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(slider->value(), 100);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("volume 100%"));
+    // Beside the transport buttons, inside the strip: the buttons keep their places.
+    EXPECT_GT(slider->x(), panel.ButtonRandom->geometry().right());
+    EXPECT_EQ(panel.ButtonPlay->size(), QSize(44, 42));
+    EXPECT_TRUE(panel.PlayerPanel2->rect().contains(slider->geometry()));
+
+    const auto expectVolume = [&](int percent) {
+        EXPECT_EQ(slider->value(), percent);
+        EXPECT_EQ(r.state().volume, percent);
+        EXPECT_EQ(r.player.Volume(), percent);
+        ASSERT_FALSE(r.fake.calls().isEmpty());
+        EXPECT_EQ(r.fake.calls().last(), QStringLiteral("SetOutputVolume(%1)").arg(percent));
+        EXPECT_EQ(slider->toolTip(), QStringLiteral("volume %1%").arg(percent));
+    };
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Down, 99},   {Qt::Key_PageDown, 89},
+                                            {Qt::Key_Up, 90},     {Qt::Key_Home, 0},
+                                            {Qt::Key_PageUp, 10}, {Qt::Key_End, 100}};
+    for (const auto &[key, percent] : keys) {
+        SCOPED_TRACE(percent);
+        QTest::keyClick(slider, key);
+        expectVolume(percent);
+    }
+
+    const QPointF centre(slider->width() / 2.0, slider->height() / 2.0);
+    QWheelEvent down(centre, slider->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &down);
+    EXPECT_LT(slider->value(), 100);
+    expectVolume(slider->value());
+
+    // Set elsewhere (the settings dialog, the desktop): the slider shows it and sends it on once.
+    r.fake.reset();
+    r.controller->setVolume(30);
+    EXPECT_EQ(slider->value(), 30);
+    EXPECT_EQ(r.fake.calls(), QStringList{"SetOutputVolume(30)"});
+}
+
+TEST(PlayerPanel, ALibraryWithoutAVolumeLeavesTheSliderDisabled)
+{
+    const QString olderDir = QStringLiteral(FAKE_DECODER_NOVOLUME_DIR);
+    FakeDecoderControl older(olderDir);
+    ASSERT_TRUE(older.loaded());
+    older.reset();
+    PlaybackRig r(7, false);
+    PlayerMainPanel panel;
+    PlayerPanelBinder binder(panel, *r.controller);
+    EXPECT_FALSE(panel.VolumeSlider->isEnabled()) << "no library yet";
+    r.player.SetPathToDLL(olderDir);
+    r.controller->setVolume(40); // the remembered setting, before the library is there
+    r.player.LoadDecoder();
+    r.controller->updateVolumeControl(); // as the main window does once it is loaded
+    EXPECT_FALSE(panel.VolumeSlider->isEnabled());
+    EXPECT_EQ(panel.VolumeSlider->value(), 40) << "the remembered volume stays shown";
+    EXPECT_EQ(older.calls(), QStringList{"init()"});
+    EXPECT_EQ(r.prompts.count(), 0);
+
+    // The same steps with a library that has it enable the slider.
+    PlaybackRig unloaded(7, false);
+    PlayerMainPanel other;
+    PlayerPanelBinder otherBinder(other, *unloaded.controller);
+    unloaded.controller->setVolume(40);
+    unloaded.player.LoadDecoder();
+    unloaded.controller->updateVolumeControl();
+    EXPECT_TRUE(other.VolumeSlider->isEnabled());
+    EXPECT_EQ(other.VolumeSlider->value(), 40);
 }
 
 TEST(PlayerPanel, AClickInTheTroughSeeksThereAndTheHeldThumbShowsItsTime)

@@ -22,6 +22,7 @@ namespace {
 
 const QString kFakeDir = QStringLiteral(FAKE_DECODER_DIR);
 const QString kNoResetDir = QStringLiteral(FAKE_DECODER_NORESET_DIR);
+const QString kNoVolumeDir = QStringLiteral(FAKE_DECODER_NOVOLUME_DIR);
 
 // Runs f and returns the TMPEGError it raised; fails the test when it raised none.
 TMPEGError raised(const std::function<void()> &f)
@@ -440,6 +441,44 @@ TEST_F(MPEGPlayerTest, PriorityMapsTheSevenLevelsAndReachesALoadedLibraryAtOnce)
                   (QStringList{QStringLiteral("SetPriority(%1)").arg(value), "LastError()"}));
         EXPECT_EQ(player.PlayerPriority(), level);
     }
+}
+
+TEST_F(MPEGPlayerTest, VolumeIsHandedAtLoadingAndAtOnceAfterwards)
+{
+    // Before loading only stored.
+    player.SetVolume(40);
+    EXPECT_TRUE(fake.calls(true).isEmpty());
+    EXPECT_FALSE(player.CanSetVolume());
+    player.LoadDecoder();
+    EXPECT_TRUE(player.CanSetVolume());
+    EXPECT_EQ(fake.calls(), (QStringList{"init()", "SetOutputVolume(40)"}));
+
+    const std::pair<int, int> values[] = {{75, 75}, {130, 100}, {-3, 0}, {100, 100}};
+    for (const auto &[asked, handed] : values) {
+        fake.reset();
+        player.SetVolume(asked);
+        EXPECT_EQ(fake.calls(true),
+                  (QStringList{QStringLiteral("SetOutputVolume(%1)").arg(handed), "LastError()"}));
+        EXPECT_EQ(player.Volume(), handed);
+    }
+    fake.failNext("SetOutputVolume", 1);
+    EXPECT_EQ(raised([&] { player.SetVolume(20); }).ErrorCode(), 1);
+}
+
+TEST_F(MPEGPlayerTest, ALibraryWithoutTheVolumeExportLoadsAndPlaysAtFullVolume)
+{
+    FakeDecoderControl older(kNoVolumeDir);
+    ASSERT_TRUE(older.loaded());
+    older.reset();
+    TMPEGPlayer p;
+    p.SetPathToDLL(kNoVolumeDir);
+    p.SetVolume(40);
+    p.LoadDecoder();
+    EXPECT_TRUE(p.IsLoaded());
+    EXPECT_FALSE(p.CanSetVolume());
+    p.SetVolume(60); // kept, no error
+    EXPECT_EQ(p.Volume(), 60);
+    EXPECT_EQ(older.calls(), QStringList{"init()"});
 }
 
 TEST_F(MPEGPlayerTest, LibraryErrorsRaiseTheirMessages)

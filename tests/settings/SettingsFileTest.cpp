@@ -55,7 +55,7 @@ TEST(SettingsFile, KeyTableDefaultsAreWhatAMissingFileGives)
                 << k.key;
         }
     }
-    EXPECT_EQ(seen.size(), 67);
+    EXPECT_EQ(seen.size(), 68);
     EXPECT_EQ(collapse, StoredLayout::CollapseCount);
 }
 
@@ -67,14 +67,16 @@ TEST(SettingsFile, TheLinuxSectionDefaultsKeepTheDescribedBehaviour)
     EXPECT_FALSE(none.shuffleBag);
     EXPECT_FALSE(none.keepQueue);
     EXPECT_EQ(none.id3CodePage, CodePage());
+    EXPECT_EQ(none.volume, 100);
     Settings expected;
     expected.id3CodePage = CodePage::detecting();
     expected.keepQueue = true;
     expected.forwardFiles = 2;
     expected.relativePlaylists = true;
     expected.shuffleBag = true;
+    expected.volume = 40;
     EXPECT_EQ(readBytes("[linux]\r\nForwardFiles=2\r\nrelativeplaylists=1\r\nshufflebag=1\r\n"
-                        "keepqueue=1\r\nid3codepage=DETECT\r\n"),
+                        "keepqueue=1\r\nid3codepage=DETECT\r\nVolume=40\r\n"),
               expected);
 }
 
@@ -334,6 +336,36 @@ TEST_F(SettingsExitTest, MissingFileIsNotCreated)
     SettingsFile::writeExitKeys(path, ExitLayout{}, stored);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(stored, StoredLayout{});
+}
+
+TEST_F(SettingsExitTest, TheVolumeIsAPercentWrittenAtExitOnlyWhenItChanged)
+{
+    const std::pair<const char *, int> read[] = {{"0", 0},     {"100", 100}, {"0x32", 50},
+                                                 {"101", 100}, {"-1", 100},  {"loud", 100}};
+    for (const auto &[text, volume] : read)
+        EXPECT_EQ(readBytes(QByteArray("[Linux]\r\nvolume=") + text + "\r\n").volume, volume)
+            << text;
+
+    // Untouched while it is what the file gives, also without the key.
+    writeFile(path, full);
+    const QDateTime before = QFileInfo(path).lastModified();
+    SettingsFile::writeExitVolume(path, 100);
+    EXPECT_EQ(readFile(path), full);
+    EXPECT_EQ(QFileInfo(path).lastModified(), before);
+
+    SettingsFile::writeExitVolume(path, 35);
+    EXPECT_EQ(readFile(path), full + "\r\n[Linux]\r\nvolume=35\r\n");
+    EXPECT_EQ(SettingsFile::read(path).volume, 35);
+    SettingsFile::writeExitVolume(path, 100);
+    EXPECT_EQ(SettingsFile::read(path).volume, 100);
+
+    Settings s;
+    s.volume = 35;
+    EXPECT_TRUE(SettingsFile::linuxSection(s).values.contains(
+        std::pair{QStringLiteral("volume"), QStringLiteral("35")}));
+
+    SettingsFile::writeExitVolume(dir.filePath("missing.ini"), 20);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.ini")));
 }
 
 DialogValues sampleValues()
