@@ -397,7 +397,11 @@ void TMPEGAudio::ResetFields()
 {
     FHeader = QStringLiteral("BAD");
     FHasTag = false;
-    FTitle = FArtist = FAlbum = FComment = QStringLiteral("[notag]");
+    // Each from the literal: no reference to count, and the old text goes at once.
+    FTitle = QStringLiteral("[notag]");
+    FArtist = QStringLiteral("[notag]");
+    FAlbum = QStringLiteral("[notag]");
+    FComment = QStringLiteral("[notag]");
     FYear = QStringLiteral("    ");
     FGenre = 255;
     FTrack = 0;
