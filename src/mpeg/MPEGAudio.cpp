@@ -442,8 +442,8 @@ qint32 TMPEGAudio::LoadData()
 
     // Attempt starts from reset fields.
     const QString given = FFileName;
-    if (!given.isEmpty())
-        FFileName = FileNames::isCleanAbsolute(given) ? given : QFileInfo(given).absoluteFilePath();
+    if (!given.isEmpty() && !FileNames::isCleanAbsolute(given))
+        FFileName = QFileInfo(given).absoluteFilePath();
 
     for (;;) {
         const qint32 result = Attempt(given);
@@ -465,9 +465,9 @@ qint32 TMPEGAudio::Attempt(const QString &given)
 {
     // A retry starts from clean fields, so nothing of the failed attempt (a "[not found: ]"
     // title, say) outlives it.
-    const QString name = FFileName;
+    QString name = std::move(FFileName);
     ResetFields();
-    FFileName = name;
+    FFileName = std::move(name);
 
     // File names are UTF-8 here: what QFile::encodeName makes of them, without its detour
     // through the locale's converter (a large part of a load's own work).
