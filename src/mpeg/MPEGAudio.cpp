@@ -105,11 +105,6 @@ QByteArrayView tagBytes(const uchar *bytes, int length)
     return QByteArrayView(reinterpret_cast<const char *>(bytes), end);
 }
 
-QString tagText(const uchar *bytes, int length, const CodePage &page)
-{
-    return page.decode(tagBytes(bytes, length));
-}
-
 // The text fields' bytes, one blank between two, for choosing a code page.
 QByteArray tagTextBytes(const uchar *tag)
 {
@@ -469,9 +464,7 @@ qint32 TMPEGAudio::Attempt(const QString &given)
     ResetFields();
     FFileName = std::move(name);
 
-    // File names are UTF-8 here: what QFile::encodeName makes of them, without its detour
-    // through the locale's converter (a large part of a load's own work).
-    const QByteArray path = FFileName.toUtf8();
+    const QByteArray path = EncodedFileName();
     struct stat st;
     // Files of a folder read one after the other are opened through its listing; anything the
     // listing cannot vouch for takes the checks below.
@@ -736,13 +729,42 @@ void TMPEGAudio::ReadTag(Reader &reader)
     FTagCodePage = page;
     FHeader = QStringLiteral("TAG"); // the same in every code page
     FHasTag = true;
-    FTitle = tagText(tag + 3, 30, page);
-    FArtist = tagText(tag + 33, 30, page);
-    FAlbum = tagText(tag + 63, 30, page);
-    FYear = page.decode(QByteArrayView(reinterpret_cast<const char *>(tag + 93), 4));
-    FComment = tagText(tag + 97, 30, page);
+    FTitle = TagText(0, tagBytes(tag + 3, 30), page);
+    FArtist = TagText(1, tagBytes(tag + 33, 30), page);
+    FAlbum = TagText(2, tagBytes(tag + 63, 30), page);
+    FYear = TagText(3, QByteArrayView(reinterpret_cast<const char *>(tag + 93), 4), page);
+    FComment = TagText(4, tagBytes(tag + 97, 30), page);
     FTrack = tag[126];
     FGenre = tag[127];
+}
+
+QString TMPEGAudio::TagText(int field, QByteArrayView bytes, const CodePage &page)
+{
+    LastTagText &last = FLastTagTexts[field];
+    if (last.size != bytes.size() || !(last.page == page) ||
+        std::memcmp(last.bytes, bytes.data(), std::size_t(bytes.size())) != 0) {
+        std::memcpy(last.bytes, bytes.data(), std::size_t(bytes.size())); // at most 30 bytes
+        last.size = bytes.size();
+        last.page = page;
+        last.text = page.decode(bytes);
+    }
+    return last.text;
+}
+
+// File names are UTF-8 here (what QFile::encodeName makes of them, without its detour through
+// the locale's converter). A plain ASCII name, the common case, is narrowed into a buffer the
+// analyser keeps; the bytes handed out stay valid until the next call.
+QByteArray TMPEGAudio::EncodedFileName()
+{
+    const auto *chars = reinterpret_cast<const char16_t *>(FFileName.constData());
+    const std::size_t n = std::size_t(FFileName.size());
+    FNameBytes.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (chars[i] >= 0x80)
+            return FFileName.toUtf8();
+        FNameBytes[i] = char(chars[i]);
+    }
+    return QByteArray::fromRawData(FNameBytes.data(), qsizetype(n));
 }
 
 bool TMPEGAudio::IsValid() const

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <sys/types.h>
 
@@ -186,6 +187,8 @@ private:
     void ResetKeepingFile();
     void CheckVariableBitRate(Reader &reader);
     void ReadTag(Reader &reader);
+    QString TagText(int field, QByteArrayView bytes, const CodePage &page);
+    QByteArray EncodedFileName();
     int SamplesPerFrame() const;
     ReadErrorAnswer AskReadError();
 
@@ -233,6 +236,18 @@ private:
     dev_t FLabelDevice = 0;
     bool FHasLabel = false;
     QString FLabel;
+
+    // Files of one album share most tag texts: a field whose bytes and page are those of the
+    // last tag read is given the text decoded then.
+    struct LastTagText
+    {
+        char bytes[TextCapacity];
+        qsizetype size = -1; // -1: none yet
+        CodePage page;
+        QString text;
+    };
+    LastTagText FLastTagTexts[5];
+    std::string FNameBytes; // the file name in UTF-8 when it is plain ASCII
 
     std::unique_ptr<FolderListing> FFolders; // made at the first load
     std::unique_ptr<uchar[]> FReadBuffer;    // the reader's block, kept across loads
