@@ -758,13 +758,17 @@ QByteArray TMPEGAudio::EncodedFileName()
 {
     const auto *chars = reinterpret_cast<const char16_t *>(FFileName.constData());
     const std::size_t n = std::size_t(FFileName.size());
+    // Two loops without an early exit: the compiler turns both into vector code.
+    char16_t any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any |= chars[i];
+    if (any >= 0x80)
+        return FFileName.toUtf8();
     FNameBytes.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (chars[i] >= 0x80)
-            return FFileName.toUtf8();
-        FNameBytes[i] = char(chars[i]);
-    }
-    return QByteArray::fromRawData(FNameBytes.data(), qsizetype(n));
+    char *bytes = FNameBytes.data();
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = char(chars[i]);
+    return QByteArray::fromRawData(bytes, qsizetype(n));
 }
 
 bool TMPEGAudio::IsValid() const
