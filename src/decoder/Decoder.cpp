@@ -1,10 +1,11 @@
 #include "decoder/Decoder.h"
 
+#include "decoder/Out123Output.h"
+#include "decoder/PulseOutput.h"
 #include "decoder/ThreadPriority.h"
 #include "decoder/XingProbe.h"
 
 #include <mpg123.h>
-#include <out123.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +24,8 @@ namespace {
 // seek and stop answer quickly, large enough to keep the calls per second low.
 constexpr size_t kBlockBytes = 4 * 1152 * 2 * 2;
 // libout123's own default order without its last entry, OpenAL: with no sound server its
-// software device opens, and closing it never returns. PipeWire answers as "pulse".
+// software device opens, and closing it never returns. PipeWire answers as "pulse", which is
+// served by the library's own output; the other names go to libout123.
 // NAS is left out as well: with no server it alone takes five seconds to fail, and every Play
 // would wait for it (VPLINQ_AUDIO_DRIVER still reaches it).
 constexpr const char *kDefaultDrivers = "pulse,alsa,oss,jack,portaudio";
@@ -84,15 +86,6 @@ int Decoder::init()
         m_mh = nullptr;
         return MPD_ERR_INTERNAL;
     }
-    m_ao = out123_new();
-    if (!m_ao) {
-        mpg123_delete(m_mh);
-        m_mh = nullptr;
-        return MPD_ERR_INTERNAL;
-    }
-    out123_param2(m_ao, OUT123_ADD_FLAGS, OUT123_QUIET, 0.0, nullptr);
-    out123_param2(m_ao, OUT123_DEVICEBUFFER, 0, kDeviceBufferSeconds, nullptr);
-    out123_param2(m_ao, OUT123_NAME, 0, 0.0, "VPlinq");
     for (auto &block : m_blocks)
         block.assign(kBlockBytes, 0);
     m_volume = 100; // a new handle decodes at full scale
@@ -105,8 +98,6 @@ void Decoder::deinit()
     if (!m_mh)
         return;
     close();
-    out123_del(m_ao);
-    m_ao = nullptr;
     mpg123_delete(m_mh);
     m_mh = nullptr;
 }
@@ -190,29 +181,47 @@ int Decoder::finishOpen()
     return MPD_ERR_NONE;
 }
 
-int Decoder::openOutput()
+std::unique_ptr<AudioOutput> Decoder::openOutput()
 {
-    const char *driver = nullptr;
-    const char *device = nullptr;
     if (m_device == MPD_OUTPUT_PCMFILE) {
         if (m_outFile.empty())
-            return MPD_ERR_OUTPUT;
+            return nullptr;
         // libout123's own file writers: "wav" writes the RIFF header, "raw" the bare samples
         // (native order, which is little-endian here).
-        driver = endsWithWav(m_outFile) ? "wav" : "raw";
-        device = m_outFile.c_str();
-    } else {
-        const char *env = std::getenv("VPLINQ_AUDIO_DRIVER");
-        driver = env && *env ? env : kDefaultDrivers;
+        return Out123Output::open(endsWithWav(m_outFile) ? "wav" : "raw", m_outFile.c_str(),
+                                  m_outputName, kDeviceBufferSeconds, m_rate, m_channels,
+                                  m_encoding);
     }
-    out123_param2(m_ao, OUT123_NAME, 0, 0.0, m_outputName.c_str());
-    if (out123_open(m_ao, driver, device) != OUT123_OK)
-        return MPD_ERR_OUTPUT;
-    if (out123_start(m_ao, m_rate, m_channels, m_encoding) != OUT123_OK) {
-        out123_close(m_ao);
-        return MPD_ERR_OUTPUT;
+    const char *env = std::getenv("VPLINQ_AUDIO_DRIVER");
+    const std::string drivers = env && *env ? env : kDefaultDrivers;
+    // In the order given: "pulse" here, each run of other names through libout123.
+    std::string others;
+    const auto tryOthers = [&]() -> std::unique_ptr<AudioOutput> {
+        if (others.empty())
+            return nullptr;
+        auto output = Out123Output::open(others.c_str(), nullptr, m_outputName,
+                                         kDeviceBufferSeconds, m_rate, m_channels, m_encoding);
+        others.clear();
+        return output;
+    };
+    size_t from = 0;
+    while (from <= drivers.size()) {
+        size_t to = drivers.find(',', from);
+        if (to == std::string::npos)
+            to = drivers.size();
+        const std::string name = drivers.substr(from, to - from);
+        from = to + 1;
+        if (name != "pulse") {
+            if (!name.empty())
+                others += (others.empty() ? "" : ",") + name;
+            continue;
+        }
+        if (auto output = tryOthers())
+            return output;
+        if (auto output = PulseOutput::open(m_outputName, m_rate, m_channels, kDeviceBufferSeconds))
+            return output;
     }
-    return MPD_ERR_NONE;
+    return tryOthers();
 }
 
 int Decoder::play(int32_t startMs, int32_t endMs, uint8_t *endedFlag)
@@ -275,11 +284,12 @@ int Decoder::startThread()
             m_heardSample = 0;
         }
     }
-    const int err = openOutput();
-    if (err != MPD_ERR_NONE)
-        return err;
+    std::unique_ptr<AudioOutput> output = openOutput();
+    if (!output)
+        return MPD_ERR_OUTPUT;
     {
         std::lock_guard lock(m_mutex);
+        m_output = std::move(output);
         m_paused = false;
         m_stopRequested = false;
         m_seekPending = false;
@@ -296,7 +306,7 @@ int Decoder::startThread()
         std::lock_guard lock(m_mutex);
         m_threadRunning = false;
         m_mode = MPD_MODE_STOPPED;
-        out123_close(m_ao);
+        m_output.reset();
         return MPD_ERR_INTERNAL;
     }
     return MPD_ERR_NONE;
@@ -335,6 +345,10 @@ void Decoder::stopThread()
         if (!m_thread.joinable())
             return;
         m_stopRequested = true;
+        // A write or a drain waiting on the output returns now: the stop never waits for the
+        // sound server, and the thread closes the output right after.
+        if (m_output)
+            m_output->interrupt();
     }
     m_wake.notify_all();
     m_thread.join();
@@ -347,10 +361,15 @@ void Decoder::threadMain()
     applyPriority();
     const Run run = playLoop();
     if (run == Run::Stopped)
-        out123_drop(m_ao);
+        m_output->drop();
     else
-        out123_drain(m_ao); // the end is reported once it has been heard
-    out123_close(m_ao);
+        m_output->drain(); // the end is reported once it has been heard
+    std::unique_ptr<AudioOutput> output;
+    {
+        std::lock_guard lock(m_mutex);
+        output = std::move(m_output);
+    }
+    output.reset(); // closed here, so that Stop and Close need not wait for it
     bool ended = false;
     {
         std::lock_guard lock(m_mutex);
@@ -372,6 +391,8 @@ Decoder::Run Decoder::playLoop()
     const int frameBytes = m_channels * 2;
     int current = 0; // the block being decoded; the other one is the last played
     bool outputPaused = false;
+    // The sample after the last one handed to the output.
+    int64_t handed = m_heardSample;
     for (;;) {
         bool dropOutput = false;
         int64_t blockStart = 0;
@@ -385,6 +406,7 @@ Decoder::Run Decoder::playLoop()
                 if (m_seekPending) {
                     const off_t at = mpg123_seek(m_mh, static_cast<off_t>(m_seekTarget), SEEK_SET);
                     m_heardSample = at >= 0 ? at : m_seekTarget;
+                    handed = m_heardSample;
                     m_seekPending = false;
                     dropOutput = true;
                     m_clockOrigin = m_heardSample;
@@ -403,14 +425,15 @@ Decoder::Run Decoder::playLoop()
                         if (at >= 0) {
                             m_heardSample = at;
                             m_clockOrigin = at;
+                            handed = at;
                         }
                         dropOutput = true;
                     }
                     lock.unlock();
                     if (dropOutput)
-                        out123_drop(m_ao);
+                        m_output->drop();
                     dropOutput = false;
-                    out123_pause(m_ao);
+                    m_output->pause();
                     outputPaused = true;
                     lock.lock();
                     continue;
@@ -430,9 +453,9 @@ Decoder::Run Decoder::playLoop()
             }
         }
         if (dropOutput)
-            out123_drop(m_ao);
+            m_output->drop();
         if (outputPaused) {
-            out123_continue(m_ao);
+            m_output->resume();
             outputPaused = false;
             std::lock_guard lock(m_mutex);
             restartClock(m_clockOrigin);
@@ -446,27 +469,43 @@ Decoder::Run Decoder::playLoop()
                 done = frames * frameBytes;
                 atEnd = true;
             }
-            const size_t played = done ? out123_play(m_ao, m_blocks[current].data(), done) : 0;
-            const int64_t queued = static_cast<int64_t>(out123_buffered(m_ao)) / frameBytes;
+            const size_t played = done ? m_output->play(m_blocks[current].data(), done) : 0;
+            const int64_t queued = static_cast<int64_t>(m_output->buffered()) / frameBytes;
             {
                 std::lock_guard lock(m_mutex);
+                handed = blockStart + static_cast<int64_t>(played / frameBytes);
+                // What is heard never goes back between two seeks, however the output's
+                // estimate of what it holds wavers.
                 if (!m_seekPending)
-                    m_heardSample = blockStart + static_cast<int64_t>(played / frameBytes) - queued;
+                    m_heardSample = std::max<int64_t>(m_heardSample, handed - queued);
                 // The peaks are worked out from this block only when someone asks for them.
                 m_lastBlock = current;
                 m_lastFrames = played / frameBytes;
             }
             current ^= 1;
-            if (played < done)
-                return Run::Ended; // the output failed; the song is over for the listener
+            if (played < done) {
+                std::lock_guard lock(m_mutex);
+                if (m_stopRequested)
+                    return Run::Stopped; // the write was cut short by a stop
+                return Run::Ended;       // the output failed; the song is over for the listener
+            }
         }
         if (atEnd || rc == MPG123_DONE) {
             // Everything went out; a live output still plays what it holds. Until that has been
             // heard the song is not over: a seek or a pause meanwhile still counts.
+            m_output->playRest();
             std::unique_lock lock(m_mutex);
             while (!m_stopRequested && !m_seekPending && !m_paused && m_liveClock &&
-                   heardLocked() < m_heardSample)
+                   heardLocked() < handed) {
                 m_wake.wait_for(lock, std::chrono::milliseconds(10));
+                lock.unlock();
+                const bool out = m_output->playedOut();
+                const int64_t held =
+                    out ? 0 : static_cast<int64_t>(m_output->buffered()) / frameBytes;
+                lock.lock();
+                if (!m_seekPending)
+                    m_heardSample = std::max<int64_t>(m_heardSample, handed - held);
+            }
             if (m_stopRequested)
                 return Run::Stopped;
             if (!m_seekPending && !m_paused)

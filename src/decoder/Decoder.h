@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decoder/AudioOutput.h"
 #include "decoder/CallbackStream.h"
 #include "decoder/mpegdll.h"
 
@@ -14,12 +15,11 @@
 #include <vector>
 
 struct mpg123_handle_struct;
-struct out123_struct;
 struct mpg123_frameinfo2;
 
 namespace mpegdll {
 
-// The one decoder behind the exported functions: a libmpg123 handle, a libout123 handle and the
+// The one decoder behind the exported functions: a libmpg123 handle, an audio output and the
 // playback thread that moves decoded blocks from the first to the second. Every public method
 // returns the error code the export leaves for LastError().
 class Decoder
@@ -65,7 +65,7 @@ private:
     int finishOpen();
     bool reopenAtStartLocked();
     void closeFile();
-    int openOutput();
+    std::unique_ptr<AudioOutput> openOutput();
     int startThread();
     void stopThread();
     void threadMain();
@@ -79,13 +79,14 @@ private:
     int32_t samplesToMs(int64_t samples) const;
 
     mpg123_handle_struct *m_mh = nullptr;
-    out123_struct *m_ao = nullptr;
     std::unique_ptr<CallbackStream> m_stream;
 
     // Guards everything below that the playback thread shares, and every use of m_mh.
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
+    // Opened for each run of the playback thread, closed by that thread when the run ends.
+    std::unique_ptr<AudioOutput> m_output;
     bool m_threadRunning = false;
     bool m_stopRequested = false;
     bool m_paused = false;
@@ -114,7 +115,7 @@ private:
 
     // Sample position at the output, written by the playback thread.
     std::atomic<int64_t> m_heardSample{0};
-    // libout123 does not tell what a live device still buffers; the clock since the last start,
+    // The outputs do not tell what a live device still buffers; the clock since the last start,
     // seek or resume bounds the position instead (guarded by m_mutex).
     bool m_liveClock = false;
     bool m_clockRunning = false;

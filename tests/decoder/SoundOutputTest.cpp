@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,10 +14,14 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -195,6 +200,196 @@ TEST(SoundOutput, SeekAndPauseInTheLastMomentsOfASong)
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
     Close();
     deinit();
+}
+
+QString pactl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A null sink of the test's own on the private server, the default sink of the streams this
+// process opens while it lives. Optionally suspended: it then takes nothing, and a write to it
+// waits for as long as the sink stays so.
+class PrivateSink
+{
+public:
+    explicit PrivateSink(bool suspended)
+        : m_name(QStringLiteral("vplinq_test_%1_%2").arg(::getpid()).arg(++s_count))
+    {
+        m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                          QStringLiteral("sink_name=") + m_name});
+        const QStringList sinks =
+            pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                .split(QLatin1Char('\n'));
+        for (const QString &line : sinks) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() > 1 && fields[1] == m_name)
+                m_index = fields[0];
+        }
+        if (suspended && !m_index.isEmpty())
+            pactl({QStringLiteral("suspend-sink"), m_name, QStringLiteral("1")});
+        qputenv("PULSE_SINK", m_name.toUtf8());
+    }
+    ~PrivateSink()
+    {
+        qunsetenv("PULSE_SINK");
+        if (!m_module.isEmpty())
+            pactl({QStringLiteral("unload-module"), m_module});
+    }
+    bool ok() const { return !m_module.isEmpty() && !m_index.isEmpty(); }
+    const QString &name() const { return m_name; }
+    void resume() { pactl({QStringLiteral("suspend-sink"), m_name, QStringLiteral("0")}); }
+    // The playback streams on this sink now, as the server lists them.
+    int streams() const
+    {
+        int count = 0;
+        const QStringList inputs =
+            pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                .split(QLatin1Char('\n'));
+        for (const QString &line : inputs) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() > 1 && fields[1] == m_index)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    QString m_module;
+    QString m_index;
+};
+
+// Runs a call of the library on a thread of its own and says whether it came back; a call that
+// stays away is let go by waking the sink, so that the test can end.
+bool returns(PrivateSink &sink, const std::function<void()> &call)
+{
+    auto done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    sink.resume();
+    done.wait();
+    return false;
+}
+
+QByteArray fixture(const char *name)
+{
+    return QFile::encodeName(QStringLiteral(VPLINQ_FIXTURES "/") + QLatin1String(name));
+}
+
+// Stop, Close and a Next (Stop, Close, Open, Play) come back while the server takes nothing at
+// all, as it does in the first seconds of a stream; and the stream is gone from the sink when
+// they return, so nothing of it plays on.
+TEST(SoundOutput, StopCloseAndNextReturnWhileTheServerTakesNothing)
+{
+    REQUIRE_SOUND_SERVER();
+    qunsetenv("VPLINQ_AUDIO_DRIVER");
+    PrivateSink sink(true);
+    ASSERT_TRUE(sink.ok());
+    ASSERT_NE(init(), 0);
+    const QByteArray song = fixture("playback/tone-full-3s.mp3");
+    const QByteArray next = fixture("decoder/tone-1k-2s.mp3");
+    uint8_t ended = 0;
+    const auto start = [&](const QByteArray &file) {
+        Open(file.constData(), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(LastError(), MPD_ERR_NONE);
+        SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+        ASSERT_EQ(Play(0, 0, &ended), 0) << "error " << LastError();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sink.streams() == 1; }, 10000));
+    };
+
+    start(song);
+    ASSERT_TRUE(returns(sink, [] { Stop(); })) << "Stop waited for the server";
+    EXPECT_EQ(sink.streams(), 0);
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_STOPPED);
+    EXPECT_EQ(ended, 0);
+
+    ResetPlayerMode();
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.streams() == 1; }, 10000));
+    ASSERT_TRUE(returns(sink, [&] {
+        Stop();
+        Close();
+        Open(next.constData(), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+        Play(0, 0, &ended);
+    })) << "Next waited for the server";
+    EXPECT_EQ(LastError(), MPD_ERR_NONE);
+    EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
+    EXPECT_EQ(sink.streams(), 1); // the new song's stream only
+
+    ASSERT_TRUE(returns(sink, [] { Close(); })) << "Close waited for the server";
+    EXPECT_EQ(sink.streams(), 0);
+    deinit();
+}
+
+// Stopped early in a song on a sink that plays: the sink's monitor falls silent and stays so.
+TEST(SoundOutput, StopSilencesTheSinkAtOnce)
+{
+    REQUIRE_SOUND_SERVER();
+    qunsetenv("VPLINQ_AUDIO_DRIVER");
+    PrivateSink sink(false);
+    ASSERT_TRUE(sink.ok());
+
+    const pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, 44100, 2};
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.fragsize = 441 * 4 * 2; // 20 ms
+    int error = 0;
+    pa_simple *rec = pa_simple_new(nullptr, "vplinq-test", PA_STREAM_RECORD,
+                                   (sink.name() + QStringLiteral(".monitor")).toUtf8().constData(),
+                                   "monitor", &sampleSpec, nullptr, &attr, &error);
+    ASSERT_NE(rec, nullptr) << pa_strerror(error);
+    std::atomic<bool> stop{false};
+    std::atomic<int> loudBlocks{0}, blocks{0};
+    std::vector<bool> loud; // one entry per 10 ms block, owned by the recorder until it ends
+    std::thread recorder([&] {
+        std::vector<int16_t> block(441 * 2);
+        while (!stop) {
+            if (pa_simple_read(rec, block.data(), block.size() * 2, nullptr) < 0)
+                break;
+            int peak = 0;
+            for (int16_t sample : block)
+                peak = std::max(peak, std::abs(int(sample)));
+            loud.push_back(peak > 1000);
+            loudBlocks += peak > 1000;
+            ++blocks;
+        }
+    });
+
+    ASSERT_NE(init(), 0);
+    Open(fixture("playback/tone-full-3s.mp3").constData(), 0, nullptr, nullptr, nullptr, nullptr,
+         nullptr, nullptr, nullptr);
+    ASSERT_EQ(LastError(), MPD_ERR_NONE);
+    SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+    uint8_t ended = 0;
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    const bool heard = QTest::qWaitFor([&] { return loudBlocks >= 5; }, 10000);
+    Stop();
+    const int streamsAfterStop = sink.streams();
+    // A second of the monitor after the stop: what was already on its way to the recorder may
+    // come first, then nothing but silence.
+    const int stoppedAt = blocks;
+    const bool recorded = QTest::qWaitFor([&] { return blocks >= stoppedAt + 100; }, 20000);
+    stop = true;
+    recorder.join();
+    pa_simple_free(rec);
+    Close();
+    deinit();
+
+    ASSERT_TRUE(heard) << "the tone never reached the sink";
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(streamsAfterStop, 0);
+    EXPECT_EQ(ended, 0);
+    const auto lastLoud = std::find(loud.rbegin(), loud.rend(), true);
+    const int lastLoudBlock = int(loud.rend() - lastLoud) - 1;
+    EXPECT_LT(lastLoudBlock, stoppedAt + 50)
+        << "the tone went on in the second half second after Stop";
 }
 
 } // namespace
