@@ -110,7 +110,7 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 1 << 16;
-    static constexpr std::size_t kKeySize = 32; // longest: ", "FirstFramePos": " and a quote
+    static constexpr std::size_t kKeySize = 32; // the longest, ", "FirstFramePos": ", takes 19
 
     // Texts without storage of their own are literals ("[notag]", "Ignore", the version, layer
     // and mode names): they never change and come again in file after file, so their
