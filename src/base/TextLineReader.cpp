@@ -68,6 +68,15 @@ bool TextLineReader::next()
     for (;;) {
         for (;;) {
             const qsizetype available = m_buffer.size() - m_begin;
+            if (m_unit == 1 && scanned < available) {
+                // 8-bit text: jump to the next line end in one search.
+                const char *from = m_buffer.constData() + m_begin + scanned;
+                const qsizetype left = available - scanned;
+                const auto *lf = static_cast<const char *>(std::memchr(from, '\n', left));
+                const qsizetype upTo = lf ? lf - from : left;
+                const auto *cr = static_cast<const char *>(std::memchr(from, '\r', upTo));
+                scanned += cr ? cr - from : upTo;
+            }
             if (scanned + m_unit > available)
                 break;
             const int u = unitAt(m_begin + scanned);

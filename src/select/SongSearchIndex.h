@@ -10,9 +10,12 @@
 class SongListModel;
 
 // Finds the first entry of a song list, in the list's current order, whose song name begins with
-// a text, letters compared without regard to case. Each row's name is case-folded once, when the
-// row arrives, into one contiguous buffer, and the index follows every change of the list (rows
-// added, removed, changed, sorted, reset), so a keystroke only compares folded units.
+// a text, letters compared without regard to case. The first units of each row's case-folded
+// name are kept beside the row, made once when the row arrives, and the index follows every
+// change of the list (rows added, removed, changed, sorted, reset); the rest of a name is folded
+// from the list's own stored text only for the rows whose first units match. Folding never
+// changes the number of UTF-16 units of a character, so unit i of a folded name is the fold of
+// unit i of the name.
 class SongSearchIndex : public QObject
 {
     Q_OBJECT
@@ -27,29 +30,30 @@ public:
     static QString folded(QStringView text);
 
 private:
-    // The first folded units of each row sit in the row itself, as two words compared under a
-    // mask, so most rows are rejected without touching the buffer.
+    // The first folded units of a row, zero-padded: two words compared under a mask, so most
+    // rows are rejected without reading their names.
     static constexpr std::size_t HeadLength = 8;
     struct Head
     {
         std::uint64_t word[2] = {0, 0};
     };
-    struct Row
-    {
-        Head head;                // units 0..7, zero-padded
-        std::uint32_t offset = 0; // of units 8.. in m_units
-        std::uint32_t length = 0; // of the whole folded name
-    };
     static Head headOf(const char16_t *units, std::size_t length);
-    Row makeRow(const QString &songName);
+    Head makeHead(int row) const;
+    // A folded search text; all-ASCII texts also as bytes, compared eight at a time.
+    struct Needle
+    {
+        const char16_t *units = nullptr;
+        std::size_t length = 0;
+        const char *ascii = nullptr; // null when the text is not all ASCII
+    };
+    // Whether the folded name of row has at least needle.length units and its units from
+    // `from` on are those of the needle.
+    bool restMatches(int row, const Needle &needle, std::size_t from) const;
     void rebuild();
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
     void rowsChanged(int first, int last);
-    void dropUnits(const Row &row);
 
     const SongListModel &m_model;
-    std::vector<Row> m_rows;       // one per row the views know
-    std::vector<char16_t> m_units; // the rest of the folded names; removed rows leave gaps
-    std::size_t m_unusedUnits = 0; // units of the gaps
+    std::vector<Head> m_heads; // one per row the views know
 };

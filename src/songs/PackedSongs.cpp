@@ -102,6 +102,14 @@ QString PackedSongs::songName(std::size_t i) const
     return text(p);
 }
 
+PackedSongs::StoredText PackedSongs::songNameText(std::size_t i) const
+{
+    const char *p = m_rows[i].m_text.get() + sizeof(quint32);
+    quint32 header;
+    std::memcpy(&header, p, sizeof header);
+    return {p + sizeof header, qsizetype(header & ~kLatin1), (header & kLatin1) != 0};
+}
+
 QString PackedSongs::fileName(std::size_t i) const
 {
     const char *p = m_rows[i].m_text.get();

@@ -33,6 +33,15 @@ public:
     QString songName(std::size_t i) const;
     QString fileName(std::size_t i) const;
     SongEntry entry(std::size_t i) const { return {id(i), songName(i), fileName(i)}; }
+    // A song name where it is stored, without a copy: Latin-1 bytes or UTF-16 units. Valid
+    // until the row is removed or the list changes order.
+    struct StoredText
+    {
+        const void *data = nullptr;
+        qsizetype size = 0; // in characters
+        bool latin1 = true;
+    };
+    StoredText songNameText(std::size_t i) const;
 
     // A row for this list (its folder is noted here); put it in with append() or insert().
     Row make(SongId id, const QString &songName, const QString &fileName);

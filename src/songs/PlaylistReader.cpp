@@ -102,17 +102,18 @@ QString PlaylistReader::extinfTitle(const QString &text)
     return text.mid(comma + 1);
 }
 
-QString PlaylistReader::findSong(const QString &name, const QString &baseFolder) const
+PlaylistReader::FoundSong PlaylistReader::findSong(const QString &name,
+                                                   const QString &baseFolder) const
 {
-    const auto lookUp = [&baseFolder](const QString &candidate) -> QString {
+    const auto lookUp = [&baseFolder](const QString &candidate) -> FoundSong {
         // No file name holds a NUL; Qt would only warn about it.
         if (candidate.isEmpty() || candidate.contains(QChar(0)))
             return {};
         // A clean absolute name, the common case, is its own full name: one stat, no QFileInfo.
-        const auto full = [](const QString &path) {
-            return FileNames::isCleanAbsolute(path)
-                       ? path
-                       : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const auto full = [](const QString &path) -> FoundSong {
+            if (FileNames::isCleanAbsolute(path))
+                return {path, true};
+            return {QDir::cleanPath(QFileInfo(path).absoluteFilePath()), false};
         };
         if (FileNames::isRegularFile(candidate))
             return full(candidate);
@@ -121,8 +122,8 @@ QString PlaylistReader::findSong(const QString &name, const QString &baseFolder)
             return full(there);
         return {};
     };
-    QString found = lookUp(name);
-    if (found.isEmpty() && name.contains(QLatin1Char('\\'))) {
+    FoundSong found = lookUp(name);
+    if (found.name.isEmpty() && name.contains(QLatin1Char('\\'))) {
         QString slashed = name;
         slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
         found = lookUp(slashed);
@@ -196,7 +197,8 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
                            (m_useId3Tags || firstLine.compare(kExtM3u, Qt::CaseInsensitive) != 0);
     TagPrefetcher prefetch(
         m_lists, readsTags ? candidateCount : 0,
-        [this, &baseFolder](const QString &line) { return findSong(line, baseFolder); }, m_pump);
+        [this, &baseFolder](const QString &line) { return findSong(line, baseFolder).name; },
+        m_pump);
     TextLineReader ahead(fd);
     qsizetype aheadLines = 0;
     const auto readAhead = [&] {
@@ -249,7 +251,7 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
         } else if (const qsizetype eq = line.indexOf(QLatin1Char('='));
                    eq >= 0 && mode == Mode::Pls && line.startsWith(kFile, Qt::CaseInsensitive)) {
             pendingFile = plsValue(line, eq);
-            const QString found = findSong(pendingFile, baseFolder);
+            const QString found = findSong(pendingFile, baseFolder).name;
             if (!found.isEmpty()) {
                 pendingFile = found;
                 filePending = true;
@@ -260,10 +262,16 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
                                      false);
                 filePending = false;
             }
-        } else if (const QString found = findSong(line, baseFolder); !found.isEmpty()) {
+        } else if (const FoundSong found = findSong(line, baseFolder); !found.name.isEmpty()) {
             const bool readTag = !titleKnown || m_useId3Tags;
-            m_lists.addSongEntry(SongLists::Target::Available, found,
-                                 titleKnown ? pendingTitle : QString(), readTag);
+            const QString given = titleKnown ? pendingTitle : QString();
+            // A name that is its own full name was checked just now; another is checked as
+            // the entry is made (cleaning it may change what it names).
+            if (found.checked)
+                m_lists.addCheckedSongEntry(SongLists::Target::Available, found.name, given,
+                                            readTag);
+            else
+                m_lists.addSongEntry(SongLists::Target::Available, found.name, given, readTag);
             titleKnown = false;
         }
 

@@ -50,7 +50,14 @@ public:
     static QString trimBlanks(const QString &line);
 
 private:
-    QString findSong(const QString &name, const QString &baseFolder) const;
+    // The full name of the song file a playlist line names, empty when there is none; checked
+    // when it is the very name just found to be a regular file.
+    struct FoundSong
+    {
+        QString name;
+        bool checked = false;
+    };
+    FoundSong findSong(const QString &name, const QString &baseFolder) const;
     void setPercent(int percent);
 
     SongLists &m_lists;

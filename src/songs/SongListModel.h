@@ -65,6 +65,12 @@ public:
         return r < m_entries.size() ? m_entries.songName(r)
                                     : m_pending.songName(r - m_entries.size());
     }
+    PackedSongs::StoredText songNameTextAt(int row) const
+    {
+        const auto r = std::size_t(row);
+        return r < m_entries.size() ? m_entries.songNameText(r)
+                                    : m_pending.songNameText(r - m_entries.size());
+    }
     QString fileNameAt(int row) const
     {
         const auto r = std::size_t(row);

@@ -105,6 +105,12 @@ SongId SongLists::addSongEntry(Target target, const QString &fileName, const QSt
     // Only regular files (or links to them) are songs: a FIFO or device would block a reader.
     if (!FileNames::isRegularFile(fileName))
         return NoSong;
+    return addCheckedSongEntry(target, fileName, givenName, readTag);
+}
+
+SongId SongLists::addCheckedSongEntry(Target target, const QString &fileName,
+                                      const QString &givenName, bool readTag)
+{
     std::optional<SongTag> tag;
     if (readTag && m_tagReader)
         tag = m_tagReader->readTag(fileName);

@@ -79,6 +79,10 @@ public:
     // afterwards, so the entry may be gone again when this returns: check rowOf() before use.
     SongId addSongEntry(Target target, const QString &fileName, const QString &givenName,
                         bool readTag);
+    // The same for a file the caller has just found to be a regular file under exactly this
+    // name, with no events run since: the check is not made a second time.
+    SongId addCheckedSongEntry(Target target, const QString &fileName, const QString &givenName,
+                               bool readTag);
 
     // The play list's selected entry (NoSong when none).
     SongId selectedInPlayList() const;

@@ -249,6 +249,19 @@ TEST_F(PlaylistReaderTest, OnlyRegularFilesAreSongs)
     EXPECT_EQ(lists.available().count(), 1);
 }
 
+TEST_F(PlaylistReaderTest, ANameIsCheckedAgainWhenCleaningChangesWhatItNames)
+{
+    // "via/../x.mp3" reaches real/x.mp3 through the link, but its cleaned full name is
+    // top/x.mp3, which does not exist: no entry. A clean name is taken as found.
+    tree.dir(QStringLiteral("top/real/deep"));
+    const QString song =
+        tree.song(QStringLiteral("top/real/x.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    ASSERT_TRUE(QFile::link(tree.path("top/real/deep"), tree.path("top/via")));
+    ASSERT_EQ(read((tree.path("top/via") + "/../x.mp3\n" + song + "\n").toUtf8()),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{song}));
+}
+
 TEST_F(PlaylistReaderTest, ClearFirstReplacesOtherwiseAppends)
 {
     const QString song =

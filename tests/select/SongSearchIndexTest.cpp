@@ -57,6 +57,39 @@ TEST(SongSearchIndex, FirstEntryWhoseNameBeginsWithTheWholeText)
     }
 }
 
+TEST(SongSearchIndex, ComparesPastTheHeadInTheStoredText)
+{
+    // Names stored as Latin-1 and as UTF-16, matched beyond the units kept beside each row.
+    SongListModel model;
+    fill(model, {QString::fromUtf8("Ensemble \u00b5-Ziq - Hasty"),      // Latin-1, µ folds to μ
+                 QString::fromUtf8("1234567\U00010400 Deseret ending"), // a pair at units 7 and 8
+                 QString::fromUtf8("Dvo\u0159\u00e1k - Symphony 9"),    // UTF-16 throughout
+                 QStringLiteral("Abba"),
+                 QStringLiteral("Brackets [AZ@`az{] end")}); // the letters' neighbours in ASCII
+    SongSearchIndex index(model);
+    const std::pair<QString, int> cases[] = {
+        {QString::fromUtf8("ENSEMBLE \u039c-ZIQ"), 0},
+        {QString::fromUtf8("ensemble \u00b5-ziq - hasty"), 0},
+        {QString::fromUtf8("ensemble \u00b5-zip"), -1},
+        {QString::fromUtf8("1234567\U00010428 deseret"), 1},
+        {QString::fromUtf8("1234567\U00010428 deseret ending and more"), -1},
+        {QString::fromUtf8("1234567\U00010429"), -1},
+        {QString::fromUtf8("DVO\u0158\u00c1K - SYMPHONY 9"), 2},
+        {QString::fromUtf8("dvo\u0159\u00e1k - symphony 8"), -1},
+        {QStringLiteral("abba") + QChar(0), -1}, // the padding of a short name is no text
+        {QStringLiteral("BRACKETS [az@`AZ{] END"), 4},
+        {QStringLiteral("brackets {az@`az{] end"), -1},
+        {QStringLiteral("brackets [az``az{] end"), -1},
+        {QStringLiteral("brackets [az@@az{] end"), -1},
+        {QStringLiteral("brackets [az@`az[] end"), -1},
+        {QStringLiteral("ensemble x-ziq - hasty"), -1},
+    };
+    for (const auto &[text, row] : cases) {
+        EXPECT_EQ(index.firstMatch(text), row) << text.toStdString();
+        EXPECT_EQ(expectedMatch(model, text), row) << text.toStdString();
+    }
+}
+
 TEST(SongSearchIndex, StaysValidWhileTheListChanges)
 {
     // Loads (appended in blocks), drags (rows moved through remove and insert), sorting,
