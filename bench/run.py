@@ -77,7 +77,9 @@ def bench_mpeginfo(b, corpus, rounds):
     for count in (1000, 10000):
         part = files[:count] if count < len(files) else files
         floor, text, json = [], [], []
-        for _ in range(rounds):
+        # A run takes some 70 ms, so one busy moment moves a median of a few rounds by 0.1×;
+        # many cheap rounds keep the ratio steady.
+        for _ in range(max(rounds, 31)):
             floor.append(run_elapsed([os.path.join(b, "floor_scan_files")] + part))
             text.append(run_elapsed([os.path.join(b, "vplinq-mpeginfo")] + part))
             json.append(run_elapsed([os.path.join(b, "vplinq-mpeginfo"), "--json"] + part))

@@ -39,6 +39,56 @@ constexpr std::size_t kNameOffset = offsetof(LinuxDirent64, d_type) + 1;
 
 } // namespace
 
+void FolderListing::Names::clear()
+{
+    m_bytes.clear();
+    m_starts.clear();
+    m_slots.clear();
+}
+
+void FolderListing::Names::add(std::string_view name)
+{
+    m_starts.push_back(std::uint32_t(m_bytes.size()));
+    m_bytes.append(name).push_back('\0');
+}
+
+// FNV-1a: names are short, and a run of them differs in a few bytes only.
+std::uint32_t FolderListing::Names::hash(std::string_view name)
+{
+    std::uint32_t h = 2166136261u;
+    for (const char c : name)
+        h = (h ^ std::uint8_t(c)) * 16777619u;
+    return h;
+}
+
+void FolderListing::Names::seal()
+{
+    std::size_t size = 16;
+    while (size < 2 * m_starts.size())
+        size *= 2;
+    m_slots.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (const std::uint32_t start : m_starts) {
+        const std::string_view name(m_bytes.data() + start);
+        std::size_t at = hash(name) & mask;
+        while (m_slots[at] != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = start + 1;
+    }
+}
+
+bool FolderListing::Names::contains(std::string_view name) const
+{
+    if (m_slots.empty())
+        return false;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash(name) & mask; m_slots[at] != 0; at = (at + 1) & mask) {
+        if (std::string_view(m_bytes.data() + (m_slots[at] - 1)) == name)
+            return true;
+    }
+    return false;
+}
+
 FolderListing::FolderListing() = default;
 
 FolderListing::~FolderListing()
@@ -68,14 +118,17 @@ bool FolderListing::list(const std::string &path, Folder &folder)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            if (n < 0)
+            if (n < 0) {
                 folder.regular.clear();
-            return n == 0;
+                return false;
+            }
+            folder.regular.seal();
+            return true;
         }
         for (long at = 0; at < n;) {
             const auto *e = reinterpret_cast<const LinuxDirent64 *>(buffer + at);
             if (e->d_type == DT_REG)
-                folder.regular.emplace(buffer + at + kNameOffset);
+                folder.regular.add(buffer + at + kNameOffset);
             at += e->d_reclen;
             if (++entries > kMaxEntries) {
                 folder.regular.clear();
@@ -151,7 +204,7 @@ int FolderListing::openRegular(const QByteArray &path)
         }
         folder->listedAt = now;
     }
-    if (folder->regular.find(name) == folder->regular.end())
+    if (!folder->regular.contains(name))
         return -1;
     int fd;
     do {

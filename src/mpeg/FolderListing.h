@@ -2,12 +2,13 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 // The regular files of recently used folders, each listing read once for a run of files from
 // one folder: a file the listing shows as regular is opened below the folder's descriptor,
@@ -38,7 +39,24 @@ private:
             return std::hash<std::string_view>{}(text);
         }
     };
-    using Names = std::unordered_set<std::string, Hash, std::equal_to<>>;
+    // A set of names in one block and an open-addressing table over it: a listing is made for
+    // a run of lookups and then thrown away, so a node and a copy per name would cost more than
+    // the lookups.
+    class Names
+    {
+    public:
+        void clear();
+        void add(std::string_view name);
+        // Builds the table over the names added since clear().
+        void seal();
+        bool contains(std::string_view name) const;
+
+    private:
+        static std::uint32_t hash(std::string_view name);
+        std::string m_bytes;                 // each name followed by a zero byte
+        std::vector<std::uint32_t> m_starts; // where each name starts in m_bytes
+        std::vector<std::uint32_t> m_slots;  // start + 1 of a name, 0 = free
+    };
     struct Folder
     {
         int fd = -1;

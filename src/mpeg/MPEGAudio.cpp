@@ -105,11 +105,6 @@ QByteArrayView tagBytes(const uchar *bytes, int length)
     return QByteArrayView(reinterpret_cast<const char *>(bytes), end);
 }
 
-QString tagText(const uchar *bytes, int length, const CodePage &page)
-{
-    return page.decode(tagBytes(bytes, length));
-}
-
 // The text fields' bytes, one blank between two, for choosing a code page.
 QByteArray tagTextBytes(const uchar *tag)
 {
@@ -351,7 +346,10 @@ private:
     std::size_t &m_capacity;
     qint64 m_start = 0;
     qint64 m_filled = 0;
-    qint64 m_block = 4096;
+    // The first block holds a pair of frames at the highest standard bit rates (a Layer I frame
+    // at 384 kbit/s and 32 kHz is 1,728 bytes): copying more than that costs more than the rest
+    // of reading a file's header.
+    qint64 m_block = 2048;
 };
 
 namespace {
@@ -393,7 +391,12 @@ void TMPEGAudio::ResetData()
 void TMPEGAudio::ResetFields()
 {
     FHeader = QStringLiteral("BAD");
-    FTitle = FArtist = FAlbum = FComment = QStringLiteral("[notag]");
+    FHasTag = false;
+    // Each from the literal: no reference to count, and the old text goes at once.
+    FTitle = QStringLiteral("[notag]");
+    FArtist = QStringLiteral("[notag]");
+    FAlbum = QStringLiteral("[notag]");
+    FComment = QStringLiteral("[notag]");
     FYear = QStringLiteral("    ");
     FGenre = 255;
     FTrack = 0;
@@ -432,10 +435,10 @@ qint32 TMPEGAudio::LoadData()
     LoadingGuard guard(FLoading);
     FAborted = false;
 
+    // Attempt starts from reset fields.
     const QString given = FFileName;
-    ResetFields();
-    if (!given.isEmpty())
-        FFileName = FileNames::isCleanAbsolute(given) ? given : QFileInfo(given).absoluteFilePath();
+    if (!given.isEmpty() && !FileNames::isCleanAbsolute(given))
+        FFileName = QFileInfo(given).absoluteFilePath();
 
     for (;;) {
         const qint32 result = Attempt(given);
@@ -457,11 +460,11 @@ qint32 TMPEGAudio::Attempt(const QString &given)
 {
     // A retry starts from clean fields, so nothing of the failed attempt (a "[not found: ]"
     // title, say) outlives it.
-    const QString name = FFileName;
+    QString name = std::move(FFileName);
     ResetFields();
-    FFileName = name;
+    FFileName = std::move(name);
 
-    const QByteArray path = QFile::encodeName(FFileName);
+    const QByteArray path = EncodedFileName();
     struct stat st;
     // Files of a folder read one after the other are opened through its listing; anything the
     // listing cannot vouch for takes the checks below.
@@ -502,7 +505,12 @@ qint32 TMPEGAudio::Read(int fd, const struct stat &st)
 
     const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     FFileDate = mtime != 0 ? mtime : 1;
-    FVolumeLabel = volumeLabelOf(st.st_dev, FFileName);
+    if (!FHasLabel || FLabelDevice != st.st_dev) {
+        FLabel = volumeLabelOf(st.st_dev, FFileName);
+        FLabelDevice = st.st_dev;
+        FHasLabel = true;
+    }
+    FVolumeLabel = FLabel;
     FFileLength = st.st_size;
 
     Reader reader(fd, st.st_size, FReadBuffer, FReadCapacity);
@@ -719,14 +727,48 @@ void TMPEGAudio::ReadTag(Reader &reader)
     }
     const CodePage page = FCodePage.isDetect() ? FCodePage.pageFor(tagTextBytes(tag)) : FCodePage;
     FTagCodePage = page;
-    FHeader = tagText(tag, 3, page);
-    FTitle = tagText(tag + 3, 30, page);
-    FArtist = tagText(tag + 33, 30, page);
-    FAlbum = tagText(tag + 63, 30, page);
-    FYear = page.decode(QByteArrayView(reinterpret_cast<const char *>(tag + 93), 4));
-    FComment = tagText(tag + 97, 30, page);
+    FHeader = QStringLiteral("TAG"); // the same in every code page
+    FHasTag = true;
+    FTitle = TagText(0, tagBytes(tag + 3, 30), page);
+    FArtist = TagText(1, tagBytes(tag + 33, 30), page);
+    FAlbum = TagText(2, tagBytes(tag + 63, 30), page);
+    FYear = TagText(3, QByteArrayView(reinterpret_cast<const char *>(tag + 93), 4), page);
+    FComment = TagText(4, tagBytes(tag + 97, 30), page);
     FTrack = tag[126];
     FGenre = tag[127];
+}
+
+QString TMPEGAudio::TagText(int field, QByteArrayView bytes, const CodePage &page)
+{
+    LastTagText &last = FLastTagTexts[field];
+    if (last.size != bytes.size() || !(last.page == page) ||
+        std::memcmp(last.bytes, bytes.data(), std::size_t(bytes.size())) != 0) {
+        std::memcpy(last.bytes, bytes.data(), std::size_t(bytes.size())); // at most 30 bytes
+        last.size = bytes.size();
+        last.page = page;
+        last.text = page.decode(bytes);
+    }
+    return last.text;
+}
+
+// File names are UTF-8 here (what QFile::encodeName makes of them, without its detour through
+// the locale's converter). A plain ASCII name, the common case, is narrowed into a buffer the
+// analyser keeps; the bytes handed out stay valid until the next call.
+QByteArray TMPEGAudio::EncodedFileName()
+{
+    const auto *chars = reinterpret_cast<const char16_t *>(FFileName.constData());
+    const std::size_t n = std::size_t(FFileName.size());
+    // Two loops without an early exit: the compiler turns both into vector code.
+    char16_t any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any |= chars[i];
+    if (any >= 0x80)
+        return FFileName.toUtf8();
+    FNameBytes.resize(n);
+    char *bytes = FNameBytes.data();
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = char(chars[i]);
+    return QByteArray::fromRawData(bytes, qsizetype(n));
 }
 
 bool TMPEGAudio::IsValid() const

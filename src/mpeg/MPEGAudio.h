@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <sys/types.h>
 
 class EventPump;
 class FolderListing;
@@ -98,13 +101,14 @@ public:
     qint32 LastResult() const { return FLastResult; }
     qint32 AttemptResult() const { return FAttemptResult; }
 
-    // Fields.
-    QString Header() const { return FHeader; }
-    QString Title() const { return FTitle; }
-    QString Artist() const { return FArtist; }
-    QString Album() const { return FAlbum; }
-    QString Year() const { return FYear; }
-    QString Comment() const { return FComment; }
+    // Fields. Texts are handed out by reference: they stay valid until the next load or
+    // change of this analyser.
+    const QString &Header() const { return FHeader; }
+    const QString &Title() const { return FTitle; }
+    const QString &Artist() const { return FArtist; }
+    const QString &Album() const { return FAlbum; }
+    const QString &Year() const { return FYear; }
+    const QString &Comment() const { return FComment; }
     quint8 Genre() const { return FGenre; }
     quint8 Track() const { return FTrack; }
     quint32 Duration() const { return FDuration; }
@@ -119,11 +123,11 @@ public:
     bool ErrorProt() const { return FErrorProt; }
     bool Padding() const { return FPadding; }
     quint32 FrameLength() const { return FFrameLength; }
-    QString FileName() const { return FFileName; }
+    const QString &FileName() const { return FFileName; }
     qint64 FileDate() const { return FFileDate; }
-    QString VolumeLabel() const { return FVolumeLabel; }
-    QString UnknownArtist() const { return FUnknownArtist; }
-    QString UnknownTitle() const { return FUnknownTitle; }
+    const QString &VolumeLabel() const { return FVolumeLabel; }
+    const QString &UnknownArtist() const { return FUnknownArtist; }
+    const QString &UnknownTitle() const { return FUnknownTitle; }
     qint64 FirstFramePos() const { return FFirstFramePos; }
 
     void SetUnknownArtist(const QString &text);
@@ -153,7 +157,7 @@ public:
     QDateTime FileDateTime() const;
 
     // ID3v1 tag.
-    bool HasTag() const { return FHeader == QLatin1String("TAG"); }
+    bool HasTag() const { return FHasTag; } // Header is "TAG"
     QString GetArtist() const;
     QString GetTitle() const;
     // The setters change the analyser only; WriteTag puts the fields into the file.
@@ -183,6 +187,8 @@ private:
     void ResetKeepingFile();
     void CheckVariableBitRate(Reader &reader);
     void ReadTag(Reader &reader);
+    QString TagText(int field, QByteArrayView bytes, const CodePage &page);
+    QByteArray EncodedFileName();
     int SamplesPerFrame() const;
     ReadErrorAnswer AskReadError();
 
@@ -201,6 +207,7 @@ private:
 
     // File fields: zero and empty until the first load.
     QString FHeader;
+    bool FHasTag = false;
     QString FTitle;
     QString FArtist;
     QString FAlbum;
@@ -224,6 +231,23 @@ private:
     qint64 FFileDate = 0;
     QString FVolumeLabel;
     CodePage FTagCodePage;
+
+    // The label of the file system of the last file read, so a run of files needs no look-up.
+    dev_t FLabelDevice = 0;
+    bool FHasLabel = false;
+    QString FLabel;
+
+    // Files of one album share most tag texts: a field whose bytes and page are those of the
+    // last tag read is given the text decoded then.
+    struct LastTagText
+    {
+        char bytes[TextCapacity];
+        qsizetype size = -1; // -1: none yet
+        CodePage page;
+        QString text;
+    };
+    LastTagText FLastTagTexts[5];
+    std::string FNameBytes; // the file name in UTF-8 when it is plain ASCII
 
     std::unique_ptr<FolderListing> FFolders; // made at the first load
     std::unique_ptr<uchar[]> FReadBuffer;    // the reader's block, kept across loads

@@ -4,117 +4,178 @@
 
 #include "mpeg/MPEGAudio.h"
 
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // The output of a run goes through one byte buffer, written out in large blocks: at tens of
-// thousands of files, formatting through temporary strings cost more than the analysis.
+// thousands of files, formatting through temporary strings cost more than the analysis. Every
+// file has the same fields in the same order, so what goes before each value (the end of the
+// field before, the key) is put together once, for the first file, in a block of fixed size
+// that is copied whole: the buffer always has that much room beyond what is written.
 class Output
 {
 public:
-    explicit Output(bool json) : m_json(json) { m_bytes.resize(kBlock * 2); }
+    explicit Output(bool json) : m_json(json)
+    {
+        m_bytes.resize(kBlock * 2);
+        m_end = m_bytes.data();
+    }
     ~Output() { write(); }
     Output(const Output &) = delete;
     Output &operator=(const Output &) = delete;
 
     void beginFile(bool first)
     {
-        m_firstField = true;
-        char *p = room(2);
-        if (m_json)
-            *p++ = '{';
-        else if (!first)
-            *p++ = '\n';
-        m_used = std::size_t(p - m_bytes.data());
+        m_field = 0;
+        if (!m_json && !first)
+            *room(1)++ = '\n';
     }
 
     void endFile()
     {
+        char *&p = room(2);
         if (m_json)
-            m_used = std::size_t(put(room(2), "}\n") - m_bytes.data());
-        if (m_used >= kBlock)
+            *p++ = '}';
+        *p++ = '\n';
+        if (used() >= kBlock)
             write();
     }
 
     void text(std::string_view key, const QString &value)
     {
         // Worst case per UTF-16 unit: a six-byte escape (or three bytes of UTF-8).
-        char *p = field(room(key.size() + 8 + 6 * std::size_t(value.size())), key);
+        char *&p = room(kRenderedSize + 6 * std::size_t(value.size()));
+        putKey(p, key);
+        Rendered *kept = nullptr;
+        if (!value.data_ptr().isMutable() && !value.isEmpty()) {
+            kept = &m_rendered[slotOf(value.constData())];
+            if (kept->chars == value.constData() && kept->size == value.size()) {
+                std::memcpy(p, kept->bytes, kRenderedSize);
+                p += kept->length;
+                return;
+            }
+        }
+        char *start = p;
         if (m_json)
             *p++ = '"';
         p = escaped(p, value);
         if (m_json)
             *p++ = '"';
-        endField(p);
+        if (kept && std::size_t(p - start) <= kRenderedSize) {
+            kept->chars = value.constData();
+            kept->size = value.size();
+            kept->length = std::size_t(p - start);
+            std::memcpy(kept->bytes, start, kept->length);
+        }
     }
 
-    void number(std::string_view key, qint64 value)
+    Q_ALWAYS_INLINE void number(std::string_view key, qint64 value)
     {
-        char *p = field(room(key.size() + 32), key);
-        p = std::to_chars(p, p + 24, value).ptr;
-        endField(p);
+        char *&p = room(24);
+        putKey(p, key);
+        if (quint64(value) < 10)
+            *p++ = char('0' + value);
+        else
+            p = std::to_chars(p, p + 24, value).ptr;
     }
 
-    void flag(std::string_view key, bool value)
+    Q_ALWAYS_INLINE void flag(std::string_view key, bool value)
     {
-        char *p = field(room(key.size() + 16), key);
-        endField(put(p, value ? std::string_view("true") : std::string_view("false")));
+        char *&p = room(8);
+        putKey(p, key);
+        std::memcpy(p, value ? "true\0\0\0\0" : "false\0\0\0", 8);
+        p += value ? 4 : 5;
     }
 
     void write()
     {
-        if (m_used > 0)
-            std::fwrite(m_bytes.data(), 1, m_used, stdout);
-        m_used = 0;
+        if (used() > 0)
+            std::fwrite(m_bytes.data(), 1, used(), stdout);
+        m_end = m_bytes.data();
     }
 
 private:
     static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kKeySize = 32; // the longest, ", "FirstFramePos": ", takes 19
 
-    // A pointer to at least n free bytes at the end of what was written.
-    char *room(std::size_t n)
+    // Texts without storage of their own are literals ("[notag]", "Ignore", the version, layer
+    // and mode names): they never change and come again in file after file, so their
+    // renderings are kept, found by where their characters are.
+    static constexpr std::size_t kRenderedSize = 48;
+    struct Rendered
     {
-        if (m_used + n > m_bytes.size())
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
-        return m_bytes.data() + m_used;
+        const QChar *chars = nullptr;
+        qsizetype size = 0;
+        char bytes[kRenderedSize];
+        std::size_t length = 0;
+    };
+    static std::size_t slotOf(const QChar *chars)
+    {
+        return std::size_t((quintptr(chars) * 0x9E3779B97F4A7C15ull) >> 58); // 0 to 63
+    }
+
+    struct Key
+    {
+        char bytes[kKeySize];
+        std::size_t size;
+    };
+
+    std::size_t used() const { return std::size_t(m_end - m_bytes.data()); }
+
+    // The end of what was written, with at least n bytes and a key block free behind it.
+    Q_ALWAYS_INLINE char *&room(std::size_t n)
+    {
+        n += kKeySize;
+        if (used() + n > m_bytes.size()) {
+            const std::size_t at = used();
+            m_bytes.resize(std::max(m_bytes.size() * 2, at + n));
+            m_end = m_bytes.data() + at;
+        }
+        return m_end;
+    }
+
+    Q_ALWAYS_INLINE void putKey(char *&p, std::string_view key)
+    {
+        const std::size_t index = m_field++;
+        if (index == m_keys.size()) [[unlikely]]
+            addKey(key);
+        const Key &k = m_keys[index];
+        std::memcpy(p, k.bytes, kKeySize);
+        p += k.size;
+    }
+
+    void addKey(std::string_view key)
+    {
+        std::string made;
+        if (m_json)
+            made.append(m_keys.empty() ? "{\"" : ", \"").append(key).append("\": ");
+        else
+            made.append(m_keys.empty() ? "" : "\n").append(key).append(": ");
+        Q_ASSERT(made.size() <= kKeySize);
+        Key k{};
+        k.size = std::min(made.size(), kKeySize);
+        std::memcpy(k.bytes, made.data(), k.size);
+        m_keys.push_back(k);
     }
 
     static char *put(char *p, std::string_view text)
     {
         std::memcpy(p, text.data(), text.size());
         return p + text.size();
-    }
-
-    char *field(char *p, std::string_view key)
-    {
-        if (m_json) {
-            if (!m_firstField)
-                p = put(p, ", ");
-            *p++ = '"';
-            p = put(p, key);
-            p = put(p, "\": ");
-        } else {
-            p = put(p, key);
-            p = put(p, ": ");
-        }
-        m_firstField = false;
-        return p;
-    }
-
-    void endField(char *p)
-    {
-        if (!m_json)
-            *p++ = '\n';
-        m_used = std::size_t(p - m_bytes.data());
     }
 
     static char *hex(char *p, char16_t c, int width)
@@ -134,11 +195,13 @@ private:
         const qsizetype n = value.size();
         qsizetype i = 0;
         while (i < n) {
+            const qsizetype plain = copyPlain(p, chars + i, n - i);
+            p += plain;
+            i += plain;
+            if (i == n)
+                break;
             const char16_t c = chars[i];
-            if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-                *p++ = char(c);
-                ++i;
-            } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == '\\' || c == '"') {
+            if (c < 0xA0) {
                 p = escapeOne(p, c);
                 ++i;
             } else {
@@ -151,6 +214,34 @@ private:
             }
         }
         return p;
+    }
+
+    static bool isPlain(char16_t c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
+
+    // Copies the leading characters that are written as they are; returns how many. Most text
+    // is plain ASCII: it goes eight characters at a time where the processor allows.
+    static qsizetype copyPlain(char *p, const char16_t *c, qsizetype n)
+    {
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi16(0x20);
+        const __m128i high = _mm_set1_epi16(0x7E);
+        const __m128i backslash = _mm_set1_epi16('\\');
+        const __m128i quote = _mm_set1_epi16('"');
+        for (; n - i >= 8; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+            // Signed compares: units from 0x8000 up count as below 0x20, so as not plain.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(v, low), _mm_cmpgt_epi16(v, high)),
+                _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, quote)));
+            if (_mm_movemask_epi8(special) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p + i), _mm_packus_epi16(v, v));
+        }
+#endif
+        for (; i < n && isPlain(c[i]); ++i)
+            p[i] = char(c[i]);
+        return i;
     }
 
     char *escapeOne(char *p, char16_t c) const
@@ -179,9 +270,11 @@ private:
     }
 
     bool m_json;
-    bool m_firstField = true;
+    std::size_t m_field = 0;
+    std::vector<Key> m_keys; // in the order of the fields of a file
+    std::array<Rendered, 64> m_rendered{};
     std::string m_bytes;
-    std::size_t m_used = 0;
+    char *m_end = nullptr;
 };
 
 void printFields(Output &out, const TMPEGAudio &mpeg)
@@ -227,7 +320,7 @@ void printFields(Output &out, const TMPEGAudio &mpeg)
 } // namespace
 
 // No QCoreApplication: the analyser needs none, and its set-up is a large part of a short run.
-// Arguments are decoded as the file system names them.
+// Arguments are decoded as the file system names them (UTF-8, as QFile::decodeName would).
 int main(int argc, char **argv)
 {
     int first = 1;
@@ -248,7 +341,7 @@ int main(int argc, char **argv)
     {
         Output out(json);
         for (int i = first; i < argc; ++i) {
-            mpeg.SetFileName(QFile::decodeName(argv[i]));
+            mpeg.SetFileName(QString::fromUtf8(argv[i]));
             allValid = allValid && mpeg.IsValid();
             out.beginFile(i == first);
             printFields(out, mpeg);

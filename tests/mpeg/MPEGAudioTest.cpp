@@ -1060,6 +1060,11 @@ TEST_F(MPEGAudioTest, TagsAreReadAndWrittenInTheSetCodePage)
     load(plain, path);
     EXPECT_EQ(plain.Title(), QStringLiteral(u"\u00CA\u00E8\u00ED\u00EE"));
     EXPECT_EQ(plain.TagCodePage(), CodePage());
+    // The same bytes loaded again under another page are read in that page.
+    plain.SetCodePage(page("1251"));
+    load(plain, path);
+    EXPECT_EQ(plain.Title(), kino);
+    EXPECT_EQ(plain.Artist(), "Art");
 
     for (const char *setting : {"1251", "detect"}) {
         TMPEGAudio mpeg;
