@@ -3,17 +3,18 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
-#include <memory>
+#include <cstring>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,9 @@ constexpr int kTimeoutMs = 1000;
 constexpr int kReceiveMs = 5000;
 // Long enough for the other copies started at the same moment to get through their turn.
 constexpr int kLockWaitMs = 10000;
+// Read as it comes, never more than one part of the message at a time.
+constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr int kBacklog = 50;
 
 // A folder the user owns and nobody else may write to (followed through no symbolic link).
 bool isPrivateFolder(const QString &path)
@@ -35,30 +39,127 @@ bool isPrivateFolder(const QString &path)
 }
 
 // The name is free, or a socket of the user's own.
-bool socketIsOursOrAbsent(const QString &path)
+bool socketIsOursOrAbsent(const QByteArray &path)
 {
     struct stat st
     {
     };
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT;
     return S_ISSOCK(st.st_mode) && st.st_uid == ::getuid();
 }
 
-bool peerIsOurUser(const QLocalSocket &socket)
+bool peerIsOurUser(int fd)
 {
     ucred cred{};
     socklen_t len = sizeof cred;
-    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) ==
-               0 &&
-           cred.uid == ::getuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
+
+// The address of path; false when the name does not fit.
+bool toAddress(const QByteArray &path, sockaddr_un &address)
+{
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    return true;
+}
+
+// Closes the descriptor when it goes out of scope, unless it was taken.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int take() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
+// One connection of a later copy, read as it comes until that copy hangs up, the message turns
+// out malformed, or the time to speak is over.
+class SingleInstance::Talk : public QObject
+{
+public:
+    Talk(int fd, SingleInstance *owner) : QObject(owner), m_fd(fd), m_owner(owner)
+    {
+        m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &Talk::readSome);
+        QTimer::singleShot(kReceiveMs, this, &Talk::end);
+    }
+    ~Talk() override
+    {
+        delete m_notifier; // before the descriptor it watches
+        ::close(m_fd);
+    }
+
+private:
+    void end()
+    {
+        m_notifier->setEnabled(false);
+        deleteLater();
+    }
+
+    void readSome()
+    {
+        char buffer[kReadChunk];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n <= 0) {
+            end(); // hung up, or the connection broke
+            return;
+        }
+        m_message.feed(QByteArrayView(buffer, n));
+        for (auto part = m_message.next(); part != InstanceMessage::Part::None;
+             part = m_message.next()) {
+            switch (part) {
+            case InstanceMessage::Part::Restore:
+                Q_EMIT m_owner->restoreRequested();
+                break;
+            case InstanceMessage::Part::Files:
+                if (const QStringList files = InstanceMessage::regularFiles(m_message.names());
+                    !files.isEmpty())
+                    Q_EMIT m_owner->filesForwarded(files);
+                break;
+            case InstanceMessage::Part::Malformed:
+                end();
+                return;
+            case InstanceMessage::Part::None:
+                break;
+            }
+        }
+    }
+
+    int m_fd;
+    SingleInstance *m_owner;
+    QSocketNotifier *m_notifier = nullptr;
+    InstanceMessage m_message;
+};
+
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    ::close(m_listener);
+    // The name goes with the copy that listened on it, so the next start finds it free.
+    ::unlink(QFile::encodeName(m_name).constData());
+}
 
 QString SingleInstance::privateFolder()
 {
@@ -81,25 +182,74 @@ QString SingleInstance::serverName()
 
 bool SingleInstance::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener >= 0;
 }
 
 bool SingleInstance::askRunningCopy(const QString &name, const QStringList &files)
 {
-    if (!socketIsOursOrAbsent(name))
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address;
+    if (!socketIsOursOrAbsent(path) || !toAddress(path, address))
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(kTimeoutMs))
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
         return false;
-    if (!peerIsOurUser(socket))
+    // Connecting (while the running copy's queue is full) and each write wait this long at most.
+    const timeval timeout{kTimeoutMs / 1000, (kTimeoutMs % 1000) * 1000};
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    int connected;
+    do {
+        connected =
+            ::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    } while (connected < 0 && errno == EINTR);
+    if (connected < 0 || !peerIsOurUser(socket.get()))
         return false;
-    socket.write(InstanceMessage::encode(files));
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kTimeoutMs)) {
+    // The running copy answers; what it does not take in time is not sent.
+    const QByteArray message = InstanceMessage::encode(files);
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = ::send(socket.get(), message.constData() + sent,
+                                 std::size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += n;
     }
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kTimeoutMs);
+    return true;
+}
+
+bool SingleInstance::listen(const QString &name)
+{
+    const QByteArray path = QFile::encodeName(name);
+    sockaddr_un address;
+    const auto fail = [&name](const char *why) {
+        qWarning("single instance: cannot listen on %s: %s", qPrintable(name), why);
+        return false;
+    };
+    if (!toAddress(path, address))
+        return fail("the name is too long");
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
+        return fail(std::strerror(errno));
+    // Closed to others before it has a name: Linux gives the file the socket's own mode (less
+    // the umask) when it is bound, so there is no moment in which another user could open it.
+    // The mode is set on the file once more for kernels that take it from the umask alone.
+    const bool ok =
+        ::fchmod(socket.get(), S_IRUSR | S_IWUSR) == 0 &&
+        ::bind(socket.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (!ok)
+        return fail(std::strerror(errno));
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 ||
+        ::listen(socket.get(), kBacklog) != 0) {
+        const int error = errno;
+        ::unlink(path.constData());
+        return fail(std::strerror(error));
+    }
+    m_listener = socket.take();
+    m_name = name;
+    m_notifier = new QSocketNotifier(qintptr(m_listener), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::onNewConnection);
     return true;
 }
 
@@ -120,48 +270,24 @@ bool SingleInstance::secondInstanceRunning(const QStringList &files)
     if (askRunningCopy(name, files))
         return true;
     // Nobody of ours answers: what is left there is from a copy that crashed, or not ours.
-    QLocalServer::removeServer(name);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-    if (!m_server->listen(name))
-        qWarning("single instance: cannot listen on %s: %s", qPrintable(name),
-                 qPrintable(m_server->errorString()));
+    ::unlink(QFile::encodeName(name).constData());
+    listen(name);
     return false;
 }
 
 void SingleInstance::onNewConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsOurUser(*socket)) {
-            socket->abort();
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // nobody else waiting (EAGAIN), or out of descriptors for now
+        }
+        if (!peerIsOurUser(fd)) {
+            ::close(fd);
             continue;
         }
-        // Read as it comes, never more than one part of the message at a time.
-        socket->setReadBufferSize(64 * 1024);
-        auto message = std::make_shared<InstanceMessage>();
-        QTimer::singleShot(kReceiveMs, socket, &QLocalSocket::abort);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
-            message->feed(socket->readAll());
-            for (auto part = message->next(); part != InstanceMessage::Part::None;
-                 part = message->next()) {
-                switch (part) {
-                case InstanceMessage::Part::Restore:
-                    Q_EMIT restoreRequested();
-                    break;
-                case InstanceMessage::Part::Files:
-                    if (const QStringList files = InstanceMessage::regularFiles(message->names());
-                        !files.isEmpty())
-                        Q_EMIT filesForwarded(files);
-                    break;
-                case InstanceMessage::Part::Malformed:
-                    socket->abort();
-                    return;
-                case InstanceMessage::Part::None:
-                    break;
-                }
-            }
-        });
+        new Talk(fd, this);
     }
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // Lets only one copy of the program run per user. The first copy listens on a local socket that
 // only its user may open; a later copy that finds it asks it to restore its window and ends.
@@ -44,8 +44,13 @@ Q_SIGNALS:
     void filesForwarded(const QStringList &files);
 
 private:
+    class Talk;
+
     bool askRunningCopy(const QString &name, const QStringList &files);
+    bool listen(const QString &name);
     void onNewConnection();
 
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QString m_name; // the socket's name while this copy listens on it
+    QSocketNotifier *m_notifier = nullptr;
 };

@@ -1,10 +1,6 @@
 #include "player/PulsePeakSource.h"
 
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/mainloop.h>
-#include <pulse/stream.h>
+#include "player/PulseFunctions.h"
 
 #include <QDeadlineTimer>
 
@@ -38,8 +34,8 @@ template <class Done> bool PulsePeakSource::runUntil(Done done, int timeoutMs)
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;
-        if (pa_mainloop_prepare(m_loop, int(std::min<qint64>(left, 50)) * 1000) < 0 ||
-            pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0)
+        if (m_pa->mainloop_prepare(m_loop, int(std::min<qint64>(left, 50)) * 1000) < 0 ||
+            m_pa->mainloop_poll(m_loop) < 0 || m_pa->mainloop_dispatch(m_loop) < 0)
             return false;
     }
     return true;
@@ -51,8 +47,9 @@ void PulsePeakSource::onRead(pa_stream *s, size_t, void *self)
     const void *data = nullptr;
     size_t bytes = 0;
     // Drain everything there is; each frame holds one peak value per channel.
-    while (pa_stream_readable_size(s) > 0) {
-        if (pa_stream_peek(s, &data, &bytes) < 0)
+    const PulseFunctions *pa = me->m_pa;
+    while (pa->stream_readable_size(s) > 0) {
+        if (pa->stream_peek(s, &data, &bytes) < 0)
             return;
         if (bytes == 0)
             break; // nothing buffered after all
@@ -66,30 +63,33 @@ void PulsePeakSource::onRead(pa_stream *s, size_t, void *self)
             if (frames > 0)
                 me->m_fresh = true;
         }
-        pa_stream_drop(s); // also for a hole (data null)
+        pa->stream_drop(s); // also for a hole (data null)
     }
 }
 
 PulsePeakSource::OpenResult PulsePeakSource::open()
 {
     close();
-    m_loop = pa_mainloop_new();
+    m_pa = PulseFunctions::get();
+    if (!m_pa)
+        return OpenResult::NoServer; // no client library: nothing to connect with
+    m_loop = m_pa->mainloop_new();
     if (!m_loop)
         return OpenResult::Failed;
-    m_context = pa_context_new(pa_mainloop_get_api(m_loop), "VPlinq level meter");
+    m_context = m_pa->context_new(m_pa->mainloop_get_api(m_loop), "VPlinq level meter");
     if (!m_context)
         return OpenResult::Failed;
     // Never start a server of our own: when there is none the decoder's peaks stand in.
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    if (m_pa->context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         close();
         return OpenResult::NoServer;
     }
     const auto contextSettled = [this] {
-        const pa_context_state_t st = pa_context_get_state(m_context);
+        const pa_context_state_t st = m_pa->context_get_state(m_context);
         return st == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(st);
     };
     if (!runUntil(contextSettled, ConnectTimeoutMs) ||
-        pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        m_pa->context_get_state(m_context) != PA_CONTEXT_READY) {
         close();
         return OpenResult::NoServer;
     }
@@ -102,7 +102,7 @@ PulsePeakSource::OpenResult PulsePeakSource::open()
         QString monitor;
         int channels = 0;
     } server, sink;
-    pa_operation *op = pa_context_get_server_info(
+    pa_operation *op = m_pa->context_get_server_info(
         m_context,
         [](pa_context *, const pa_server_info *info, void *p) {
             auto *l = static_cast<Lookup *>(p);
@@ -113,12 +113,12 @@ PulsePeakSource::OpenResult PulsePeakSource::open()
         &server);
     if (op) {
         runUntil([&] { return server.done; }, ConnectTimeoutMs);
-        pa_operation_unref(op);
+        m_pa->operation_unref(op);
     }
     if (server.name.isEmpty())
         return OpenResult::NoMonitor;
     const QByteArray sinkName = server.name.toUtf8();
-    op = pa_context_get_sink_info_by_name(
+    op = m_pa->context_get_sink_info_by_name(
         m_context, sinkName.constData(),
         [](pa_context *, const pa_sink_info *info, int eol, void *p) {
             auto *l = static_cast<Lookup *>(p);
@@ -134,7 +134,7 @@ PulsePeakSource::OpenResult PulsePeakSource::open()
         &sink);
     if (op) {
         runUntil([&] { return sink.done; }, ConnectTimeoutMs);
-        pa_operation_unref(op);
+        m_pa->operation_unref(op);
     }
     if (sink.monitor.isEmpty() || sink.channels < 1)
         return OpenResult::NoMonitor;
@@ -147,26 +147,26 @@ PulsePeakSource::OpenResult PulsePeakSource::open()
     sampleSpec.rate = 25; // peak values per second
     sampleSpec.channels = uint8_t(m_channels);
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, sampleSpec.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context, "peak meter", &sampleSpec, &map);
+    m_pa->channel_map_init_auto(&map, sampleSpec.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = m_pa->stream_new(m_context, "peak meter", &sampleSpec, &map);
     if (!m_stream)
         return OpenResult::Failed;
-    pa_stream_set_read_callback(m_stream, &PulsePeakSource::onRead, this);
+    m_pa->stream_set_read_callback(m_stream, &PulsePeakSource::onRead, this);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(sizeof(float) * size_t(m_channels)); // one value per fragment
     const QByteArray monitor = m_monitor.toUtf8();
-    if (pa_stream_connect_record(
+    if (m_pa->stream_connect_record(
             m_stream, monitor.constData(), &attr,
             pa_stream_flags_t(PA_STREAM_PEAK_DETECT | PA_STREAM_ADJUST_LATENCY)) < 0)
         return OpenResult::Failed;
     const auto streamSettled = [this] {
-        const pa_stream_state_t st = pa_stream_get_state(m_stream);
+        const pa_stream_state_t st = m_pa->stream_get_state(m_stream);
         return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
     };
     if (!runUntil(streamSettled, ConnectTimeoutMs) ||
-        pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        m_pa->stream_get_state(m_stream) != PA_STREAM_READY)
         return OpenResult::Failed;
     m_last = Peaks{0, 0, m_channels};
     m_sinceData.start();
@@ -176,18 +176,18 @@ PulsePeakSource::OpenResult PulsePeakSource::open()
 void PulsePeakSource::close()
 {
     if (m_stream) {
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
+        m_pa->stream_set_read_callback(m_stream, nullptr, nullptr);
+        m_pa->stream_disconnect(m_stream);
+        m_pa->stream_unref(m_stream);
         m_stream = nullptr;
     }
     if (m_context) {
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        m_pa->context_disconnect(m_context);
+        m_pa->context_unref(m_context);
         m_context = nullptr;
     }
     if (m_loop) {
-        pa_mainloop_free(m_loop);
+        m_pa->mainloop_free(m_loop);
         m_loop = nullptr;
     }
     m_monitor.clear();
@@ -198,8 +198,8 @@ void PulsePeakSource::close()
 
 bool PulsePeakSource::isConnected() const
 {
-    return m_stream && pa_context_get_state(m_context) == PA_CONTEXT_READY &&
-           pa_stream_get_state(m_stream) == PA_STREAM_READY;
+    return m_stream && m_pa->context_get_state(m_context) == PA_CONTEXT_READY &&
+           m_pa->stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
 bool PulsePeakSource::answers()
@@ -207,16 +207,16 @@ bool PulsePeakSource::answers()
     if (!isConnected())
         return false;
     bool done = false;
-    pa_operation *op = pa_context_get_server_info(
+    pa_operation *op = m_pa->context_get_server_info(
         m_context,
         [](pa_context *, const pa_server_info *, void *p) { *static_cast<bool *>(p) = true; },
         &done);
     if (!op)
         return false;
     const bool answered = runUntil([&] { return done || !isConnected(); }, ConnectTimeoutMs);
-    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        pa_operation_cancel(op); // its callback must not come after this returns
-    pa_operation_unref(op);
+    if (m_pa->operation_get_state(op) == PA_OPERATION_RUNNING)
+        m_pa->operation_cancel(op); // its callback must not come after this returns
+    m_pa->operation_unref(op);
     return answered && done && isConnected();
 }
 
@@ -225,7 +225,7 @@ void PulsePeakSource::forgetPeaks()
     if (!isConnected())
         return;
     // Take in and drop what arrived while nobody read.
-    for (int i = 0; i < 64 && pa_mainloop_iterate(m_loop, 0, nullptr) > 0; ++i) {
+    for (int i = 0; i < 64 && m_pa->mainloop_iterate(m_loop, 0, nullptr) > 0; ++i) {
     }
     m_fresh = false;
     m_pending[0] = m_pending[1] = 0;
@@ -239,14 +239,14 @@ std::optional<PeakSource::Peaks> PulsePeakSource::read()
         return std::nullopt;
     // Take in whatever the server has sent since the last read, without waiting.
     for (int i = 0; i < 64; ++i) {
-        const int dispatched = pa_mainloop_iterate(m_loop, 0, nullptr);
+        const int dispatched = m_pa->mainloop_iterate(m_loop, 0, nullptr);
         if (dispatched < 0)
             return std::nullopt;
         if (dispatched == 0)
             break;
     }
-    if (pa_context_get_state(m_context) != PA_CONTEXT_READY ||
-        pa_stream_get_state(m_stream) != PA_STREAM_READY)
+    if (m_pa->context_get_state(m_context) != PA_CONTEXT_READY ||
+        m_pa->stream_get_state(m_stream) != PA_STREAM_READY)
         return std::nullopt;
     if (m_fresh) {
         // The highest value since the last read, as a meter that holds its peak until asked.

@@ -8,6 +8,7 @@
 struct pa_context;
 struct pa_mainloop;
 struct pa_stream;
+struct PulseFunctions;
 
 // Peaks of what the system plays: a record stream with peak detection on the monitor of the
 // sound server's default sink (PulseAudio or PipeWire), about 25 values a second. Runs its own
@@ -48,6 +49,7 @@ private:
     template <class Done> bool runUntil(Done done, int timeoutMs);
     static void onRead(pa_stream *s, size_t bytes, void *self);
 
+    const PulseFunctions *m_pa = nullptr; // set by the first open()
     pa_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/CollapseButton.h"
 
+#include <QPainter>
+
 CollapseButton::CollapseButton(const QString &name, int width, int height, QWidget *parent)
     : QToolButton(parent)
 {
@@ -8,9 +10,6 @@ CollapseButton::CollapseButton(const QString &name, int width, int height, QWidg
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(width, height);
-    setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid palette(mid); background: palette(button); }"
-        "QToolButton:checked { background: palette(dark); }"));
     connect(this, &QToolButton::toggled, this, &CollapseButton::updateAccessibleName);
 }
 
@@ -25,4 +24,16 @@ void CollapseButton::updateAccessibleName()
     if (!m_panel.isEmpty())
         setAccessibleName((isChecked() ? QStringLiteral("expand ") : QStringLiteral("collapse ")) +
                           m_panel);
+}
+
+void CollapseButton::paintEvent(QPaintEvent *)
+{
+    // A plain strip: the button colour while up, the dark one while down, framed in mid. Drawn
+    // here rather than by a style sheet, which would give each of these buttons a style of its
+    // own.
+    QPainter painter(this);
+    const QPalette &colours = palette();
+    painter.fillRect(rect(), colours.color(isChecked() ? QPalette::Dark : QPalette::Button));
+    painter.setPen(colours.color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -15,6 +15,9 @@ public:
     // panel is restored and "expand ..." while it is collapsed.
     void setPanelName(const QString &panel);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void updateAccessibleName();
 

@@ -1,6 +1,8 @@
 #include "ui/ImageList.h"
 
 #include <QCoreApplication>
+#include <QIconEngine>
+#include <QPainter>
 
 #include <memory>
 
@@ -43,6 +45,85 @@ constexpr std::array<Source, ImageList::Count> kSources{{
 
 std::unique_ptr<ImageList> s_buttons;
 
+// A picture looked up in the icon theme (our own file where the theme has none) when it is first
+// drawn or measured, not when a button is given it: the look-ups, the reading of the files and
+// the picture plug-ins they load wait until the window paints.
+class ThemePictureEngine : public QIconEngine
+{
+public:
+    explicit ThemePictureEngine(std::size_t index) : m_index(index) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        picture().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().pixmap(size, 1.0, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return picture().availableSizes(mode, state);
+    }
+    QString iconName() override { return picture().name(); }
+    // Our own file stands behind every picture, so there always is one.
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new ThemePictureEngine(*this); }
+
+private:
+    ThemePictureEngine(const ThemePictureEngine &) = default;
+
+    const QIcon &picture()
+    {
+        if (!m_looked) {
+            m_looked = true;
+            m_picture = QIcon::fromTheme(QLatin1String(kSources[m_index].themeName),
+                                         ImageList::fallback(ImageList::Picture(m_index)));
+        }
+        return m_picture;
+    }
+
+    std::size_t m_index;
+    bool m_looked = false;
+    QIcon m_picture;
+};
+
+// A toggle's face: one picture while up (Off), the other while down (On), in every mode.
+class TogglePictureEngine : public QIconEngine
+{
+public:
+    TogglePictureEngine(const QIcon &up, const QIcon &down) : m_up(up), m_down(down) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        face(state).paint(painter, rect, Qt::AlignCenter, mode);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return face(state).actualSize(size, mode);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return face(state).pixmap(size, 1.0, mode);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return face(state).availableSizes(mode);
+    }
+    bool isNull() override { return m_up.isNull() && m_down.isNull(); }
+    QIconEngine *clone() const override { return new TogglePictureEngine(m_up, m_down); }
+
+private:
+    const QIcon &face(QIcon::State state) const { return state == QIcon::On ? m_down : m_up; }
+
+    QIcon m_up;
+    QIcon m_down;
+};
+
 } // namespace
 
 const ImageList &ImageList::buttons()
@@ -58,7 +139,7 @@ const ImageList &ImageList::buttons()
 ImageList::ImageList()
 {
     for (std::size_t i = 0; i < m_icons.size(); ++i)
-        m_icons[i] = QIcon::fromTheme(QLatin1String(kSources[i].themeName), fallback(Picture(i)));
+        m_icons[i] = QIcon(new ThemePictureEngine(i));
 }
 
 QIcon ImageList::fallback(Picture picture)
@@ -69,12 +150,5 @@ QIcon ImageList::fallback(Picture picture)
 
 QIcon ImageList::toggle(Picture up, Picture down) const
 {
-    QIcon both;
-    for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
-        for (const int size : {16, 22, 32}) {
-            both.addPixmap(icon(up).pixmap(size, mode), mode, QIcon::Off);
-            both.addPixmap(icon(down).pixmap(size, mode), mode, QIcon::On);
-        }
-    }
-    return both;
+    return QIcon(new TogglePictureEngine(icon(up), icon(down)));
 }

@@ -5,7 +5,8 @@
 #include <array>
 
 // The pictures of the buttons, from the desktop's icon theme where it has them, else our own
-// committed ones. One list serves the main window (its ImageListBtn) and every dialog.
+// committed ones. One list serves the main window (its ImageListBtn) and every dialog. Each
+// picture is looked up when it is first drawn or measured.
 class ImageList
 {
 public:

@@ -61,6 +61,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kRightPanelDesignWidth = 304;
@@ -119,6 +121,7 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     MPEGPlayer->SetTimerFreq(1000);
     connect(MPEGPlayer, &TMPEGPlayer::TimerTickFailed, this,
             [this](const QString &message, int) { m_prompts->error(appTitle(), message); });
+    applyDesignFont();
     buildPanels();
     applyDesignLook();
     m_playback = std::make_unique<PlaybackController>(m_lists, *MPEGPlayer, *m_prompts, m_random);
@@ -168,8 +171,6 @@ TMainForm::TMainForm(Options options, QWidget *parent)
     connect(ButtonSelGroup, &QToolButton::clicked, this, &TMainForm::ButtonSelGroup_OnClick);
     connectProtectionCommands();
     OnCreate();
-    if (!m_endAtOnce)
-        startMediaPlayerInterface();
     m_playlistCommands->setProgramFolder(m_programFolder);
     m_playback->setProgramFolder(m_programFolder);
 }
@@ -603,6 +604,17 @@ void TMainForm::showEvent(QShowEvent *event)
     OnShow();
 }
 
+void TMainForm::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_heapGivenBack || !m_firstActivationDone)
+        return;
+    // The start-up's passing work (pictures looked up and drawn, fonts, files read) is over once
+    // the window has painted: what it left free on the heap goes back to the system.
+    m_heapGivenBack = true;
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
+}
+
 void TMainForm::OnShow()
 {
     // The first activation may never come for a window that starts minimized; run it from the
@@ -642,6 +654,8 @@ void TMainForm::OnActivate()
 void TMainForm::firstActivation()
 {
     repaint();
+    // The desktop's player controls are no part of the first paint: they join from here on.
+    startMediaPlayerInterface();
     m_lists.history().clear();
     loadDecoder();
     m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
@@ -1586,14 +1600,18 @@ void TMainForm::setMemoHeight(int height)
 // ---------------------------------------------------------------------------------------------
 // Look: font, gauge, pictures, names for screen readers
 
-void TMainForm::applyDesignLook()
+void TMainForm::applyDesignFont()
 {
-    // The design font; the settings' own font replaces it when the file has one.
+    // The design font; the settings' own font replaces it when the file has one. Set before the
+    // panels are built, so what they measure on the way is in the font they are shown in.
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(11);
     setFont(f);
+}
 
+void TMainForm::applyDesignLook()
+{
     // The progress gauge: navy on the window's colour.
     QPalette p = Gauge->palette();
     p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));

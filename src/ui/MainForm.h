@@ -181,6 +181,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -225,7 +226,8 @@ private:
     void makeUserSettingsFile();
     void saveQueue();
     void restoreQueue();
-    // The window's look of its own: the design font and the navy gauge.
+    // The window's look of its own: the design font, and the navy gauge.
+    void applyDesignFont();
     void applyDesignLook();
     // Every button its picture from ImageListBtn.
     void assignButtonPictures();
@@ -277,6 +279,7 @@ private:
     std::array<CollapsiblePanel, StoredLayout::CollapseCount> m_collapsiblePanels{};
     bool m_activated = false; // the first activation has started; it runs once
     bool m_firstActivationDone = false;
+    bool m_heapGivenBack = false; // after the first paint that follows the first activation
     bool m_endAtOnce = false;
     bool m_memoFileExists = false;
     std::unique_ptr<WindowStyle> m_style;

@@ -85,10 +85,36 @@ TEST_F(WindowLookTest, NoButtonShowsAnEmptyFace)
             << toggle->objectName().toStdString();
         EXPECT_NE(face(toggle->icon(), QIcon::On), face(toggle->icon(), QIcon::Off))
             << toggle->objectName().toStdString();
+        // A disabled toggle looks disabled in either state.
+        for (const auto state : {QIcon::Off, QIcon::On})
+            EXPECT_NE(toggle->icon().pixmap(16, QIcon::Disabled, state).toImage(),
+                      face(toggle->icon(), state))
+                << toggle->objectName().toStdString();
     }
     EXPECT_EQ(face(form->ButtonPassword->icon(), QIcon::Off),
               face(ImageList::buttons().icon(ImageList::ProtectUp)));
     EXPECT_EQ(face(form->ButtonSelGroup->icon()), face(form->ButtonSelect->icon()));
+}
+
+// A collapse bar is a plain strip framed in the mid colour: the button colour while its panel is
+// shown, the dark one while it is folded away, whatever the pointer does.
+TEST_F(WindowLookTest, CollapseBarsShowWhetherTheirPanelIsFolded)
+{
+    auto form = makeForm();
+    CollapseButton *bar = form->MemoFlatButton;
+    const QPalette &colours = bar->palette();
+    ASSERT_NE(colours.color(QPalette::Button).rgb(), colours.color(QPalette::Dark).rgb());
+    for (const bool folded : {false, true}) {
+        SCOPED_TRACE(folded);
+        bar->setChecked(folded);
+        const QImage image = bar->grab().toImage();
+        const QColor fill = colours.color(folded ? QPalette::Dark : QPalette::Button);
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        EXPECT_EQ(image.pixel(middle), fill.rgb());
+        for (const QPoint edge : {QPoint(0, middle.y()), QPoint(image.width() - 1, middle.y()),
+                                  QPoint(middle.x(), 0), QPoint(middle.x(), image.height() - 1)})
+            EXPECT_EQ(image.pixel(edge), colours.color(QPalette::Mid).rgb());
+    }
 }
 
 TEST_F(WindowLookTest, DialogButtonsShowTheOkAndCancelPictures)
