@@ -58,13 +58,13 @@ std::unique_ptr<PulseOutput> PulseOutput::open(const std::string &streamName, lo
 bool PulseOutput::connect(const std::string &streamName, long rate, int channels,
                           double bufferSeconds)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate),
-                              static_cast<uint8_t>(channels)};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, static_cast<uint32_t>(rate),
+                                      static_cast<uint8_t>(channels)};
     if (rate <= 0 || channels <= 0 || channels > int(PA_CHANNELS_MAX) ||
-        !pa().sample_spec_valid(&spec))
+        !pa().sample_spec_valid(&sampleFormat))
         return false;
-    m_spec = spec;
-    m_frameBytes = pa().frame_size(&spec);
+    m_sampleFormat = sampleFormat;
+    m_frameBytes = pa().frame_size(&sampleFormat);
     m_loop = pa().threaded_mainloop_new();
     if (!m_loop)
         return false;
@@ -92,7 +92,7 @@ bool PulseOutput::connect(const std::string &streamName, long rate, int channels
         pa().threaded_mainloop_wait(m_loop);
     }
 
-    m_stream = pa().stream_new(m_context, streamName.c_str(), &spec, nullptr);
+    m_stream = pa().stream_new(m_context, streamName.c_str(), &sampleFormat, nullptr);
     if (!m_stream)
         return false;
     pa().stream_set_state_callback(m_stream, wakeStream, m_loop);
@@ -103,7 +103,7 @@ bool PulseOutput::connect(const std::string &streamName, long rate, int channels
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(
-        pa().usec_to_bytes(static_cast<pa_usec_t>(bufferSeconds * PA_USEC_PER_SEC), &spec));
+        pa().usec_to_bytes(static_cast<pa_usec_t>(bufferSeconds * PA_USEC_PER_SEC), &sampleFormat));
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
@@ -190,7 +190,7 @@ size_t PulseOutput::buffered()
     int negative = 0;
     size_t bytes = 0;
     if (streamUsable() && pa().stream_get_latency(m_stream, &latency, &negative) == 0 && !negative)
-        bytes = pa().usec_to_bytes(latency, &m_spec);
+        bytes = pa().usec_to_bytes(latency, &m_sampleFormat);
     pa().threaded_mainloop_unlock(m_loop);
     return bytes;
 }

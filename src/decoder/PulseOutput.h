@@ -56,7 +56,7 @@ private:
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
-    pa_sample_spec m_spec{};
+    pa_sample_spec m_sampleFormat{};
     size_t m_frameBytes = 0;
     pa_operation *m_drain = nullptr; // started by playRest()
     bool m_interrupted = false;      // guarded by the main loop lock
