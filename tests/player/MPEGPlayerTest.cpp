@@ -368,7 +368,12 @@ TEST_F(MPEGPlayerTest, WithoutTheTimerNoReportsAndNoEnd)
         p.Open();
         p.Play();
         ASSERT_TRUE(fake.setEnded(1));
-        QTest::qWait(60);
+        // A timer at the same interval ticking three times shows the poll would have run.
+        QTimer witness;
+        int ticks = 0;
+        QObject::connect(&witness, &QTimer::timeout, [&] { ++ticks; });
+        witness.start(10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
         EXPECT_EQ(updates, 0);
         EXPECT_FALSE(ended);
         EXPECT_FALSE(p.PollTimer()->isActive());
