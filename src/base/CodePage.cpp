@@ -185,24 +185,12 @@ QByteArray CodePage::encode(QStringView text) const
 {
     if (m_page == Windows1252 || m_page == Detect)
         return Windows1252::encode(text);
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4())
-        bytes.append(encodeOne(c).value_or('?'));
-    return bytes;
+    return SingleByte::encode(text, [this](char32_t c) { return encodeOne(c); });
 }
 
 std::optional<QByteArray> CodePage::encodeExact(QStringView text) const
 {
     if (m_page == Windows1252 || m_page == Detect)
         return Windows1252::encodeExact(text);
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        const auto b = encodeOne(c);
-        if (!b)
-            return std::nullopt;
-        bytes.append(*b);
-    }
-    return bytes;
+    return SingleByte::encodeExact(text, [this](char32_t c) { return encodeOne(c); });
 }

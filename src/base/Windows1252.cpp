@@ -40,22 +40,10 @@ QString Windows1252::decode(QByteArrayView bytes)
 
 QByteArray Windows1252::encode(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4())
-        bytes.append(encodeOne(c).value_or('?'));
-    return bytes;
+    return SingleByte::encode(text, encodeOne);
 }
 
 std::optional<QByteArray> Windows1252::encodeExact(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        const auto b = encodeOne(c);
-        if (!b)
-            return std::nullopt;
-        bytes.append(*b);
-    }
-    return bytes;
+    return SingleByte::encodeExact(text, encodeOne);
 }
