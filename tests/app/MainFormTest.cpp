@@ -8,6 +8,7 @@
 #include "ui/SongListView.h"
 
 #include "ScriptedPrompts.h"
+#include "TestWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,11 +46,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QDir().mkpath(programDir()));
-        ASSERT_TRUE(QDir().mkpath(cwdDir()));
         // The decoder library lives beside the program, as it does after a build.
-        ASSERT_TRUE(QFile::link(QStringLiteral(VPLINQ_BIN_DIR "/libmpegdll.so"),
-                                programDir() + "libmpegdll.so"));
+        ASSERT_TRUE(TestWindow::makeProgramFolder(programDir(), QStringLiteral(VPLINQ_BIN_DIR)));
+        ASSERT_TRUE(QDir().mkpath(cwdDir()));
     }
 
     QString programDir() const { return root.filePath("prog") + "/"; }
@@ -71,18 +70,10 @@ protected:
 
     std::unique_ptr<TMainForm> makeForm(bool show = true)
     {
-        TMainForm::Options o;
-        o.programFolder = programDir();
-        o.currentFolder = cwdDir();
-        o.configHome = root.filePath("config");
-        o.prompts = &prompts;
-        o.checkSingleInstance = false;
-        auto form = std::make_unique<TMainForm>(o);
+        auto form = TestWindow::create(root, programDir(), cwdDir(), prompts);
         if (show) {
-            form->showForStartState();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
             // The first activation runs from the event loop.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return form->firstActivationDone(); }));
+            EXPECT_TRUE(TestWindow::showUntilActivated(*form));
             settleLayouts();
         }
         return form;
@@ -262,12 +253,7 @@ TEST_F(MainFormTest, ExitStoresTheLastPlaylistOnlyWithAutoopenPlaylistSave)
     for (bool save : {false, true}) {
         write(programIni(),
               QByteArray("[Playing]\r\nAutoopenPlaylistSave=") + (save ? "1" : "0") + "\r\n");
-        TMainForm::Options o;
-        o.programFolder = programDir();
-        o.currentFolder = cwdDir();
-        o.configHome = root.filePath("config");
-        o.prompts = &prompts;
-        o.checkSingleInstance = false;
+        TMainForm::Options o = TestWindow::options(root, programDir(), cwdDir(), prompts);
         o.arguments = {list};
         TMainForm form(o);
         form.showForStartState();
@@ -613,12 +599,7 @@ TEST_F(MainFormTest, CommandLinePlaylistIsReadAtTheFirstActivation)
     write(list, "#EXTM3U\r\n#EXTINF:3,Given Title\r\n" VPLINQ_FIXTURES
                 "/mpeg/cbr128-stereo-44k.mp3\r\n" VPLINQ_FIXTURES
                 "/mpeg/id3v1-only.mp3\r\nmissing.mp3\r\n");
-    TMainForm::Options o;
-    o.programFolder = programDir();
-    o.currentFolder = cwdDir();
-    o.configHome = root.filePath("config");
-    o.prompts = &prompts;
-    o.checkSingleInstance = false;
+    TMainForm::Options o = TestWindow::options(root, programDir(), cwdDir(), prompts);
     o.arguments = list.split(' ');
     ASSERT_EQ(o.arguments.size(), 2);
     TMainForm form(o);
@@ -640,12 +621,7 @@ TEST_F(MainFormTest, SongsOpenedFromAFileManagerAreAddedAtTheFirstActivation)
     const QString a = VPLINQ_FIXTURES "/mpeg/cbr128-stereo-44k.mp3";
     const QString b = VPLINQ_FIXTURES "/mpeg/id3v1-only.mp3";
     for (const QStringList &arguments : {QStringList{a, b}, QStringList{b}}) {
-        TMainForm::Options o;
-        o.programFolder = programDir();
-        o.currentFolder = cwdDir();
-        o.configHome = root.filePath("config");
-        o.prompts = &prompts;
-        o.checkSingleInstance = false;
+        TMainForm::Options o = TestWindow::options(root, programDir(), cwdDir(), prompts);
         o.arguments = arguments;
         TMainForm form(o);
         form.showForStartState();

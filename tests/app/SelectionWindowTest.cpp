@@ -8,6 +8,7 @@
 #include "ui/SongListView.h"
 
 #include "ScriptedPrompts.h"
+#include "TestWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,19 +60,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QDir().mkpath(programDir()));
-        ASSERT_TRUE(QFile::link(QStringLiteral(VPLINQ_BIN_DIR "/libmpegdll.so"),
-                                programDir() + "libmpegdll.so"));
-        TMainForm::Options o;
-        o.programFolder = programDir();
-        o.currentFolder = root.path();
-        o.configHome = root.filePath("config");
-        o.prompts = &prompts;
-        o.checkSingleInstance = false;
-        form = std::make_unique<TMainForm>(o);
-        form->showForStartState();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->firstActivationDone(); }));
+        ASSERT_TRUE(TestWindow::makeProgramFolder(programDir(), QStringLiteral(VPLINQ_BIN_DIR)));
+        form = TestWindow::create(root, programDir(), root.path(), prompts);
+        ASSERT_TRUE(TestWindow::showUntilActivated(*form));
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         left = form->ListViewLeft;

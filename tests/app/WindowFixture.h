@@ -4,6 +4,7 @@
 
 #include "FakeDecoderControl.h"
 #include "ScriptedPrompts.h"
+#include "TestWindow.h"
 #include "ui/MainForm.h"
 #include "ui/SettingsForm.h"
 
@@ -25,10 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QDir().mkpath(programDir()));
+        ASSERT_TRUE(TestWindow::makeProgramFolder(programDir(), QStringLiteral(FAKE_DECODER_DIR)));
         ASSERT_TRUE(QDir().mkpath(cwdDir()));
-        ASSERT_TRUE(QFile::link(QStringLiteral(FAKE_DECODER_DIR "/libmpegdll.so"),
-                                programDir() + "libmpegdll.so"));
         ASSERT_TRUE(fake.loaded());
         fake.reset();
     }
@@ -60,16 +59,8 @@ protected:
 
     std::unique_ptr<TMainForm> makeForm()
     {
-        TMainForm::Options o;
-        o.programFolder = programDir();
-        o.currentFolder = cwdDir();
-        o.configHome = root.filePath("config");
-        o.prompts = &prompts;
-        o.checkSingleInstance = false;
-        auto form = std::make_unique<TMainForm>(o);
-        form->showForStartState();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->firstActivationDone(); }));
+        auto form = TestWindow::create(root, programDir(), cwdDir(), prompts);
+        EXPECT_TRUE(TestWindow::showUntilActivated(*form));
         return form;
     }
 

@@ -3,6 +3,7 @@
 #include "ui/MainForm.h"
 
 #include "ScriptedPrompts.h"
+#include "TestWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,10 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QDir().mkpath(programDir()));
+        ASSERT_TRUE(TestWindow::makeProgramFolder(programDir(), QStringLiteral(VPLINQ_BIN_DIR)));
         ASSERT_TRUE(QDir().mkpath(root.filePath("cwd")));
-        ASSERT_TRUE(QFile::link(QStringLiteral(VPLINQ_BIN_DIR "/libmpegdll.so"),
-                                programDir() + "libmpegdll.so"));
     }
 
     QString programDir() const { return root.filePath("prog") + "/"; }
@@ -39,16 +38,8 @@ protected:
 
     std::unique_ptr<TMainForm> makeForm()
     {
-        TMainForm::Options o;
-        o.programFolder = programDir();
-        o.currentFolder = root.filePath("cwd");
-        o.configHome = root.filePath("config");
-        o.prompts = &prompts;
-        o.checkSingleInstance = false;
-        auto form = std::make_unique<TMainForm>(o);
-        form->showForStartState();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->firstActivationDone(); }));
+        auto form = TestWindow::create(root, programDir(), root.filePath("cwd"), prompts);
+        EXPECT_TRUE(TestWindow::showUntilActivated(*form));
         return form;
     }
 
