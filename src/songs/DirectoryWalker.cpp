@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -176,19 +178,25 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
         if (!m_pump)
             return listFolder(dirPath, mask, recursive, std::atomic<bool>{false});
         std::atomic<bool> stop{false};
-        std::atomic<bool> done{false};
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
         Listing listing;
         std::thread worker([&] {
-            listing = listFolder(dirPath, mask, recursive, stop);
-            done.store(true, std::memory_order_release);
+            Listing result = listFolder(dirPath, mask, recursive, stop);
+            const std::lock_guard lock(mutex);
+            listing = std::move(result);
+            done = true;
+            finished.notify_one();
         });
+        // Woken as soon as the listing is done, so a small folder costs no sleep.
         for (;;) {
             m_pump->pump();
             if (ending())
                 stop = true;
-            if (done.load(std::memory_order_acquire))
+            std::unique_lock lock(mutex);
+            if (finished.wait_for(lock, std::chrono::milliseconds(1), [&] { return done; }))
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         worker.join();
         return listing;
