@@ -63,7 +63,7 @@ bool MprisService::registerOn(const QDBusConnection &bus)
 
 bool MprisService::allowedNow(Protection::Action action) const
 {
-    return !m_protection || !m_protection->isActive() || !m_protection->isProtected(action);
+    return !m_protection || m_protection->allows(action);
 }
 
 // --- What the interfaces report ---

@@ -935,8 +935,7 @@ void TMainForm::ButtonID3Tag_OnClick()
     }
     if (!entry)
         return;
-    const bool saveAllowed =
-        !(m_protection->isActive() && m_protection->isProtected(Protection::Action::EditID3Tag));
+    const bool saveAllowed = m_protection->allows(Protection::Action::EditID3Tag);
     TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed,
                      m_settings.id3CodePage, this);
     form.exec();
