@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <mutex>
 
 namespace {
 
@@ -30,35 +31,40 @@ constexpr int kTablePages = 9; // all but "detect"; the first keeps its own tabl
 // The characters of bytes 0x80..0xFF (the low half is ASCII in every page offered); empty
 // where this Qt has no converter for the page.
 using High = std::array<char16_t, 128>;
-struct Tables
-{
-    std::array<std::optional<High>, kTablePages> high;
-};
 
-const Tables &tables()
+bool available(int page)
 {
-    static const Tables built = [] {
-        Tables t;
-        for (int p = 1; p < kTablePages; ++p) {
-            const char *name = kNames[std::size_t(p)].display;
-            if (!QStringDecoder(name).isValid())
-                continue;
-            High high{};
-            for (int b = 0x80; b <= 0xFF; ++b) {
-                // A decoder of its own for each byte: an error would stay with the decoder.
-                QStringDecoder decoder(name, QStringDecoder::Flag::Stateless);
-                const char byte = char(b);
-                const QString c = decoder.decode(QByteArrayView(&byte, 1));
-                // An undefined byte keeps the character of its own value.
-                const bool defined = c.size() == 1 && c[0] != QChar::ReplacementCharacter &&
-                                     c[0] != QChar(0x1A) && !decoder.hasError();
-                high[std::size_t(b - 0x80)] = defined ? c[0].unicode() : char16_t(b);
-            }
-            t.high[std::size_t(p)] = high;
-        }
-        return t;
-    }();
-    return built;
+    return QStringDecoder(kNames[std::size_t(page)].display).isValid();
+}
+
+High buildTable(int page)
+{
+    const char *name = kNames[std::size_t(page)].display;
+    High high{};
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        // A decoder of its own for each byte: an error would stay with the decoder.
+        QStringDecoder decoder(name, QStringDecoder::Flag::Stateless);
+        const char byte = char(b);
+        const QString c = decoder.decode(QByteArrayView(&byte, 1));
+        // An undefined byte keeps the character of its own value.
+        const bool defined = c.size() == 1 && c[0] != QChar::ReplacementCharacter &&
+                             c[0] != QChar(0x1A) && !decoder.hasError();
+        high[std::size_t(b - 0x80)] = defined ? c[0].unicode() : char16_t(b);
+    }
+    return high;
+}
+
+// Each page's table is built when a text of that page is first converted, not when a setting
+// naming it is read at start-up.
+const std::optional<High> &table(int page)
+{
+    static std::array<std::optional<High>, kTablePages> tables;
+    static std::array<std::once_flag, kTablePages> built;
+    std::call_once(built[std::size_t(page)], [page] {
+        if (page > 0 && available(page))
+            tables[std::size_t(page)] = buildTable(page);
+    });
+    return tables[std::size_t(page)];
 }
 
 bool isLetter(uchar b)
@@ -97,7 +103,7 @@ std::optional<CodePage> CodePage::fromSetting(QStringView value)
     for (int p = 0; p < int(kNames.size()); ++p) {
         if (v.compare(QLatin1String(kNames[std::size_t(p)].setting), Qt::CaseInsensitive) != 0)
             continue;
-        if (p > 0 && p < kTablePages && !tables().high[std::size_t(p)])
+        if (p > 0 && p < kTablePages && !available(p))
             return std::nullopt;
         return CodePage(Page(p));
     }
@@ -113,7 +119,7 @@ QList<CodePage> CodePage::choices()
 {
     QList<CodePage> out;
     for (int p = 0; p < int(kNames.size()); ++p) {
-        if (p == 0 || p >= kTablePages || tables().high[std::size_t(p)])
+        if (p == 0 || p >= kTablePages || available(p))
             out << CodePage(Page(p));
     }
     return out;
@@ -148,9 +154,9 @@ CodePage CodePage::pageFor(QByteArrayView bytes) const
                                    (i + 1 < bytes.size() && isLetter(uchar(bytes[i + 1])))))
             ++central;
     }
-    if (high >= 3 && high * 2 > letters && tables().high[Windows1251])
+    if (high >= 3 && high * 2 > letters && table(Windows1251))
         return CodePage(Windows1251);
-    if (central > 0 && tables().high[Windows1250])
+    if (central > 0 && table(Windows1250))
         return CodePage(Windows1250);
     return CodePage();
 }
@@ -159,7 +165,7 @@ QString CodePage::decode(QByteArrayView bytes) const
 {
     if (m_page == Windows1252 || m_page == Detect)
         return Windows1252::decode(bytes);
-    const High &high = *tables().high[std::size_t(m_page)];
+    const High &high = *table(m_page);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -173,7 +179,7 @@ std::optional<char> CodePage::encodeOne(char32_t c) const
 {
     if (c < 0x80)
         return char(c);
-    const High &high = *tables().high[std::size_t(m_page)];
+    const High &high = *table(m_page);
     for (std::size_t i = 0; i < high.size(); ++i) {
         if (high[i] == c)
             return char(0x80 + i);

@@ -81,6 +81,8 @@ bool PulseOutput::connect(const std::string &streamName, long rate, int channels
     } unlock{m_loop};
     if (pa().threaded_mainloop_start(m_loop) < 0)
         return false;
+    // The user's own client settings decide whether a missing server may be started, as with
+    // any other sound program.
     if (pa().context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
         return false;
     for (;;) {
@@ -88,7 +90,7 @@ bool PulseOutput::connect(const std::string &streamName, long rate, int channels
         if (state == PA_CONTEXT_READY)
             break;
         if (!PA_CONTEXT_IS_GOOD(state))
-            return false; // no server: fails as soon as the socket refuses
+            return false; // no server (and none started): fails as soon as the socket refuses
         pa().threaded_mainloop_wait(m_loop);
     }
 

@@ -94,15 +94,9 @@ QString cutText(const QString &text, int capacity)
     return text.left(i);
 }
 
-// A tag text field: cut at the first zero byte, then trailing blanks and zero bytes dropped.
 QByteArrayView tagBytes(const uchar *bytes, int length)
 {
-    int end = 0;
-    while (end < length && bytes[end] != 0)
-        ++end;
-    while (end > 0 && bytes[end - 1] == ' ')
-        --end;
-    return QByteArrayView(reinterpret_cast<const char *>(bytes), end);
+    return TMPEGAudio::TagFieldBytes(QByteArrayView(reinterpret_cast<const char *>(bytes), length));
 }
 
 // The text fields' bytes, one blank between two, for choosing a code page.
@@ -368,6 +362,16 @@ private:
 };
 
 } // namespace
+
+QByteArrayView TMPEGAudio::TagFieldBytes(QByteArrayView field)
+{
+    qsizetype end = field.indexOf('\0');
+    if (end < 0)
+        end = field.size();
+    while (end > 0 && field[end - 1] == ' ')
+        --end;
+    return field.first(end);
+}
 
 TMPEGAudio::TMPEGAudio(Prompts *prompts, EventPump *pump) : FPrompts(prompts), FPump(pump) {}
 

@@ -69,6 +69,9 @@ public:
     static constexpr int YearCapacity = 4;
     static constexpr int VolumeLabelCapacity = 20;
 
+    // A tag text field as it reads: cut at the first zero byte, then trailing blanks dropped.
+    static QByteArrayView TagFieldBytes(QByteArrayView field);
+
     // Either pointer may be null: no Prompts means the read error is never asked (Ignore), no
     // pump means no event processing. Neither is owned.
     explicit TMPEGAudio(Prompts *prompts = nullptr, EventPump *pump = nullptr);

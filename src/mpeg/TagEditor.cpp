@@ -76,12 +76,7 @@ bool TagEditor::commentReadsBack(const QString &comment, quint8 track, const Cod
     QByteArray field = *bytes;
     field.append(TMPEGAudio::TextCapacity - field.size(), '\0');
     field[TMPEGAudio::TextCapacity - 1] = char(track);
-    qsizetype end = field.indexOf('\0');
-    if (end < 0)
-        end = field.size();
-    while (end > 0 && field[end - 1] == ' ')
-        --end;
-    return field.left(end) == *bytes;
+    return TMPEGAudio::TagFieldBytes(field) == *bytes;
 }
 
 std::optional<qint64> TagEditor::trackNumber(const QString &text)

@@ -164,20 +164,25 @@ void TMPEGPlayer::SetEnded(quint8 Value)
     std::atomic_ref<quint8>(FEnded).store(Value, std::memory_order_release);
 }
 
-void TMPEGPlayer::LoadDecoder()
+QString TMPEGPlayer::LibraryFile() const
 {
     const QString folder =
         FPathToDLL.isEmpty() ? QString() : FileNames::withTrailingSlash(FPathToDLL);
-    QString path = folder + QStringLiteral("libmpegdll.so");
+    const QString path = folder + QStringLiteral("libmpegdll.so");
     // An installed program finds the library in its own library folder, as installed beside
     // it; a library in the program folder itself comes first.
     if (!folder.isEmpty() && !QFileInfo::exists(path)) {
         const QString installed =
             QDir::cleanPath(folder + QStringLiteral(VPLINQ_INSTALLED_DECODER_DIR "/libmpegdll.so"));
         if (QFileInfo::exists(installed))
-            path = installed;
+            return installed;
     }
+    return path;
+}
 
+void TMPEGPlayer::LoadDecoder()
+{
+    const QString path = LibraryFile();
     FLoaded = false;
     FExports.reset();
     auto library = std::make_unique<QLibrary>(path);

@@ -99,6 +99,8 @@ public:
     // LoadDecoder); empty searches the system's library path.
     QString PathToDLL() const { return FPathToDLL; }
     void SetPathToDLL(const QString &Value) { FPathToDLL = Value; }
+    // The library file LoadDecoder takes: in PathToDLL, else in the installed library folder.
+    QString LibraryFile() const;
     // Start and end positions in milliseconds handed to the library's "Play" (0: whole stream).
     qint32 StartPos() const { return FStartPos; }
     void SetStartPos(qint32 Value) { FStartPos = Value; }

@@ -16,14 +16,6 @@ namespace {
 constexpr qint32 ModePlaying = MPD_MODE_PLAYING;
 constexpr qint32 ModePaused = MPD_MODE_PAUSED;
 
-QString libraryFile(const QString &folder)
-{
-    const QString name = QStringLiteral("libmpegdll.so");
-    if (folder.isEmpty())
-        return name;
-    return FileNames::withTrailingSlash(folder) + name;
-}
-
 } // namespace
 
 // Emits stateChanged once, at the end of the outermost entry point, when the state changed.
@@ -440,13 +432,13 @@ int PlaybackController::drawFromBag(const SongListModel &list, std::set<SongId> 
         if (pass == 1)
             drawn.clear();
         for (int r = 0; r < list.count(); ++r)
-            if (r != leaveOut && !drawn.contains(list.at(r).id))
+            if (r != leaveOut && !drawn.contains(list.idAt(r)))
                 rows.push_back(r);
     }
     if (rows.empty())
         return leaveOut;
     const int row = rows[std::size_t(m_random.bounded(int(rows.size())))];
-    drawn.insert(list.at(row).id);
+    drawn.insert(list.idAt(row));
     return row;
 }
 
@@ -455,7 +447,7 @@ int PlaybackController::drawPlayListRow(int current)
     const SongListModel &playList = m_lists.playList();
     if (m_options.shuffleBag) {
         if (current >= 0)
-            m_playListBag.insert(playList.at(current).id);
+            m_playListBag.insert(playList.idAt(current));
         return drawFromBag(playList, m_playListBag, current);
     }
     int pick;
@@ -587,7 +579,8 @@ void PlaybackController::updateVolumeControl()
 
 void PlaybackController::openMeter()
 {
-    m_vumeter.setDecoderLibrary(libraryFile(m_player.PathToDLL()));
+    // The file the player loaded, also where an installed program keeps it.
+    m_vumeter.setDecoderLibrary(m_player.LibraryFile());
     m_vumeter.OpenMixer();
     peakUpdate();
     m_peakTimer.start();

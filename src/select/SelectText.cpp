@@ -1,45 +1,24 @@
 #include "select/SelectText.h"
 
+#include <array>
+
 namespace {
+
+// The characters that separate words, in the order the list shows them.
+constexpr char16_t kSpecials[] = {32, 45, 46, 58,  59,  95, 35, 43, 42, 126, 39, 44, 92, 47, 63, 40,
+                                  41, 93, 91, 123, 125, 61, 38, 37, 36, 167, 34, 33, 60, 62, 124};
+
+// One flag per Latin-1 character (every special is below 256), made from the list above.
+constexpr std::array<bool, 256> kIsSpecial = [] {
+    std::array<bool, 256> flags{};
+    for (char16_t c : kSpecials)
+        flags[c] = true;
+    return flags;
+}();
 
 bool isSpecial(char16_t c)
 {
-    switch (c) {
-    case 32:
-    case 45:
-    case 46:
-    case 58:
-    case 59:
-    case 95:
-    case 35:
-    case 43:
-    case 42:
-    case 126:
-    case 39:
-    case 44:
-    case 92:
-    case 47:
-    case 63:
-    case 40:
-    case 41:
-    case 93:
-    case 91:
-    case 123:
-    case 125:
-    case 61:
-    case 38:
-    case 37:
-    case 36:
-    case 167:
-    case 34:
-    case 33:
-    case 60:
-    case 62:
-    case 124:
-        return true;
-    default:
-        return false;
-    }
+    return c < kIsSpecial.size() && kIsSpecial[c];
 }
 
 } // namespace
@@ -47,10 +26,8 @@ bool isSpecial(char16_t c)
 const QString &SelectText::specials()
 {
     static const QString table = [] {
-        const char16_t codes[] = {32, 45, 46, 58,  59,  95, 35, 43, 42, 126, 39, 44, 92, 47, 63, 40,
-                                  41, 93, 91, 123, 125, 61, 38, 37, 36, 167, 34, 33, 60, 62, 124};
         QString s;
-        for (char16_t c : codes)
+        for (char16_t c : kSpecials)
             s += QChar(c);
         return s;
     }();

@@ -26,11 +26,31 @@ xcb_connection_t *connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
+struct StateAtoms
 {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    xcb_atom_t netWmState = XCB_ATOM_NONE;
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+};
+
+// Atoms never change on a connection: asked for once, both requests in one round trip.
+StateAtoms stateAtoms(xcb_connection_t *c)
+{
+    static xcb_connection_t *askedOn = nullptr;
+    static StateAtoms atoms;
+    if (askedOn == c && atoms.netWmState != XCB_ATOM_NONE && atoms.skipTaskbar != XCB_ATOM_NONE)
+        return atoms;
+    const auto request = [c](const char *name) {
+        return xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
+    };
+    const auto answer = [c](xcb_intern_atom_cookie_t cookie) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const auto state = request("_NET_WM_STATE");
+    const auto skip = request("_NET_WM_STATE_SKIP_TASKBAR");
+    atoms = {answer(state), answer(skip)};
+    askedOn = c;
+    return atoms;
 }
 
 std::vector<xcb_atom_t> states(xcb_connection_t *c, xcb_window_t window, xcb_atom_t netWmState)
@@ -51,15 +71,16 @@ bool TaskbarEntry::setSkipped(QWidget *window, bool skip)
     if (!c || !window)
         return false;
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto [netWmState, skipTaskbar] = stateAtoms(c);
     if (netWmState == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
         return false;
 
+    // Both questions go out before either answer is awaited.
+    const auto attributesAsked = xcb_get_window_attributes(c, id);
+    const auto geometryAsked = xcb_get_geometry(c, id);
     Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-    Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+        xcb_get_window_attributes_reply(c, attributesAsked, nullptr));
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryAsked, nullptr));
     if (!attributes || !geometry)
         return false;
 
@@ -98,8 +119,7 @@ bool TaskbarEntry::isSkipped(QWidget *window)
     xcb_connection_t *c = connection();
     if (!c || !window)
         return false;
-    const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    const std::vector<xcb_atom_t> now =
-        states(c, xcb_window_t(window->winId()), atom(c, "_NET_WM_STATE"));
+    const auto [netWmState, skipTaskbar] = stateAtoms(c);
+    const std::vector<xcb_atom_t> now = states(c, xcb_window_t(window->winId()), netWmState);
     return std::find(now.begin(), now.end(), skipTaskbar) != now.end();
 }

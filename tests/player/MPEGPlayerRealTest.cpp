@@ -156,6 +156,9 @@ TEST(MPEGPlayerInstalled, TheProgramFolderOfAnInstallFindsTheLibraryAndPlays)
     player.SetTimerFreq(20);
     player.LoadDecoder();
     ASSERT_TRUE(player.IsLoaded());
+    // The level meter opens the file the player names, so it must be the installed one.
+    EXPECT_TRUE(QFileInfo(player.LibraryFile()).isFile()) << player.LibraryFile().toStdString();
+    EXPECT_NE(player.LibraryFile(), programDir + QStringLiteral("/libmpegdll.so"));
     int ends = 0;
     player.OnPlayEnd = [&ends](TMPEGPlayer *) { ++ends; };
     player.SetOutFilename(dir.filePath("out.wav"));
