@@ -30,6 +30,9 @@ MprisService::MprisService(PlaybackController &controller, SongLists &lists, TMP
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
     connect(&m_controller, &PlaybackController::stateChanged, this, &MprisService::announceChanges);
+    const auto forget = [this] { m_announcedInputs.reset(); };
+    connect(&m_lists.playList(), &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(&m_lists.playList(), &QAbstractItemModel::modelReset, this, forget);
 }
 
 MprisService::~MprisService()
@@ -53,6 +56,7 @@ bool MprisService::registerOn(const QDBusConnection &bus)
                                           QString::number(QCoreApplication::applicationPid())}) {
         if (m_bus.registerService(name)) {
             m_serviceName = name;
+            m_announcedInputs = inputs();
             m_announced = playerProperties();
             return true;
         }
@@ -63,7 +67,7 @@ bool MprisService::registerOn(const QDBusConnection &bus)
 
 bool MprisService::allowedNow(Protection::Action action) const
 {
-    return !m_protection || !m_protection->isActive() || !m_protection->isProtected(action);
+    return !m_protection || m_protection->allows(action);
 }
 
 // --- What the interfaces report ---
@@ -78,7 +82,11 @@ QString MprisService::playbackStatus() const
 
 QDBusObjectPath MprisService::trackId() const
 {
-    const int row = m_lists.currentSongRow();
+    return trackId(m_lists.currentSongRow());
+}
+
+QDBusObjectPath MprisService::trackId(int row) const
+{
     if (!m_controller.state().songEnabled || row < 0)
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
     return QDBusObjectPath(QStringLiteral("/org/vplinq/track/%1").arg(m_lists.currentSong()));
@@ -91,9 +99,9 @@ qlonglong MprisService::lengthUs() const
 
 QVariantMap MprisService::metadata() const
 {
-    QVariantMap map;
-    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId()));
     const int row = m_lists.currentSongRow();
+    QVariantMap map;
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(row)));
     if (!m_controller.state().songEnabled || row < 0)
         return map;
     const SongEntry &entry = m_lists.playList().at(row);
@@ -271,6 +279,29 @@ void MprisService::raise()
 
 // --- Change notices ---
 
+MprisService::Inputs MprisService::inputs() const
+{
+    const PlayerPanelState &s = m_controller.state();
+    Inputs in;
+    in.song = m_lists.currentSong();
+    in.songEnabled = s.songEnabled;
+    in.playEnabled = s.playEnabled;
+    in.pauseEnabled = s.pauseEnabled;
+    in.stopEnabled = s.stopEnabled;
+    in.nextEnabled = s.nextEnabled;
+    in.backEnabled = s.backEnabled;
+    in.randomDown = s.randomDown;
+    in.volumeEnabled = s.volumeEnabled;
+    in.volume = s.volume;
+    in.scrollMaximum = s.scrollMaximum;
+    in.allowPlay = allowedNow(Protection::Action::Play);
+    in.allowPause = allowedNow(Protection::Action::Pause);
+    in.allowStop = allowedNow(Protection::Action::Stop);
+    in.allowNext = allowedNow(Protection::Action::Next);
+    in.allowBack = allowedNow(Protection::Action::Back);
+    return in;
+}
+
 QVariantMap MprisService::playerProperties() const
 {
     return {
@@ -290,6 +321,10 @@ void MprisService::announceChanges()
 {
     if (m_serviceName.isEmpty())
         return;
+    const Inputs in = inputs();
+    if (m_announcedInputs == in)
+        return;
+    m_announcedInputs = in;
     const QVariantMap now = playerProperties();
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Protection.h"
+#include "songs/SongEntry.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -9,6 +10,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class PlaybackController;
 class SongLists;
@@ -74,8 +76,34 @@ Q_SIGNALS:
     void Seeked(qlonglong positionUs);
 
 private:
+    // Everything the player's properties are made from. State changes come many times a second
+    // (peaks, poll ticks); while these stay the same, the properties are not built again.
+    struct Inputs
+    {
+        SongId song = NoSong;
+        bool songEnabled = false;
+        bool playEnabled = false;
+        bool pauseEnabled = false;
+        bool stopEnabled = false;
+        bool nextEnabled = false;
+        bool backEnabled = false;
+        bool randomDown = false;
+        bool volumeEnabled = false;
+        int volume = 0;
+        int scrollMaximum = 0;
+        bool allowPlay = false;
+        bool allowPause = false;
+        bool allowStop = false;
+        bool allowNext = false;
+        bool allowBack = false;
+        bool operator==(const Inputs &) const = default;
+    };
+    Inputs inputs() const;
+
     bool allowedNow(Protection::Action action) const;
     QDBusObjectPath trackId() const;
+    // row: the current song's row in the play list, -1 when it is not there.
+    QDBusObjectPath trackId(int row) const;
     qlonglong lengthUs() const;
     void seekTo(qlonglong ms);
     QVariantMap playerProperties() const;
@@ -88,4 +116,7 @@ private:
     QDBusConnection m_bus;
     QString m_serviceName;
     QVariantMap m_announced;
+    // What m_announced was made from; none after the play list lost rows, as the current song
+    // may have gone with them.
+    std::optional<Inputs> m_announcedInputs;
 };

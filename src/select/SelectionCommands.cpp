@@ -141,8 +141,7 @@ SelectionCommands::LeftMenuState SelectionCommands::leftMenuState() const
     const bool empty = m_lists.available().isEmpty();
     s.addSelectedEnabled = m_lists.availableSelection().hasSelection();
     s.listCommandsEnabled = !empty;
-    s.removalVisible = !empty && !(m_protection.isActive() &&
-                                   m_protection.isProtected(Protection::Action::AddDir));
+    s.removalVisible = !empty && m_protection.allows(Protection::Action::AddDir);
     return s;
 }
 

@@ -61,7 +61,7 @@ Protection::Protection(Prompts &prompts) : m_prompts(prompts) {}
 
 bool Protection::check(Action action)
 {
-    if (!m_active || !isProtected(action))
+    if (allows(action))
         return true;
     showNotAllowed();
     return false;

@@ -52,6 +52,8 @@ public:
     const ActionSet &protectedSet() const { return m_set; }
     void setProtectedSet(const ActionSet &set) { m_set = set; }
 
+    // True unless protection is active and the action protected; says nothing.
+    bool allows(Action action) const { return !m_active || !isProtected(action); }
     // True when the command may go on. While protection is active and the action is protected,
     // shows the not-allowed message and returns false.
     bool check(Action action);

@@ -254,31 +254,6 @@ bool isOwnSection(const QString &name)
     return false;
 }
 
-// The layout keys in the order start-up reads them, with where each lives in StoredLayout.
-struct LayoutKey
-{
-    const char *key;
-    std::optional<int> StoredLayout::*number; // null for a collapse key
-    int collapse;                             // index for a collapse key
-};
-constexpr LayoutKey kLayoutKeys[] = {
-    {"left", &L::left, -1},
-    {"top", &L::top, -1},
-    {"width", &L::width, -1},
-    {"height", &L::height, -1},
-    {"splitter1", &L::splitter1, -1},
-    {"splitter2", &L::splitter2, -1},
-    {"flatButtonPanel", nullptr, 0},
-    {"flatPanelLeftCaption", nullptr, 1},
-    {"flatPanelRightCaption", nullptr, 2},
-    {"flatItemsPanel", nullptr, 3},
-    {"flatmemo", nullptr, 4},
-    {"flatsongpanel", nullptr, 5},
-    {"flatpeakpanel", nullptr, 6},
-    {"flatpospanel", nullptr, 7},
-    {"flatplayerpanel", nullptr, 8},
-};
-
 } // namespace
 
 std::span<const SettingsFile::Key> SettingsFile::keys()
@@ -288,12 +263,11 @@ std::span<const SettingsFile::Key> SettingsFile::keys()
 
 ExtraSection SettingsFile::linuxSection(const Settings &s)
 {
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     return {QStringLiteral("Linux"),
             {{QStringLiteral("forwardfiles"), QString::number(s.forwardFiles)},
-             {QStringLiteral("relativeplaylists"), flag(s.relativePlaylists)},
-             {QStringLiteral("keepqueue"), flag(s.keepQueue)},
-             {QStringLiteral("shufflebag"), flag(s.shuffleBag)},
+             {QStringLiteral("relativeplaylists"), b(s.relativePlaylists)},
+             {QStringLiteral("keepqueue"), b(s.keepQueue)},
+             {QStringLiteral("shufflebag"), b(s.shuffleBag)},
              {QStringLiteral("id3codepage"), s.id3CodePage.setting()},
              {kVolumeKey, QString::number(std::clamp(s.volume, 0, 100))}}};
 }
@@ -420,16 +394,17 @@ QByteArray SettingsFile::rewriteContents(const DialogValues &v, const QString &s
     // The window's value, else what the old file holds (a value that is no number is missing).
     const auto layoutLines = [&]() {
         QStringList out;
-        for (const LayoutKey &k : kLayoutKeys) {
+        // The layout and collapse keys in the order start-up reads them.
+        for (const Key &k : kKeys) {
             const QString key = QString::fromLatin1(k.key);
-            if (k.number) {
-                std::optional<int> value = v.layout.*k.number;
+            if (const auto *number = std::get_if<LayoutField>(&k.field)) {
+                std::optional<int> value = v.layout.*number->member;
                 if (!value && old)
                     value = old->readInteger(main, key);
                 if (value)
                     out << key + u'=' + QString::number(*value);
-            } else {
-                std::optional<bool> value = v.layout.collapsed[std::size_t(k.collapse)];
+            } else if (const auto *collapse = std::get_if<CollapseField>(&k.field)) {
+                std::optional<bool> value = v.layout.collapsed[std::size_t(collapse->index)];
                 if (!value && old)
                     value = old->readBool(main, key);
                 if (value)

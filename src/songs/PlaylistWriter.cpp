@@ -3,6 +3,7 @@
 
 #include "base/ProgressGauge.h"
 #include "mpeg/MPEGAudio.h"
+#include "songs/PlaylistLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,7 @@
 
 namespace {
 
-// Lines are CR LF terminated; a line break inside a name would split it into lines of its own
-// (and so into headers or file names when read back), so it is written as a blank.
-QString oneLine(const QString &text)
-{
-    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString out = text;
-    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return out;
-}
+using PlaylistLine::oneLine;
 
 const char *alignText(PlaylistWriter::HtmlOptions::Align align)
 {
@@ -243,7 +234,9 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
     const auto written = [&](const QString &song) {
         if (!m_relativeNames)
             return song;
-        const QString clean = QDir::cleanPath(QFileInfo(song).absoluteFilePath());
+        const QString clean = FileNames::isCleanAbsolute(song)
+                                  ? song
+                                  : QDir::cleanPath(QFileInfo(song).absoluteFilePath());
         return clean.startsWith(below) ? clean.mid(below.size()) : song;
     };
 
@@ -258,9 +251,9 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
             m_gauge->setPercent(percent);
         shown = percent;
         const QString name = oneLine(e.songName);
-        const QString fileLine = oneLine(written(e.fileName));
         switch (m_format) {
         case Format::M3U: {
+            const QString fileLine = oneLine(written(e.fileName));
             QString seconds = QStringLiteral("0");
             if (analyser) {
                 analyser->SetFileName(e.fileName);
@@ -274,7 +267,7 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
             break;
         }
         case Format::PLS:
-            out.line(QStringLiteral("File%1=").arg(i + 1) + fileLine);
+            out.line(QStringLiteral("File%1=").arg(i + 1) + oneLine(written(e.fileName)));
             out.line(QStringLiteral("Title%1=").arg(i + 1) + name);
             break;
         case Format::HTML:

@@ -1,6 +1,8 @@
 #include "songs/QueueFile.h"
 
+#include "base/FileNames.h"
 #include "base/TextFile.h"
+#include "songs/PlaylistLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +14,7 @@ namespace {
 const QString kPosition = QStringLiteral("#VPLINQ-POSITION:");
 const QString kExtInf = QStringLiteral("#EXTINF:");
 
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
+using PlaylistLine::oneLine;
 
 } // namespace
 
@@ -47,7 +44,7 @@ QueueFile::Saved QueueFile::read(const QString &fileName)
 {
     Saved saved;
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!FileNames::isRegularFile(fileName) || !file.open(QIODevice::ReadOnly))
         return saved;
     int savedRow = -1;
     qint32 savedPos = 0;
@@ -69,13 +66,13 @@ QueueFile::Saved QueueFile::read(const QString &fileName)
             name = rest.mid(rest.indexOf(QLatin1Char(',')) + 1);
         } else if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
             const QString path = raw; // a file name may end in blanks
-            if (QDir::isAbsolutePath(path) && QFileInfo(path).isFile()) {
+            if (QDir::isAbsolutePath(path) && FileNames::isRegularFile(path)) {
                 if (index == savedRow) {
                     saved.row = int(saved.entries.size());
                     saved.positionMs = savedPos;
                 }
                 saved.entries.push_back(
-                    {name.isEmpty() ? QFileInfo(path).completeBaseName() : name, path});
+                    {name.isEmpty() ? FileNames::baseNameWithoutExtension(path) : name, path});
             }
             name.clear();
             ++index;

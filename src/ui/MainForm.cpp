@@ -836,17 +836,31 @@ QString TMainForm::playingTitle() const
 
 void TMainForm::showPlayingSong()
 {
-    ListViewRight->markedRow = [this] {
-        return m_playback->state().songEnabled ? m_lists.currentSongRow() : -1;
+    // State changes come many times a second (peaks, poll ticks): only a change is shown.
+    const auto markPlaying = [this] {
+        ListViewRight->setMarkedSong(m_playback->state().songEnabled ? m_lists.currentSong()
+                                                                     : NoSong);
     };
-    const auto update = [this] {
+    const auto update = [this, markPlaying] {
+        markPlaying();
         const QString title = playingTitle();
+        if (title == m_shownTitle)
+            return;
+        m_shownTitle = title;
         setWindowTitle(title);
         if (m_tray)
             m_tray->setToolTip(title);
-        ListViewRight->viewport()->update();
     };
     connect(m_playback.get(), &PlaybackController::stateChanged, this, update);
+    // Moving the playing entry gives it a new id, removing it clears the current song, with no
+    // state change: the mark is taken again whenever the play list's rows change.
+    SongListModel *playList = &m_lists.playList();
+    connect(playList, &QAbstractItemModel::rowsInserted, this, markPlaying);
+    connect(playList, &QAbstractItemModel::rowsRemoved, this, markPlaying);
+    connect(playList, &QAbstractItemModel::rowsMoved, this, markPlaying);
+    connect(playList, &QAbstractItemModel::modelReset, this, markPlaying);
+    connect(playList, &QAbstractItemModel::layoutChanged, this, markPlaying);
+    connect(&m_lists, &SongLists::listChanged, this, markPlaying);
     update();
 }
 
@@ -935,8 +949,7 @@ void TMainForm::ButtonID3Tag_OnClick()
     }
     if (!entry)
         return;
-    const bool saveAllowed =
-        !(m_protection->isActive() && m_protection->isProtected(Protection::Action::EditID3Tag));
+    const bool saveAllowed = m_protection->allows(Protection::Action::EditID3Tag);
     TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed,
                      m_settings.id3CodePage, this);
     form.exec();

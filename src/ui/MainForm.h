@@ -267,6 +267,7 @@ private:
     std::unique_ptr<TMPEGAudio> m_analyser;
     std::unique_ptr<SongTagReader> m_tagReader;
     QPointer<QSystemTrayIcon> m_tray;
+    QString m_shownTitle; // in the title bar and the tray tooltip
     QString m_programFolder;
     QString m_settingsFileName;
     QString m_userSettingsFile; // $XDG_CONFIG_HOME/VPlinq/VPlinq.ini

@@ -23,6 +23,15 @@ void setText(QLabel *label, const QString &text, bool repaintNow = false)
         label->repaint();
 }
 
+// Each change tells screen readers; refresh() runs many times a second.
+void setAccessibleText(QWidget *widget, const QString &name, const QString &description)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
 } // namespace
 
 PlayerPanelBinder::PlayerPanelBinder(PlayerMainPanel &panel, PlaybackController &controller,
@@ -103,9 +112,9 @@ void PlayerPanelBinder::refresh()
 
     // The song button shows no hint; the name it was given stays in its accessible description.
     p.ButtonSong->setText(s.songCaption);
-    p.ButtonSong->setAccessibleName(s.songCaption.isEmpty() ? QStringLiteral("current song")
-                                                            : s.songCaption);
-    p.ButtonSong->setAccessibleDescription(s.songHint);
+    setAccessibleText(p.ButtonSong,
+                      s.songCaption.isEmpty() ? QStringLiteral("current song") : s.songCaption,
+                      s.songHint);
     p.ButtonSong->setEnabled(s.songEnabled);
 
     setText(p.LabelNow, s.labelNow);
@@ -126,9 +135,10 @@ void PlayerPanelBinder::refresh()
         const QSignalBlocker block(p.VolumeSlider);
         p.VolumeSlider->setValue(s.volume);
     }
-    const QString volumeHint = PlayerMainPanel::volumeHint(s.volume);
-    if (p.VolumeSlider->toolTip() != volumeHint)
-        p.VolumeSlider->setToolTip(volumeHint);
+    if (s.volume != m_hintVolume) {
+        m_hintVolume = s.volume;
+        p.VolumeSlider->setToolTip(PlayerMainPanel::volumeHint(s.volume));
+    }
     p.VolumeSlider->setEnabled(s.volumeEnabled);
 
     p.PeakLeft->setLevel(s.peakLeft.position, s.peakLeft.maximum);

@@ -25,4 +25,5 @@ public:
 private:
     PlayerMainPanel &m_panel;
     PlaybackController &m_controller;
+    int m_hintVolume = -1; // the volume the slider's tip was made for
 };

@@ -92,11 +92,8 @@ TSettingsForm::TSettingsForm(TMainForm &main, QWidget *parent) : QDialog(parent)
     OnCreate();
 }
 
-TSettingsForm::~TSettingsForm()
-{
-    if (m_busy)
-        QApplication::restoreOverrideCursor();
-}
+// Out of line: the header only declares BusyCursor.
+TSettingsForm::~TSettingsForm() = default;
 
 void TSettingsForm::buildMainTab()
 {
@@ -398,8 +395,7 @@ std::array<QCheckBox *, 15> TSettingsForm::protectedBoxes() const
 
 void TSettingsForm::OnCreate()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_busy = true;
+    m_busy = std::make_unique<BusyCursor>();
     TMainForm &m = m_main;
     const Settings &s = m.settings();
     Page->setCurrentIndex(std::clamp(m.settingsPage(), 0, Page->count() - 1));
@@ -456,10 +452,7 @@ void TSettingsForm::showEvent(QShowEvent *event)
 
 void TSettingsForm::OnActivate()
 {
-    if (m_busy) {
-        QApplication::restoreOverrideCursor();
-        m_busy = false;
-    }
+    m_busy.reset();
 }
 
 bool TSettingsForm::eventFilter(QObject *watched, QEvent *event)

@@ -5,8 +5,10 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
 #include <optional>
 
+class BusyCursor;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -99,5 +101,5 @@ private:
 
     TMainForm &m_main;
     bool m_passwordEdited = false;
-    bool m_busy = false; // the hourglass from OnCreate is still shown
+    std::unique_ptr<BusyCursor> m_busy; // the hourglass from OnCreate, until OnActivate
 };

@@ -30,8 +30,18 @@ void SongListView::setSongModel(SongListModel *model, QItemSelectionModel *selec
 {
     setModel(model);
     setSelectionModel(selection);
+    m_songs = model;
+    markedRow = [this] { return m_songs->rowOf(m_markedSong); };
     header()->resizeSection(SongListModel::SongNameColumn, SongListModel::SongNameWidth);
     header()->resizeSection(SongListModel::FileNameColumn, SongListModel::FileNameWidth);
+}
+
+void SongListView::setMarkedSong(SongId id)
+{
+    if (id == m_markedSong)
+        return;
+    m_markedSong = id;
+    viewport()->update();
 }
 
 void SongListView::setDragging(bool on)
@@ -171,7 +181,7 @@ void SongListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option
     if (m_hotTrack && index.row() == m_hotRow &&
         !selectionModel()->isSelected(index.siblingAtColumn(0)))
         painter->fillRect(option.rect, hotTrackColor());
-    if (markedRow && index.row() == markedRow())
+    if (m_markedSong != NoSong && m_songs && m_songs->idAt(index.row()) == m_markedSong)
         opt.font.setBold(true);
     QTreeView::drawRow(painter, opt, index);
     if (m_gridLines) {

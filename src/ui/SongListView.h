@@ -1,5 +1,7 @@
 #pragma once
 
+#include "songs/SongEntry.h"
+
 #include <QTreeView>
 
 #include <functional>
@@ -32,7 +34,11 @@ public:
     void setGridLines(bool on);
     bool gridLines() const { return m_gridLines; }
 
-    // The row drawn in bold as the one playing, -1 for none; unset marks nothing.
+    // The entry drawn in bold as the one playing; NoSong marks nothing. An id, not a row, so
+    // drawing a row costs no search and the mark stays with its entry when rows move.
+    void setMarkedSong(SongId id);
+    SongId markedSong() const { return m_markedSong; }
+    // The row of the marked entry, -1 for none (set with the model).
     std::function<int()> markedRow;
 
     // source: the list the drag came from; row: the entry under the drop point, -1 for none.
@@ -57,6 +63,8 @@ private:
     void setHotRow(int row);
 
     QList<SongListView *> m_partners;
+    SongListModel *m_songs = nullptr;
+    SongId m_markedSong = NoSong;
     bool m_hotTrack = false;
     bool m_gridLines = false;
     int m_hotRow = -1;

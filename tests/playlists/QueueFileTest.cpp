@@ -32,3 +32,31 @@ TEST(QueueFile, KeepsEntriesAndThePlayingPointAndDropsWhatIsGone)
     EXPECT_EQ(QueueFile::read(queue).row, -1);
     EXPECT_TRUE(QueueFile::read(tree.path("none.m3u")).entries.empty());
 }
+
+// Links count as the files they point at, the queue file itself included; anything else that is
+// no regular file is dropped, and a song without a name is named after its file.
+TEST(QueueFile, FollowsLinksAndNamesNamelessSongsAfterTheirFile)
+{
+    TempTree tree;
+    const QString target = tree.file("real.mp3");
+    const QString link = tree.path("link.mp3");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString broken = tree.path("broken.mp3");
+    ASSERT_TRUE(QFile::link(tree.path("missing.mp3"), broken));
+    SongListModel list;
+    list.append("Linked", link);
+    list.append("Broken", broken);
+    list.append("Folder", tree.dir("folder.mp3"));
+    list.append("", tree.file("two.dots.mp3"));
+    const QString queue = tree.path("queue.m3u");
+    ASSERT_TRUE(QueueFile::write(queue, list, 0, 0));
+    const QString queueLink = tree.path("queue-link.m3u");
+    ASSERT_TRUE(QFile::link(queue, queueLink));
+
+    const QueueFile::Saved saved = QueueFile::read(queueLink);
+    ASSERT_EQ(saved.entries.size(), 2u);
+    EXPECT_EQ(saved.entries[0].fileName, link);
+    EXPECT_EQ(saved.entries[1].songName, "two.dots");
+    EXPECT_EQ(saved.row, 0);
+    EXPECT_TRUE(QueueFile::read(tree.path()).entries.empty()) << "a folder is no queue file";
+}
