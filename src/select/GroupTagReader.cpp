@@ -6,7 +6,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -50,7 +49,11 @@ GroupTagReader::GroupTagReader(std::vector<QString> files, Prompts *prompts, Eve
 
 GroupTagReader::~GroupTagReader()
 {
-    m_stop = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_advanced.notify_all();
     for (std::thread &t : m_workers)
         t.join();
 }
@@ -64,8 +67,16 @@ void GroupTagReader::work()
         const std::size_t i = m_next++;
         if (i >= m_files.size())
             return;
-        while (i >= m_taken.load(std::memory_order_relaxed) + ReadAhead && !m_stop)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (i >= m_taken.load(std::memory_order_relaxed) + ReadAhead) {
+            std::unique_lock lock(m_mutex);
+            ++m_sleeping;
+            m_advanced.wait(lock, [&] {
+                return m_stop || i < m_taken.load(std::memory_order_relaxed) + ReadAhead;
+            });
+            --m_sleeping;
+        }
+        if (m_stop)
+            return;
         Item &item = m_items[i];
         int expected = Pending;
         if (m_files[i].isEmpty() || !item.state.compare_exchange_strong(expected, Working))
@@ -92,6 +103,12 @@ TagFields GroupTagReader::read(std::size_t i)
     if (!m_items)
         return readHere(i);
     m_taken.store(i, std::memory_order_relaxed);
+    {
+        // Under the lock, so a worker that is about to wait sees the new value or is woken.
+        const std::lock_guard lock(m_mutex);
+        if (m_sleeping > 0)
+            m_advanced.notify_all();
+    }
     Item &item = m_items[i];
     int expected = Pending;
     if (item.state.compare_exchange_strong(expected, Taken))

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -55,5 +57,8 @@ private:
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_taken{0}; // items below this are done with
     std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_advanced; // m_taken moved on, or stop
+    int m_sleeping = 0;                 // workers waiting on m_advanced
     std::vector<std::thread> m_workers;
 };

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -88,17 +90,32 @@ Listing listFolder(const QString &dirPath, const QString &mask, bool withSubfold
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
             continue;
-        struct stat st
-        {
-        };
-        if (::fstatat(dfd, e->d_name, &st, 0) != 0)
-            continue; // a dead link, or gone meanwhile
-        const bool isFile = S_ISREG(st.st_mode);
-        const bool isDir = S_ISDIR(st.st_mode);
-        if (!isFile && !(isDir && withSubfolders))
+        // The listing's type spares a stat for plain files and folders; links and file
+        // systems that give no type are stat'ed, which follows links.
+        bool isFile = e->d_type == DT_REG;
+        bool isDir = e->d_type == DT_DIR;
+        if (isDir && !withSubfolders)
             continue;
         const QString decoded = QFile::decodeName(name);
-        if (QFile::encodeName(decoded) != name) {
+        if (!isFile && !isDir) {
+            // A name that could be neither a wanted file nor a wanted folder needs no stat.
+            if (!(withSubfolders && !name.startsWith('.')) &&
+                !DirectoryWalker::maskMatches(mask, decoded))
+                continue;
+            struct stat st
+            {
+            };
+            if (::fstatat(dfd, e->d_name, &st, 0) != 0)
+                continue; // a dead link, or gone meanwhile
+            isFile = S_ISREG(st.st_mode);
+            isDir = S_ISDIR(st.st_mode);
+            if (!isFile && !(isDir && withSubfolders))
+                continue;
+        }
+        // ASCII always comes back unchanged; only other bytes may be invalid UTF-8.
+        const bool ascii = std::all_of(name.cbegin(), name.cend(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii && QFile::encodeName(decoded) != name) {
             if (isDir ? !name.startsWith('.') : DirectoryWalker::maskMatches(mask, decoded)) {
                 // The first in byte order, so the example does not depend on the listing.
                 if (out.undecodable++ == 0 || name < out.exampleBytes)
@@ -176,19 +193,25 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
         if (!m_pump)
             return listFolder(dirPath, mask, recursive, std::atomic<bool>{false});
         std::atomic<bool> stop{false};
-        std::atomic<bool> done{false};
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
         Listing listing;
         std::thread worker([&] {
-            listing = listFolder(dirPath, mask, recursive, stop);
-            done.store(true, std::memory_order_release);
+            Listing result = listFolder(dirPath, mask, recursive, stop);
+            const std::lock_guard lock(mutex);
+            listing = std::move(result);
+            done = true;
+            finished.notify_one();
         });
+        // Woken as soon as the listing is done, so a small folder costs no sleep.
         for (;;) {
             m_pump->pump();
             if (ending())
                 stop = true;
-            if (done.load(std::memory_order_acquire))
+            std::unique_lock lock(mutex);
+            if (finished.wait_for(lock, std::chrono::milliseconds(1), [&] { return done; }))
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         worker.join();
         return listing;

@@ -131,6 +131,33 @@ TEST_F(DirectoryWalkerTest, LoopsFifosSocketsAndUnreadableFoldersFinish)
     EXPECT_EQ(relative(), (QStringList{"t/a.mp3", "t/link.mp3", "t/again/b.mp3"}));
 }
 
+// Links carry no type of their own in the listing: the mask and the folder rules apply to
+// what they point to.
+TEST_F(DirectoryWalkerTest, LinksAreJudgedByWhatTheyPointTo)
+{
+    tree.file("out/b.mp3");
+    tree.file("out2/c.mp3");
+    tree.file("out3/d.mp3");
+    tree.file("t/real.txt");
+    const auto link = [this](const char *to, const char *name) {
+        ASSERT_TRUE(QFile::link(tree.path(to), tree.path(QStringLiteral("t/") + name)));
+    };
+    link("out", "dirlink");        // a folder under a name the mask leaves out
+    link("out2", "x.mp3");         // a folder under a name the mask takes
+    link("out3", ".hid");          // a hidden folder
+    link("out/b.mp3", "song.mp3"); // a song
+    link("out/b.mp3", "note.txt"); // a song under a name the mask leaves out
+    for (const bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive);
+        lists.available().clear();
+        walker.AddDirectory(tree.path("t"), "*.mp3", false, recursive);
+        const QStringList expected =
+            recursive ? QStringList{"t/song.mp3", "t/dirlink/b.mp3", "t/x.mp3/c.mp3"}
+                      : QStringList{"t/song.mp3"};
+        EXPECT_EQ(relative(), expected);
+    }
+}
+
 TEST_F(DirectoryWalkerTest, TagsAndPumping)
 {
     tree.song("s/x.mp3");
