@@ -30,6 +30,15 @@ def run_elapsed(command, **kw):
     return (time.perf_counter() - start) * 1000
 
 
+def run_measured(command):
+    """Wall time in ms and peak resident set in KiB of one run of command."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    child.returncode = 0
+    return (time.perf_counter() - start) * 1000, usage.ru_maxrss
+
+
 def parse(text):
     return {k: float(v) for k, v in re.findall(r"(\w+)=(-?[\d.]+)", text)}
 
@@ -91,6 +100,40 @@ def bench_mpeginfo(b, corpus, rounds):
             row("vplinq-mpeginfo%s, %s files" % (name, format(count, ",")),
                 "%.0f ms" % median(values), "%.0f ms" % fl, "%.2f×" % r,
                 "≤ 1.3×" if target else "report", r <= 1.3 or not target)
+
+
+def bench_duplicates(b, corpus, rounds):
+    tool = os.path.join(b, "vplinq-playlist")
+    for count in (100000, 1000000):
+        playlist = os.path.join(corpus, "list-%d.m3u" % count)
+        n = rounds if count < 1000000 else max(1, min(rounds, 3))
+        runs = {"read": [], "substring": [], "whole": []}
+        commands = {
+            "read": [tool, "read", playlist],
+            "substring": [tool, "select", "--duplicates", playlist],
+            "whole": [tool, "select", "--duplicates", "--whole-songname", "--whole-filename",
+                      playlist],
+        }
+        for _ in range(n):
+            for name, command in commands.items():
+                runs[name].append(run_measured(command))
+        read_ms = median([r[0] for r in runs["read"]])
+        read_kib = median([r[1] for r in runs["read"]])
+        for name in ("substring", "whole"):
+            ms = median([r[0] for r in runs[name]])
+            kib = median([r[1] for r in runs[name]])
+            if name == "substring":
+                limit = 1024 if count == 1000000 else 150
+                target = "≤ 2×, peak ≤ %d MB" % limit
+                ok = ms / read_ms <= 2 and kib / 1024 <= limit
+            else:
+                target = "≤ 1.5×, peak ≤ 2× the read's"
+                ok = ms / read_ms <= 1.5 and kib <= 2 * read_kib
+            row("vplinq-playlist select --duplicates (%s), %s entries" % (
+                name if name == "substring" else "whole names", format(count, ",")),
+                "%.0f ms, peak %.0f MB" % (ms, kib / 1024),
+                "read %.0f ms, peak %.0f MB" % (read_ms, read_kib / 1024),
+                "%.2f×" % (ms / read_ms), target, ok)
 
 
 def bench_start(b, rounds):
@@ -180,6 +223,7 @@ def main():
     a.corpus = os.path.abspath(a.corpus)
     jobs = {
         "mpeginfo": lambda: bench_mpeginfo(a.bin, a.corpus, a.rounds),
+        "duplicates": lambda: bench_duplicates(a.bin, a.corpus, a.rounds),
         "start": lambda: bench_start(a.bin, a.rounds),
         "playlist": lambda: bench_playlist_start(a.bin, a.corpus, a.rounds, (10000, 100000, 1000000)),
         "gap": lambda: bench_load_gap(a.bin, a.corpus, (100000, 1000000)),

@@ -14,7 +14,7 @@
 #include "player/PlaybackController.h"
 #include "select/GroupSelectionRun.h"
 #include "select/ListKeyTable.h"
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "settings/Protection.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/QueueFile.h"
