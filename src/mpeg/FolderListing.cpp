@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <ctime>
 
 #include <dirent.h>
@@ -49,16 +50,29 @@ void FolderListing::Names::clear()
 void FolderListing::Names::add(std::string_view name)
 {
     m_starts.push_back(std::uint32_t(m_bytes.size()));
-    m_bytes.append(name).push_back('\0');
+    m_bytes.append(name);
 }
 
-// FNV-1a: names are short, and a run of them differs in a few bytes only.
+// Eight bytes at a time, each word mixed by a multiplication: names are short, and a run of them
+// differs in a few bytes only, which the multiplications spread over the upper bits taken.
 std::uint32_t FolderListing::Names::hash(std::string_view name)
 {
-    std::uint32_t h = 2166136261u;
-    for (const char c : name)
-        h = (h ^ std::uint8_t(c)) * 16777619u;
-    return h;
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = name.size() * k;
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, name.data() + i, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
+    }
+    if (i < name.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, name.data() + i, name.size() - i);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
+    }
+    return std::uint32_t((h * k) >> 32);
 }
 
 void FolderListing::Names::seal()
@@ -66,14 +80,17 @@ void FolderListing::Names::seal()
     std::size_t size = 16;
     while (size < 2 * m_starts.size())
         size *= 2;
-    m_slots.assign(size, 0);
+    m_slots.assign(size, Slot{});
     const std::size_t mask = size - 1;
-    for (const std::uint32_t start : m_starts) {
-        const std::string_view name(m_bytes.data() + start);
+    for (std::size_t k = 0; k < m_starts.size(); ++k) {
+        const std::uint32_t start = m_starts[k];
+        const std::uint32_t end =
+            k + 1 < m_starts.size() ? m_starts[k + 1] : std::uint32_t(m_bytes.size());
+        const std::string_view name(m_bytes.data() + start, end - start);
         std::size_t at = hash(name) & mask;
-        while (m_slots[at] != 0)
+        while (m_slots[at].start != 0)
             at = (at + 1) & mask;
-        m_slots[at] = start + 1;
+        m_slots[at] = {start + 1, end - start};
     }
 }
 
@@ -82,8 +99,10 @@ bool FolderListing::Names::contains(std::string_view name) const
     if (m_slots.empty())
         return false;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = hash(name) & mask; m_slots[at] != 0; at = (at + 1) & mask) {
-        if (std::string_view(m_bytes.data() + (m_slots[at] - 1)) == name)
+    for (std::size_t at = hash(name) & mask; m_slots[at].start != 0; at = (at + 1) & mask) {
+        const Slot &s = m_slots[at];
+        if (s.size == name.size() &&
+            std::memcmp(m_bytes.data() + (s.start - 1), name.data(), name.size()) == 0)
             return true;
     }
     return false;
