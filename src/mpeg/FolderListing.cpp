@@ -53,24 +53,34 @@ void FolderListing::Names::add(std::string_view name)
     m_bytes.append(name);
 }
 
-// Eight bytes at a time, each word mixed by a multiplication: names are short, and a run of them
-// differs in a few bytes only, which the multiplications spread over the upper bits taken.
+// Eight bytes at a time (the last word may overlap the one before), each mixed by a
+// multiplication: names are short, and a run of them differs in a few bytes only, which the
+// multiplications spread over the upper bits taken.
 std::uint32_t FolderListing::Names::hash(std::string_view name)
 {
     constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = name.size() * k;
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, name.data() + i, 8);
+    const std::size_t n = name.size();
+    std::uint64_t h = n * k;
+    const auto mix = [&h](std::uint64_t w) {
         h = (h ^ w) * k;
         h ^= h >> 29;
-    }
-    if (i < name.size()) {
+    };
+    if (n < 8) {
         std::uint64_t w = 0;
-        std::memcpy(&w, name.data() + i, name.size() - i);
-        h = (h ^ w) * k;
-        h ^= h >> 29;
+        for (std::size_t i = 0; i < n; ++i)
+            w |= std::uint64_t(std::uint8_t(name[i])) << (8 * i);
+        mix(w);
+    } else {
+        std::uint64_t w;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&w, name.data() + i, 8);
+            mix(w);
+        }
+        if (i < n) {
+            std::memcpy(&w, name.data() + n - 8, 8);
+            mix(w);
+        }
     }
     return std::uint32_t((h * k) >> 32);
 }
@@ -211,8 +221,10 @@ int FolderListing::openRegular(const QByteArray &path)
             return -1;
         m_seen.erase(seen);
     }
-    m_last = folder;
-    m_lastPath.assign(folderPath);
+    if (m_last != folder || m_lastPath != folderPath) {
+        m_last = folder;
+        m_lastPath.assign(folderPath);
+    }
     folder->lastUse = m_uses;
     if (folder->listedAt == 0 || now - folder->listedAt > kFreshMs) {
         if (!list(std::string(folderPath), *folder)) {
