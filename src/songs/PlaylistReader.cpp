@@ -212,11 +212,10 @@ PlaylistReader::FoundSong PlaylistReader::findSong(const QString &name,
 
 bool PlaylistReader::addPlsEntries(PlsEntries &pls, bool atEnd)
 {
-    const auto ending = [this] { return m_pump && m_pump->isEnding(); };
-    if (ending())
-        return false;
     std::optional<PlsEntries::Entry> entry = pls.takeReady();
     while (entry) {
+        if (m_pump && m_pump->isEnding())
+            return false;
         // A titled entry is named by its title (its file name when the title is empty); one
         // without a title is named as a song line without one.
         if (entry->title)
@@ -226,12 +225,8 @@ bool PlaylistReader::addPlsEntries(PlsEntries &pls, bool atEnd)
             m_lists.addSongEntry(SongLists::Target::Available, entry->fileName, {}, m_useId3Tags);
         entry = pls.takeReady();
         // Within the file the line's own pump follows the last entry.
-        if (entry || atEnd) {
-            if (m_pump)
-                m_pump->pump();
-            if (ending())
-                return false;
-        }
+        if ((entry || atEnd) && m_pump)
+            m_pump->pump();
     }
     return true;
 }

@@ -17,44 +17,57 @@ QString PlsEntries::normalKey(QStringView key)
     return k.toString().toCaseFolded();
 }
 
-PlsEntries::Slot &PlsEntries::slotFor(QStringView key, bool fileLine)
+qsizetype PlsEntries::slotFor(QStringView key, bool fileLine)
 {
     const QString k = normalKey(key);
     if (const auto it = m_open.constFind(k); it != m_open.cend()) {
-        Slot &open = m_slots[std::size_t(*it - m_first)];
+        Slot &open = at(*it);
         if (fileLine ? !open.hasFile : !open.title)
-            return open;
+            return *it;
         // A second line of the same kind: that entry can get nothing more.
         open.ready = true;
     }
-    m_open.insert(k, m_first + qsizetype(m_slots.size()));
-    Slot &slot = m_slots.emplace_back();
-    slot.key = k;
-    return slot;
+    const qsizetype index = m_first + qsizetype(m_slots.size());
+    m_open.insert(k, index);
+    m_slots.emplace_back().key = k;
+    return index;
 }
 
 void PlsEntries::file(QStringView key, const QString &found)
 {
-    Slot &slot = slotFor(key, true);
+    const qsizetype index = slotFor(key, true);
+    Slot &slot = at(index);
     slot.hasFile = true;
     slot.fileName = found;
     if (slot.title)
         slot.ready = true;
+    m_previousFile = index;
 }
 
 void PlsEntries::title(QStringView key, const QString &title)
 {
-    Slot &slot = slotFor(key, false);
+    Slot &slot = at(slotFor(key, false));
     slot.title = title;
     if (slot.hasFile)
         slot.ready = true;
+    else
+        slot.afterFile = m_previousFile;
+    m_previousFile = -1;
 }
 
 void PlsEntries::finish()
 {
+    for (Slot &slot : m_slots) {
+        if (slot.title && !slot.hasFile && slot.afterFile >= m_first) {
+            Slot &file = at(slot.afterFile);
+            if (!file.title)
+                file.title = std::move(slot.title);
+        }
+    }
     for (Slot &slot : m_slots)
         slot.ready = true;
     m_open.clear();
+    m_previousFile = -1;
 }
 
 std::optional<PlsEntries::Entry> PlsEntries::takeReady()
