@@ -1,6 +1,7 @@
 #include "PlaylistFixtures.h"
 
 #include <QProcess>
+#include <QUrl>
 
 namespace {
 
@@ -50,6 +51,42 @@ TEST(PlaylistTool, ReadAndConvert)
     EXPECT_EQ(tool({"read", tree.path("none.m3u")}).exitCode, 1);
     EXPECT_EQ(tool({"convert", list, tree.path("no/dir/x.pls")}).exitCode, 1);
     EXPECT_EQ(tool({"frobnicate"}).exitCode, 2);
+}
+
+TEST(PlaylistTool, ReadsPlaylistsAsOtherPlayersWriteThem)
+{
+    TempTree tree;
+    const QString a = tree.song(QString::fromUtf8("m/sp ace/café.mp3"), "cbr128-stereo-44k.mp3");
+    const QString b = tree.song("m/b.mp3", "cbr128-stereo-44k.mp3");
+    const QByteArray ua = QUrl::fromLocalFile(a).toEncoded(),
+                     ub = QUrl::fromLocalFile(b).toEncoded();
+    const QByteArray fa = a.toUtf8(), fb = b.toUtf8();
+    struct Case
+    {
+        const char *file;
+        QByteArray text;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"uris.m3u", ua + "\n" + ub + "\n",
+         QString::fromUtf8("café").toUtf8() + "\t" + fa + "\nb\t" + fb + "\n"},
+        {"untitled.pls",
+         "[playlist]\nNumberOfEntries=2\nFile1=" + fa + "\nLength1=3\nFile2=" + fb +
+             "\nLength2=3\nVersion=2\n",
+         QString::fromUtf8("café").toUtf8() + "\t" + fa + "\nb\t" + fb + "\n"},
+        {"unordered.pls",
+         "[playlist]\nTitle2=Two\nFile1=" + fa + "\nFile2=" + fb + "\nTitle1=One\n",
+         "Two\t" + fb + "\nOne\t" + fa + "\n"},
+        {"iptv.m3u",
+         "#EXTM3U\n#EXTINF:3.25,Decimal\n" + ua +
+             "\n#EXTINF:-1 tvg-id=\"b\" group-title=\"x, y\",Attributes, too\n" + fb + "\n",
+         "Decimal\t" + fa + "\nAttributes, too\t" + fb + "\n"},
+    };
+    for (const Case &c : cases) {
+        const ToolRun r = tool({"read", tree.file(QLatin1String(c.file), c.text)});
+        EXPECT_EQ(r.exitCode, 0) << c.file << r.err.constData();
+        EXPECT_EQ(r.out, c.out) << c.file;
+    }
 }
 
 } // namespace
