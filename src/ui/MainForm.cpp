@@ -8,19 +8,16 @@
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
-#include "select/GroupSelectionRun.h"
 #include "select/SelectionCommands.h"
 #include "settings/ExitWrite.h"
 #include "settings/Protection.h"
 #include "settings/ProtectionSwitch.h"
 #include "songs/AnalyserTagReader.h"
 #include "songs/KeptQueue.h"
-#include "ui/AboutForm.h"
 #include "ui/CollapseButton.h"
 #include "ui/DesktopBridge.h"
+#include "ui/DialogCommands.h"
 #include "ui/GaugeStrip.h"
-#include "ui/ID3TagForm.h"
-#include "ui/InputBlocker.h"
 #include "ui/ListKeys.h"
 #include "ui/MainFormLook.h"
 #include "ui/PanelFolds.h"
@@ -32,11 +29,10 @@
 #include "ui/PlaylistCommands.h"
 #include "ui/QtPrompts.h"
 #include "ui/SearchStrips.h"
-#include "ui/SelGroupForm.h"
 #include "ui/SelectionMenus.h"
 #include "ui/SettingsApplier.h"
-#include "ui/SettingsForm.h"
 #include "ui/SongListView.h"
+#include "ui/SongListViews.h"
 #include "ui/StartState.h"
 #include "ui/WindowStyle.h"
 
@@ -45,10 +41,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -119,6 +113,9 @@ void TMainForm::buildParts()
     m_playlistCommands->setEventPump(&m_pump);
     m_desktop = std::make_unique<DesktopBridge>(c, m_lists, *m_playlistCommands, *m_playback,
                                                 *m_protection, m_settings);
+    m_dialogs = std::make_unique<DialogCommands>(
+        DialogCommands::Parts{*this, c, m_lists, m_settings, *m_protection, *m_prompts, m_pump,
+                              *m_playback, *m_gauge, *m_applier});
     scrollListsWith();
 
     // The file buttons run the playlist commands themselves.
@@ -134,36 +131,25 @@ void TMainForm::buildParts()
     connect(ButtonSelGroup, &QToolButton::clicked, this, &TMainForm::ButtonSelGroup_OnClick);
     connect(ButtonPassword, &QToolButton::clicked, this, &TMainForm::ButtonPassword_OnClick);
     connect(ButtonOptions, &QToolButton::clicked, this, &TMainForm::ButtonOptions_OnClick);
-    connect(ListViewLeft->header(), &QHeaderView::sectionClicked, this,
-            &TMainForm::ListView_OnColumnClick);
     connect(ListViewLeft, &QAbstractItemView::doubleClicked, this,
             &TMainForm::ListViewLeft_OnDblClick);
     connect(ListViewRight, &QAbstractItemView::doubleClicked, this,
             &TMainForm::ListViewRight_OnDblClick);
-    ListViewLeft->onDrop = [this](SongListView *source, int row) {
-        ListView_OnDragDrop(ListViewLeft, source, row);
-    };
-    ListViewRight->onDrop = [this](SongListView *source, int row) {
-        ListView_OnDragDrop(ListViewRight, source, row);
-    };
 }
 
 // Every command that found or made an entry shows it.
 void TMainForm::scrollListsWith()
 {
-    const auto showAvailable = [this](int row) {
-        if (row >= 0)
-            ListViewLeft->scrollTo(m_lists.available().index(row, 0));
-    };
-    const auto showPlayList = [this](int row) {
-        if (row >= 0)
-            ListViewRight->scrollTo(m_lists.playList().index(row, 0));
-    };
-    connect(&m_lists, &SongLists::scrollPlayListTo, this, showPlayList);
-    connect(m_selection.get(), &SelectionCommands::scrollAvailableTo, this, showAvailable);
-    connect(m_selection.get(), &SelectionCommands::scrollPlayListTo, this, showPlayList);
-    connect(m_playback.get(), &PlaybackController::scrollAvailableTo, this, showAvailable);
-    connect(m_playlistCommands.get(), &PlaylistCommands::scrollAvailableTo, this, showAvailable);
+    m_views = std::make_unique<SongListViews>(*this, m_lists);
+    SongListViews *v = m_views.get();
+    connect(m_selection.get(), &SelectionCommands::scrollAvailableTo, v,
+            &SongListViews::showInAvailable);
+    connect(m_selection.get(), &SelectionCommands::scrollPlayListTo, v,
+            &SongListViews::showInPlayList);
+    connect(m_playback.get(), &PlaybackController::scrollAvailableTo, v,
+            &SongListViews::showInAvailable);
+    connect(m_playlistCommands.get(), &PlaylistCommands::scrollAvailableTo, v,
+            &SongListViews::showInAvailable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -436,68 +422,22 @@ ExitLayout TMainForm::exitLayout() const
 
 void TMainForm::ButtonAbout_OnClick()
 {
-    TAboutForm about(*m_prompts, this);
-    about.exec();
+    m_dialogs->about();
 }
 
 void TMainForm::ButtonID3Tag_OnClick()
 {
-    // The editor loads its file, running pending events, before it is modal: until it has closed
-    // no key (a repeated F8) or click may start another command here.
-    InputBlocker blocked(this);
-    if (!m_protection->check(Protection::Action::ViewID3Tag))
-        return;
-    std::optional<SongEntry> entry;
-    if (ListViewLeft->hasFocus()) {
-        const QList<int> rows = m_lists.selectedAvailableRows();
-        if (!rows.isEmpty())
-            entry = m_lists.available().at(rows.first());
-    } else if (ListViewRight->hasFocus()) {
-        const int row = m_lists.selectedPlayListRow();
-        if (row >= 0)
-            entry = m_lists.playList().at(row);
-    }
-    if (!entry)
-        return;
-    const bool saveAllowed = m_protection->allows(Protection::Action::EditID3Tag);
-    TID3TagForm form(entry->songName, entry->fileName, *m_prompts, &m_pump, saveAllowed,
-                     m_settings.id3CodePage, this);
-    form.exec();
+    m_dialogs->editTag();
 }
 
 void TMainForm::ButtonSelGroup_OnClick()
 {
-    if (m_lists.available().isEmpty())
-        return;
-    TSelGroupForm form(*m_prompts, this);
-    if (form.exec() != QDialog::Accepted)
-        return;
-    ListViewLeft->setFocus();
-    // Nothing may change the lists while the run goes over them: input stays queued until it
-    // ends, and so does the end of a song.
-    m_pump.setUserInput(false);
-    m_playback->holdEndOfSong();
-    const auto restore = qScopeGuard([this] {
-        m_playback->releaseEndOfSong();
-        m_pump.setUserInput(true);
-    });
-    GroupSelectionRun run(m_lists, m_gauge.get(), m_prompts, &m_pump);
-    run.setCodePage(m_settings.id3CodePage);
-    run.run(form.options());
+    m_dialogs->selectGroup();
 }
 
 void TMainForm::ButtonOptions_OnClick()
 {
-    if (!m_protection->checkOptions())
-        return;
-    TSettingsForm dialog({m_settings, int(MPEGPlayer->PlayerPriority()), MPEGPlayer->TimerFreq(),
-                          *m_protection, *m_style, *m_prompts, m_settingsFileName, m_programFolder,
-                          m_settingsPage},
-                         this);
-    dialog.exec();
-    m_settingsPage = dialog.page();
-    if (dialog.choice())
-        m_applier->applyChoice(m_settings, *dialog.choice(), m_analyser.get());
+    m_dialogs->options(*m_style, m_analyser.get(), m_settingsFileName, m_programFolder);
 }
 
 void TMainForm::ButtonPassword_OnClick()
@@ -521,23 +461,12 @@ void TMainForm::ListViewRight_OnDblClick()
 
 void TMainForm::ListView_OnColumnClick(int column)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_lists.sortAvailable(column);
-    QApplication::restoreOverrideCursor();
+    m_views->ListView_OnColumnClick(column);
 }
 
 void TMainForm::ListView_OnDragDrop(SongListView *target, SongListView *source, int row)
 {
-    SongListModel *from = source == ListViewLeft ? &m_lists.available() : &m_lists.playList();
-    if (target == ListViewLeft) {
-        const int show = m_lists.dropOnAvailable(from, row);
-        if (show >= 0)
-            ListViewLeft->scrollTo(m_lists.available().index(show, 0));
-    } else {
-        const int show = m_lists.dropOnPlayList(from, row);
-        if (show >= 0)
-            ListViewRight->scrollTo(m_lists.playList().index(show, 0));
-    }
+    m_views->ListView_OnDragDrop(target, source, row);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <memory>
 
 class DesktopBridge;
+class DialogCommands;
 class GaugeStrip;
 class ListKeys;
 class PanelFolds;
@@ -25,6 +26,7 @@ class SelectionCommands;
 class SelectionMenus;
 class SettingsApplier;
 class SingleInstance;
+class SongListViews;
 class SongTagReader;
 class StartState;
 class TMPEGAudio;
@@ -33,7 +35,8 @@ class WindowStyle;
 // The main window: two song lists side by side, the command row above, the player panel under the
 // play list, the memo at the bottom. It owns everything that lives for the whole run, builds its
 // parts (the panel tree, the folds and sizes, the start state, the search strips and list keys,
-// the menus, the desktop bridge) and wires them; its handlers are the thin entry points.
+// the menus, the list views, the dialog commands, the desktop bridge) and wires them; its
+// handlers are the thin entry points.
 class TMainForm : public QMainWindow, public MainFormControls
 {
     Q_OBJECT
@@ -164,6 +167,8 @@ private:
     std::unique_ptr<SearchStrips> m_search;
     std::unique_ptr<ListKeys> m_keys;
     std::unique_ptr<DesktopBridge> m_desktop;
+    std::unique_ptr<SongListViews> m_views;
+    std::unique_ptr<DialogCommands> m_dialogs;
     QString m_programFolder;
     QString m_settingsFileName;
     QString m_userSettingsFile; // $XDG_CONFIG_HOME/VPlinq/VPlinq.ini
@@ -173,5 +178,4 @@ private:
     bool m_heapGivenBack = false; // after the first paint that follows the first activation
     bool m_endAtOnce = false;
     bool m_memoFileExists = false;
-    int m_settingsPage = 0; // the settings dialog's tab shown when it last closed, for the run
 };
