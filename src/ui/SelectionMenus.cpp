@@ -28,6 +28,13 @@ QAction *item(Receiver *receiver, QMenu *menu, QWidget *scope, const char *name,
     return action;
 }
 
+QMenu *namedMenu(QWidget &window, const char *name)
+{
+    auto *menu = new QMenu(&window);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
 QAction *separator(QMenu *menu, const char *name)
 {
     QAction *line = menu->addSeparator();
@@ -59,8 +66,7 @@ SelectionMenus::SelectionMenus(QWidget &window, MainFormControls &c, SelectionCo
 
 void SelectionMenus::buildRightMenu(QWidget &window, PlaybackController &playback)
 {
-    m_c.PopupMenuRight = new QMenu(&window);
-    m_c.PopupMenuRight->setObjectName(QStringLiteral("PopupMenuRight"));
+    m_c.PopupMenuRight = namedMenu(window, "PopupMenuRight");
     PlayListMenuEntries::add(*m_c.PopupMenuRight, *m_c.ListViewRight, playback);
     m_c.ListViewRight->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_c.ListViewRight, &QWidget::customContextMenuRequested, this,
@@ -72,11 +78,7 @@ void SelectionMenus::buildRightMenu(QWidget &window, PlaybackController &playbac
 void SelectionMenus::buildLeftMenu(QWidget &window)
 {
     SelectionCommands *s = &m_selection;
-    // Group selection is the Select group button's: its handler is connected to the button.
-    const auto selectGroup = [this] { m_c.ButtonSelGroup->click(); };
-    m_c.PopupMenuLeft = new QMenu(&window);
-    m_c.PopupMenuLeft->setObjectName(QStringLiteral("PopupMenuLeft"));
-    QMenu *l = m_c.PopupMenuLeft;
+    QMenu *l = m_c.PopupMenuLeft = namedMenu(window, "PopupMenuLeft");
     SongListView *scope = m_c.ListViewLeft;
     m_c.PMlAddSel = item(s, l, scope, "PMlAddSel", "&add selected to playlist", Qt::Key_F9,
                          &SelectionCommands::addSelected);
@@ -89,7 +91,8 @@ void SelectionMenus::buildLeftMenu(QWidget &window)
                          &SelectionCommands::invertSelection);
     m_c.PMlSelAll =
         item(s, l, scope, "PMlSelAll", "select al&l", Qt::Key_F3, &SelectionCommands::selectAll);
-    m_c.PMlSelGroup = item(this, l, scope, "PMlSelGroup", "select &group", Qt::Key_F4, selectGroup);
+    m_c.PMlSelGroup = item(this, l, scope, "PMlSelGroup", "select &group", Qt::Key_F4,
+                           &SelectionMenus::clickSelectGroup);
     m_c.PMlRemN = separator(l, "PMlRemN");
     m_c.PMlRemSel = item(s, l, scope, "PMlRemSel", "&remove selected", Qt::Key_unknown,
                          &SelectionCommands::removeSelectedFromAvailable);
@@ -112,11 +115,7 @@ void SelectionMenus::followMenuStates()
 {
     // Visibility only matters in the open menu.
     connect(&m_selection, &SelectionCommands::menuStatesChanged, this, [this] {
-        const SelectionCommands::LeftMenuState s = m_selection.leftMenuState();
-        m_c.PMlAddSel->setEnabled(s.addSelectedEnabled);
-        for (QAction *a :
-             {m_c.PMlAddAll, m_c.PMlSelNone, m_c.PMlInvert, m_c.PMlSelAll, m_c.PMlSelGroup})
-            a->setEnabled(s.listCommandsEnabled);
+        showLeftMenuEnabled(m_selection.leftMenuState());
         PopupMenuRight_OnPopup();
     });
     Q_EMIT m_selection.menuStatesChanged();
@@ -125,10 +124,7 @@ void SelectionMenus::followMenuStates()
 void SelectionMenus::buildSelectMenu(QWidget &window)
 {
     SelectionCommands *s = &m_selection;
-    const auto selectGroup = [this] { m_c.ButtonSelGroup->click(); };
-    m_c.SelectPopupMenu = new QMenu(&window);
-    m_c.SelectPopupMenu->setObjectName(QStringLiteral("SelectPopupMenu"));
-    QMenu *m = m_c.SelectPopupMenu;
+    QMenu *m = m_c.SelectPopupMenu = namedMenu(window, "SelectPopupMenu");
     m_c.selectnone1 = item(s, m, nullptr, "selectnone1", "select &none", Qt::Key_unknown,
                            &SelectionCommands::selectNone);
     m_c.selectinvert1 = item(s, m, nullptr, "selectinvert1", "select &invert", Qt::Key_unknown,
@@ -136,8 +132,8 @@ void SelectionMenus::buildSelectMenu(QWidget &window)
     m_c.selectall1 = item(s, m, nullptr, "selectall1", "select &all", Qt::Key_unknown,
                           &SelectionCommands::selectAll);
     m_c.N2 = separator(m, "N2");
-    m_c.selectgroup1 =
-        item(this, m, nullptr, "selectgroup1", "select &group", Qt::Key_unknown, selectGroup);
+    m_c.selectgroup1 = item(this, m, nullptr, "selectgroup1", "select &group", Qt::Key_unknown,
+                            &SelectionMenus::clickSelectGroup);
 }
 
 void SelectionMenus::ButtonSelect_OnClick()
@@ -149,12 +145,23 @@ void SelectionMenus::ButtonSelect_OnClick()
 void SelectionMenus::PopupMenuLeft_OnPopup()
 {
     const SelectionCommands::LeftMenuState s = m_selection.leftMenuState();
+    showLeftMenuEnabled(s);
+    for (QAction *a : {m_c.PMlRemN, m_c.PMlRemSel, m_c.PMlRemAll})
+        a->setVisible(s.removalVisible);
+}
+
+void SelectionMenus::showLeftMenuEnabled(const SelectionCommands::LeftMenuState &s)
+{
     m_c.PMlAddSel->setEnabled(s.addSelectedEnabled);
     for (QAction *a :
          {m_c.PMlAddAll, m_c.PMlSelNone, m_c.PMlInvert, m_c.PMlSelAll, m_c.PMlSelGroup})
         a->setEnabled(s.listCommandsEnabled);
-    for (QAction *a : {m_c.PMlRemN, m_c.PMlRemSel, m_c.PMlRemAll})
-        a->setVisible(s.removalVisible);
+}
+
+// Group selection is the Select group button's: its handler is connected to the button.
+void SelectionMenus::clickSelectGroup()
+{
+    m_c.ButtonSelGroup->click();
 }
 
 void SelectionMenus::PopupMenuRight_OnPopup()

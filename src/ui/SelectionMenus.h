@@ -1,11 +1,12 @@
 #pragma once
 
+#include "select/SelectionCommands.h"
+
 #include <QObject>
 
 struct MainFormControls;
 class PlaybackController;
 class QWidget;
-class SelectionCommands;
 
 // The selection and transfer commands on the tool column's buttons and in the menus: the
 // available list's context menu PopupMenuLeft, the play list's PopupMenuRight and the Select
@@ -29,6 +30,8 @@ private:
     void buildRightMenu(QWidget &window, PlaybackController &playback);
     void buildSelectMenu(QWidget &window);
     void followMenuStates();
+    void showLeftMenuEnabled(const SelectionCommands::LeftMenuState &s);
+    void clickSelectGroup();
 
     MainFormControls &m_c;
     SelectionCommands &m_selection;
