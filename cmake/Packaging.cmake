@@ -26,8 +26,9 @@ set(CPACK_DEBIAN_VPLINQ_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_VPLINQ_PACKAGE_DEPENDS "libqt6svg6")
 # libpulse is loaded on first use (without it the decoder plays through libout123, whose output
 # modules are in mpg123); the desktop file's actions run dbus-send; web links open through
-# xdg-open.
-set(CPACK_DEBIAN_VPLINQ_PACKAGE_RECOMMENDS "libpulse0, mpg123, dbus-bin, xdg-utils")
+# xdg-open; on a Wayland session Qt's Wayland platform plugin spares the detour through
+# XWayland.
+set(CPACK_DEBIAN_VPLINQ_PACKAGE_RECOMMENDS "libpulse0, mpg123, dbus-bin, xdg-utils, qt6-wayland")
 set(CPACK_COMPONENT_VPLINQ_DESCRIPTION
 "MP3 jukebox with two song lists and a play queue
 Vorlix-Plinq (VPlinq) keeps two song lists side by side: every song added
