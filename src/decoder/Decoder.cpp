@@ -236,8 +236,8 @@ std::unique_ptr<AudioOutput> Decoder::openOutput()
         if (auto output = tryOthers())
             return output;
         std::string pulseWhy;
-        if (auto output = PulseOutput::open(m_outputName, m_rate, m_channels, kDeviceBufferSeconds,
-                                            pulseWhy))
+        if (auto output =
+                PulseOutput::open(m_outputName, m_rate, m_channels, kDeviceBufferSeconds, pulseWhy))
             return output;
         // The sound server is what most systems play through: its answer says the most.
         if (why.empty())

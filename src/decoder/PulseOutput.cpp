@@ -45,8 +45,7 @@ void wakeOperation(pa_operation *, void *loop)
 } // namespace
 
 std::unique_ptr<PulseOutput> PulseOutput::open(const std::string &streamName, long rate,
-                                               int channels, double bufferSeconds,
-                                               std::string &why)
+                                               int channels, double bufferSeconds, std::string &why)
 {
     if (!PulseApi::get()) {
         why = "no sound server client library (libpulse)";

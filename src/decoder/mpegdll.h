@@ -170,9 +170,10 @@ MPD_API void SetOutputDevice(int32_t device, const char *fileName);
  * The library stores 0 into it here. The byte must stay valid until the next Open, Close or
  * deinit. After a stream played to its end on the default audio output, that output stays open
  * for a few seconds: a Play or Restart of a stream with the same sample rate and channel count
- * goes on in the same stream of the sound server, with no gap but the time the caller took. Returns 0 on success, nonzero on failure
- * (LastError: MPD_ERR_MODE without an open stream or while playing or paused, MPD_ERR_OUTPUT when
- * the output cannot be opened, MPD_ERR_NONSEEKABLE for startPos > 0 on a non-seekable stream). */
+ * goes on in the same stream of the sound server, with no gap but the time the caller took. Returns
+ * 0 on success, nonzero on failure (LastError: MPD_ERR_MODE without an open stream or while playing
+ * or paused, MPD_ERR_OUTPUT when the output cannot be opened, MPD_ERR_NONSEEKABLE for startPos > 0
+ * on a non-seekable stream). */
 MPD_API int32_t Play(int32_t startPos, int32_t endPos, uint8_t *endedFlag);
 
 /* Stops playing and releases the stream (calling its close callback). Mode becomes

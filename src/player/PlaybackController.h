@@ -213,8 +213,8 @@ private:
     void showStartProblem(const SongEntry &entry, const QString &problem);
     // The song stopped by a lost output, its display still up; NoSong otherwise.
     SongId m_lostSong = NoSong;
-    std::set<SongId> m_playListBag;              // play-list entries the shuffle has given out
-    std::set<SongId> m_availableBag;             // available songs Autorandom has drawn
+    std::set<SongId> m_playListBag;  // play-list entries the shuffle has given out
+    std::set<SongId> m_availableBag; // available songs Autorandom has drawn
     SongId m_resumeSong = NoSong;
     qint32 m_resumeMs = 0;
     bool m_startsHeld = false; // the end-of-song handling starts nothing

@@ -114,16 +114,19 @@ void PlayerPanelBinder::refresh()
     // When nothing plays for a reason, the line says it after the song, and so does the tip.
     QString caption = s.songCaption;
     if (!s.songProblem.isEmpty()) {
-        const QString problem = QString(s.songProblem).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString problem =
+            QString(s.songProblem).replace(QLatin1Char('&'), QStringLiteral("&&"));
         caption = caption.isEmpty() ? problem : caption + QStringLiteral(" \u2014 ") + problem;
     }
     if (p.ButtonSong->text() != caption)
         p.ButtonSong->setText(caption);
     if (p.ButtonSong->toolTip() != s.songProblem)
         p.ButtonSong->setToolTip(s.songProblem);
+    QString description = s.songHint;
+    if (!s.songProblem.isEmpty())
+        description += (description.isEmpty() ? QString() : QStringLiteral(": ")) + s.songProblem;
     setAccessibleText(p.ButtonSong, caption.isEmpty() ? QStringLiteral("current song") : caption,
-                      s.songProblem.isEmpty() ? s.songHint
-                                              : s.songHint + QLatin1Char(' ') + s.songProblem);
+                      description);
     p.ButtonSong->setEnabled(s.songEnabled);
 
     setText(p.LabelNow, s.labelNow);

@@ -347,8 +347,8 @@ TEST(SoundOutput, ASongOfTheSameFormatGoesOnInTheStreamTheLastOneEndedIn)
         SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
         ASSERT_EQ(Play(0, 0, &ended), 0) << "error " << LastError();
         ASSERT_TRUE(QTest::qWaitFor([&] { return sink.streams() == 1; }, 10000)) << file;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return __atomic_load_n(&ended, __ATOMIC_ACQUIRE); },
-                                    20000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return __atomic_load_n(&ended, __ATOMIC_ACQUIRE); }, 20000))
             << file;
         EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
         EXPECT_EQ(GetCurrentPos(), GetLength()) << file << ": played to its end";
