@@ -234,10 +234,10 @@ void TMPEGPlayer::LoadDecoder()
         FEndWatch->setTimerType(Qt::PreciseTimer);
         FEndWatch->setInterval(kEndWatchMs);
         connect(FEndWatch, &QTimer::timeout, this, [this] {
-            if (!FOpened || !FPlaying)
-                FEndWatch->stop();
-            else if (Ended())
+            if (Ended())
                 TickFromTimer();
+            else if (!FOpened || !FPlaying || FPaused)
+                FEndWatch->stop(); // the poll's next tick starts it again when it plays on
         });
     }
     StopTimers();
@@ -481,7 +481,7 @@ void TMPEGPlayer::TimerTick()
             SetEnded(0);
             OnPlayEnd(this);
         }
-    } else if (FEndWatch && FTimer && FTimer->isActive() && !FEndWatch->isActive() &&
+    } else if (FEndWatch && FTimer && FTimer->isActive() && !FEndWatch->isActive() && !FPaused &&
                qint64(FStreamLength) - pos <= qint64(FTimer->interval()) + kEndWatchLeadMs) {
         FEndWatch->start();
     }
