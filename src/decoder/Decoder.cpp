@@ -424,7 +424,6 @@ void Decoder::threadMain()
         m_output->drain(); // the end is reported once it has been heard
     std::unique_ptr<AudioOutput> output;
     uint8_t report = 0;
-    uint8_t *endedFlag = nullptr;
     bool keep = false;
     {
         std::lock_guard lock(m_mutex);
@@ -449,7 +448,10 @@ void Decoder::threadMain()
         m_seekPending = false; // too late for this run: the position is what was heard
         m_lastFrames = 0;
         m_liveClock = false; // from now on the position is what went out
-        endedFlag = m_endedFlag;
+        // Under the lock: a Play that follows (it stops the thread first) cannot see the mode
+        // change without the byte, and its 0 comes after this store.
+        if (report)
+            storeEnded(m_endedFlag, report);
         if (keep) {
             m_keptOutput = std::move(output);
             m_keptRate = m_rate;
@@ -459,8 +461,6 @@ void Decoder::threadMain()
         }
     }
     output.reset(); // closed here, so that Stop and Close need not wait for it
-    if (report)
-        storeEnded(endedFlag, report);
     if (!keep)
         return;
     std::unique_lock lock(m_mutex);
