@@ -92,6 +92,10 @@ TEST(LostServerSound, AKilledServerKeepsTheQueueAndPlayGoesOnWhereTheSongStopped
     ASSERT_TRUE(server.start());
     const QByteArray shared = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", server.address());
+    // Only the sound server: the other drivers of the default order have no device here, and
+    // their libraries (ALSA, JACK, PortAudio) leave allocations behind once libout123 unloads
+    // them, which the sanitizer build reports as leaks.
+    qputenv("VPLINQ_AUDIO_DRIVER", "pulse");
     {
         ScriptedPrompts prompts;
         SongLists lists;
@@ -152,5 +156,6 @@ TEST(LostServerSound, AKilledServerKeepsTheQueueAndPlayGoesOnWhereTheSongStopped
         EXPECT_EQ(prompts.count(), 0);
         controller.stop();
     }
+    qunsetenv("VPLINQ_AUDIO_DRIVER");
     qputenv("PULSE_SERVER", shared);
 }
