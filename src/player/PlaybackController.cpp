@@ -637,6 +637,13 @@ void PlaybackController::scrollEnd(int position)
     Batch batch(*this);
     m_dragging = false;
     setScrollPosition(position);
+    if (m_lostSong != NoSong && m_lostSong == m_lists.currentSong() && m_resumeSong == m_lostSong) {
+        // Stopped by a lost output: Play goes on from the new place. The stream kept open there
+        // follows, so that what it reports agrees.
+        m_resumeMs = position;
+        guarded([&] { m_player.Seek(position); });
+        return;
+    }
     try {
         const qint32 mode = m_player.GetPlayerMode();
         if (mode == ModePlaying || mode == ModePaused)

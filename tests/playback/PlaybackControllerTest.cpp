@@ -703,7 +703,7 @@ TEST(PlaybackLost, TheSongStopsWhereItWasAndPlayGoesOnFromThere)
     EXPECT_EQ(r.currentName(), QStringLiteral("C"));
 }
 
-TEST(PlaybackLost, StopAfterALostOutputForgetsWhereTheSongWas)
+TEST(PlaybackLost, TheBarMovesThePlacePlayGoesOnFromAndStopForgetsIt)
 {
     PlaybackRig r;
     r.fake.setLength(180'000);
@@ -713,6 +713,13 @@ TEST(PlaybackLost, StopAfterALostOutputForgetsWhereTheSongWas)
     ASSERT_TRUE(r.fake.setEnded(2));
     r.player.TimerTick();
     ASSERT_FALSE(r.state().songProblem.isEmpty());
+    r.fake.failNext("Play", MPD_ERR_OUTPUT);
+    r.controller->scrollEnd(90'000);
+    EXPECT_TRUE(called(r, QStringLiteral("Seek(90000)")));
+    EXPECT_EQ(r.prompts.count(), 0);
+    r.controller->play();
+    EXPECT_TRUE(called(r, QStringLiteral("Play(90000,0,ptr)")));
+
     r.controller->stop();
     EXPECT_TRUE(r.state().songProblem.isEmpty());
     EXPECT_FALSE(r.state().songEnabled);
