@@ -196,6 +196,39 @@ TEST_F(MprisTest, MediaKeysDriveThePlayerAndItsStateFollows)
     EXPECT_EQ(rig.prompts.count(), 0);
 }
 
+// Without sound output nothing plays and the interface says so; a song stopped by a lost output
+// stands paused where it was, and Play goes on from there.
+TEST_F(MprisTest, WithoutSoundOutputTheStatusIsTrueAndPlayGoesOn)
+{
+    rig.fake.setLength(200'000);
+    rig.playList("AB");
+    rig.select(0);
+    rig.fake.failNext("Play", MPD_ERR_OUTPUT);
+    player(QStringLiteral("Play"));
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanPause")).toBool());
+
+    player(QStringLiteral("Play"));
+    ASSERT_EQ(status(), QStringLiteral("Playing"));
+    rig.fake.setPosition(75'000);
+    ASSERT_TRUE(rig.fake.setEnded(2));
+    rig.player.TimerTick();
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    EXPECT_EQ(playerProperty(QStringLiteral("Position")).toLongLong(), 75'000'000);
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanPause")).toBool());
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanGoNext")).toBool());
+    EXPECT_EQ(rig.playListNames(), QStringLiteral("AB"));
+
+    rig.fake.reset();
+    player(QStringLiteral("PlayPause"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    EXPECT_TRUE(rig.fake.calls().contains(QStringLiteral("Play(75000,0,ptr)")))
+        << rig.fake.calls().join(' ').toStdString();
+    EXPECT_EQ(rig.prompts.count(), 0);
+}
+
 TEST_F(MprisTest, SeekAndSetPositionMoveWithinTheSong)
 {
     rig.fake.setLength(100'000);
