@@ -16,7 +16,7 @@ namespace {
 const QString PluginDir = QStringLiteral(LINKARBOR_DESIGNER_DIR);
 const QString PluginFile = PluginDir + "/liblinkarbor_designer.so";
 
-TEST(DesignerPlugin, OffersTLinkarborOnThePageSamples)
+TEST(LinkarborDesignerPlugin, OffersTLinkarborOnThePageSamples)
 {
     QPluginLoader loader(PluginFile);
     EXPECT_EQ(loader.metaData().value("IID").toString(),
@@ -53,7 +53,7 @@ TEST(DesignerPlugin, OffersTLinkarborOnThePageSamples)
     EXPECT_TRUE(loader.unload());
 }
 
-TEST(DesignerPlugin, UiLoaderBuildsAFormThatUsesTLinkarbor)
+TEST(LinkarborDesignerPlugin, UiLoaderBuildsAFormThatUsesTLinkarbor)
 {
     QUiLoader loader;
     loader.clearPluginPaths();

@@ -1,5 +1,6 @@
 // Moving links by drag and drop within one tree.
 #include "TreeRows.h"
+#include "TestTree.h"
 #include "linkarbor/Linkarbor.h"
 
 #include <QTest>
@@ -51,7 +52,7 @@ protected:
         Tree.TreeViewDragDrop(&Tree, &Tree, pos.x(), pos.y());
     }
 
-    TLinkarbor Tree;
+    TTestTree Tree;
     QTreeWidgetItem *Root, *A, *One, *B, *Two, *Three;
 };
 

@@ -1,5 +1,6 @@
 // Changing with undo, deleting with confirmation, pasting back.
 #include "TreeRows.h"
+#include "TestTree.h"
 #include "linkarbor/Linkarbor.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ public:
         });
     }
 
-    TLinkarbor Tree;
+    TTestTree Tree;
     QTreeWidgetItem *Root = nullptr;
     QTreeWidgetItem *Sub = nullptr;
     QTreeWidgetItem *Inner = nullptr;
