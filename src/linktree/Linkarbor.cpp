@@ -179,6 +179,9 @@ TLinkarbor::TLinkarbor(QWidget *parent)
     setColumnCount(1);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line with a small icon. Without this, selecting (and so scrolling to) a
+    // node far down lays out the text of every row above it.
+    setUniformRowHeights(true);
     // Renamed in place with F2 or a slow second click, as Qt's views do.
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setItemDelegate(new TLinkarborDelegate(
