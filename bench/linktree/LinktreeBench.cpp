@@ -1,6 +1,7 @@
 // Large trees in a shown TLinkarbor (offscreen unless QT_QPA_PLATFORM says else).
-// Usage: bench_linktree [--runs N] [--adds M] [nodes...]
+// Usage: bench_linktree [--runs N] [--adds M] [--file tree.js]... [nodes...]
 //   (default: 5 runs, 20000 adds, reads of 10000 and 100000 nodes)
+// --file reads that file into the shown tree N times and tells what the read said.
 // Adds: M AddBookMark calls into a folder of a shown tree, with the folder given and with no
 // parent (the selected node sends each one beside the link added before), against a bare
 // QTreeWidget adding the same items (the baseline), each until the pending layout and paint are
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,16 +98,19 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;
+    QStringList files;
     int adds = 20000;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--runs" && i + 1 < argc)
             Runs = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--adds" && i + 1 < argc)
             adds = QByteArray(argv[++i]).toInt();
+        else if (QByteArray(argv[i]) == "--file" && i + 1 < argc)
+            files.append(QString::fromLocal8Bit(argv[++i]));
         else
             sizes.append(QByteArray(argv[i]).toInt());
     }
-    if (sizes.isEmpty())
+    if (sizes.isEmpty() && files.isEmpty())
         sizes = {10000, 100000};
 
     if (adds > 0) {
@@ -156,6 +161,20 @@ int main(int argc, char **argv)
     shown.resize(400, 600);
     shown.show();
     TLinkarbor hidden;
+    for (const QString &path : files) {
+        bool ok = false;
+        const TFigure figure = Time([] {}, [&] {
+            ok = shown.ReadJavaScript(path);
+            Settle(shown);
+        });
+        int nodes = 0;
+        for (QTreeWidgetItemIterator it(&shown); *it; ++it)
+            ++nodes;
+        Print("read, shown, file", nodes, "nodes", figure);
+        std::printf("  %s: %s\n", qPrintable(path),
+                    ok ? "read" : qPrintable("refused: " + shown.ErrorString()));
+        shown.ClearTree();
+    }
     for (const int nodes : sizes) {
         const QString path = dir.filePath(QStringLiteral("tree%1.js").arg(nodes));
         const QByteArray bytes = MakeTree(nodes);

@@ -60,12 +60,15 @@ constexpr Qt::ItemFlags NodeFlags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Q
 
 // ---- nodes
 
-TLinkarborItem *TLinkarborPrivate::NewNode(const TLinkNode &node, const QString &fileUrl)
+TLinkarborItem *TLinkarborPrivate::NewNode(const TLinkNode &node, const QString &fileUrl,
+                                           std::shared_ptr<TNodeData> *made)
 {
     auto *item = new TLinkarborItem;
     item->setText(0, node.Name);
     item->setFlags(NodeFlags);
-    TNodeData::Attach(item, node, fileUrl);
+    auto data = TNodeData::Attach(item, node, fileUrl);
+    if (made)
+        *made = std::move(data);
     return item;
 }
 
@@ -76,26 +79,29 @@ QTreeWidgetItem *TLinkarborPrivate::AddNode(const TLinkNode &node, QTreeWidgetIt
         parent = q->Selected();
     // Links hold no children: an entry aimed at a link goes after the link's last sibling.
     QTreeWidgetItem *host = IsLink(parent) ? parent->parent() : parent;
-    TLinkarborItem *item = NewNode(node, fileUrl);
+    std::shared_ptr<TNodeData> data;
+    TLinkarborItem *item = NewNode(node, fileUrl, &data);
     // The icon goes on before the node is in the view: a change to a shown node makes the view
     // lay itself out.
-    ApplyImages(item);
+    ApplyImages(item, node.Kind);
+    Adding = true;
     if (host)
         host->addChild(item);
     else
         q->addTopLevelItem(item);
-    SelectLater(item);
+    Adding = false;
+    SelectLater(item, data);
     Changed();
     return item;
 }
 
-void TLinkarborPrivate::SelectLater(QTreeWidgetItem *node)
+void TLinkarborPrivate::SelectLater(QTreeWidgetItem *node, const std::shared_ptr<TNodeData> &data)
 {
     if (!q->isVisible()) {
         q->SetSelected(node);
         return;
     }
-    PendingSelection.Set(node);
+    PendingSelection.Set(node, data);
     if (SelectionPosted)
         return;
     SelectionPosted = true;
@@ -204,6 +210,8 @@ TLinkarbor::TLinkarbor(QWidget *parent)
     });
     connect(model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &where, int first, int last) {
+                if (d->Adding)
+                    return;
                 for (int row = first; row <= last; ++row) {
                     QTreeWidgetItem *item = itemFromIndex(model()->index(row, 0, where));
                     if (TNodeData::IsPlain(item)) {
@@ -369,7 +377,7 @@ bool TLinkarborPrivate::Read(QIODevice &device)
             }
             parent.Node->addChild(item);
         }
-        ApplyImages(item);
+        ApplyImages(item, entry.Form == TForm::Link ? TKind::LinkType : TKind::FolderType);
         last = {item, depth};
     }
     if (ok && !limitError.isEmpty()) {
@@ -646,17 +654,16 @@ TLinkNode *TLinkarbor::LinkData(QTreeWidgetItem *node)
 {
     if (!node)
         return nullptr;
-    if (!TNodeData::IsPlain(node)) {
-        const auto record = TNodeData::Of(node);
+    bool plain = false;
+    if (const auto record = TNodeData::Of(node, &plain); !plain)
         return record ? &record->Link : nullptr;
-    }
     // A plain item of another's making becomes a folder named by its text.
     auto *tree = qobject_cast<TLinkarbor *>(node->treeWidget());
     if (!tree)
         return nullptr;
     TLinkNode folder;
     folder.Name = node->text(0);
-    TNodeData *record = TNodeData::Attach(node, folder);
+    const auto record = TNodeData::Attach(node, folder);
     node->setFlags(node->flags() | NodeFlags);
     tree->d->ApplyImages(node);
     return &record->Link;
@@ -808,9 +815,14 @@ QIcon TLinkarborPrivate::ComposedIcon(int imageIndex, int selectedImageIndex) co
 
 void TLinkarborPrivate::ApplyImages(QTreeWidgetItem *item)
 {
+    ApplyImages(item, IsLink(item) ? TKind::LinkType : TKind::FolderType);
+}
+
+void TLinkarborPrivate::ApplyImages(QTreeWidgetItem *item, TKind kind)
+{
     // Every node of a kind shares one icon: decoding the images once per node would make large
     // trees slow.
-    const bool link = IsLink(item);
+    const bool link = kind == TKind::LinkType;
     QIcon &icon = link ? LinkIcon : FolderIcon;
     if (icon.isNull())
         icon = link ? ComposedIcon(2, 3) : ComposedIcon(0, 1);

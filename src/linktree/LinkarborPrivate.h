@@ -23,9 +23,9 @@ public:
         QTreeWidgetItem *Item = nullptr;
         std::weak_ptr<TNodeData> Data;
         QTreeWidgetItem *Get() const { return Data.expired() ? nullptr : Item; }
-        void Set(QTreeWidgetItem *node)
+        void Set(QTreeWidgetItem *node) { Set(node, TNodeData::Of(node)); }
+        void Set(QTreeWidgetItem *node, const std::shared_ptr<TNodeData> &data)
         {
-            auto data = TNodeData::Of(node);
             Item = data ? node : nullptr;
             Data = data;
         }
@@ -34,7 +34,8 @@ public:
 
     explicit TLinkarborPrivate(TLinkarbor *tree) : q(tree) {}
 
-    static TLinkarborItem *NewNode(const TLinkNode &data, const QString &fileUrl = QString());
+    static TLinkarborItem *NewNode(const TLinkNode &data, const QString &fileUrl = QString(),
+                                   std::shared_ptr<TNodeData> *made = nullptr);
     QTreeWidgetItem *AddNode(const TLinkNode &data, QTreeWidgetItem *parent,
                              const QString &fileUrl = QString());
     bool Read(QIODevice &device);
@@ -52,11 +53,12 @@ public:
     void ScheduleAdoption();
     // Selecting a node of a shown tree lays the whole view out at once; after many adds it is
     // done once, when control returns to the event loop.
-    void SelectLater(QTreeWidgetItem *node);
+    void SelectLater(QTreeWidgetItem *node, const std::shared_ptr<TNodeData> &data);
     void ApplyPendingSelection();
     void Changed();
 
     void ApplyImages(QTreeWidgetItem *item);
+    void ApplyImages(QTreeWidgetItem *item, TKind kind);
     void RefreshImages();
     QIcon Image(int index) const;
     QIcon ComposedIcon(int imageIndex, int selectedImageIndex) const;
@@ -75,6 +77,7 @@ public:
     bool SelectionPosted = false;
     bool Selecting = false;
     bool AdoptionPosted = false;
+    bool Adding = false; // the node being inserted is the tree's own
     QList<QIcon> Images;
     // Built on first use: the folder's and the link's icon (normal and selected mode).
     QIcon FolderIcon;

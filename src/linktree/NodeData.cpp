@@ -7,19 +7,20 @@ namespace {
 constexpr int DataRole = Qt::UserRole + 0x4c41;
 }
 
-std::shared_ptr<TNodeData> TNodeData::Of(const QTreeWidgetItem *item)
+std::shared_ptr<TNodeData> TNodeData::Of(const QTreeWidgetItem *item, bool *plain)
 {
-    if (!item)
-        return {};
-    return item->data(0, DataRole).value<std::shared_ptr<TNodeData>>();
+    const QVariant value = item ? item->data(0, DataRole) : QVariant();
+    if (plain)
+        *plain = item && !value.isValid();
+    return value.value<std::shared_ptr<TNodeData>>();
 }
 
-TNodeData *TNodeData::Attach(QTreeWidgetItem *item, const TLinkNode &link, const QString &fileUrl)
+std::shared_ptr<TNodeData> TNodeData::Attach(QTreeWidgetItem *item, const TLinkNode &link,
+                                             const QString &fileUrl)
 {
     auto data = std::make_shared<TNodeData>(TNodeData{link, fileUrl});
-    TNodeData *raw = data.get();
-    item->setData(0, DataRole, QVariant::fromValue(std::move(data)));
-    return raw;
+    item->setData(0, DataRole, QVariant::fromValue(data));
+    return data;
 }
 
 void TNodeData::Release(QTreeWidgetItem *item)

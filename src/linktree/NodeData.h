@@ -20,10 +20,11 @@ public:
 
     bool UrlInFileForm() const { return !FileUrl.isNull() && Link.Url == FileUrl; }
 
-    static std::shared_ptr<TNodeData> Of(const QTreeWidgetItem *item);
+    // plain: set to whether the item never had a record.
+    static std::shared_ptr<TNodeData> Of(const QTreeWidgetItem *item, bool *plain = nullptr);
     // Gives the item a record of its own (replacing any it had).
-    static TNodeData *Attach(QTreeWidgetItem *item, const TLinkNode &link,
-                             const QString &fileUrl = QString());
+    static std::shared_ptr<TNodeData> Attach(QTreeWidgetItem *item, const TLinkNode &link,
+                                             const QString &fileUrl = QString());
     // Leaves an empty record: the node stands without data.
     static void Release(QTreeWidgetItem *item);
     // Whether the item never had a record (one put in by other means than the tree's).
