@@ -78,8 +78,8 @@ TFigure Time(const std::function<void()> &prepare, const std::function<void()> &
 
 void Print(const char *what, int count, const char *unit, const TFigure &f)
 {
-    std::printf("%-22s %7d %-5s  median %.3f s  (%.3f-%.3f)\n", what, count, unit, f.Median,
-                f.Low, f.High);
+    std::printf("%-22s %7d %-5s  median %.3f s  (%.3f-%.3f)\n", what, count, unit, f.Median, f.Low,
+                f.High);
     std::fflush(stdout);
 }
 
@@ -116,7 +116,8 @@ int main(int argc, char **argv)
     if (adds > 0) {
         std::unique_ptr<QTreeWidget> bare;
         QTreeWidgetItem *bareRoot = nullptr;
-        Print("adds, bare QTreeWidget", adds, "items", Time(
+        Print("adds, bare QTreeWidget", adds, "items",
+              Time(
                   [&] {
                       bare = std::make_unique<QTreeWidget>();
                       bare->setHeaderHidden(true);
@@ -128,8 +129,8 @@ int main(int argc, char **argv)
                   },
                   [&] {
                       for (int i = 0; i < adds; ++i)
-                          bareRoot->addChild(new QTreeWidgetItem(
-                              {QStringLiteral("Link number %1").arg(i)}));
+                          bareRoot->addChild(
+                              new QTreeWidgetItem({QStringLiteral("Link number %1").arg(i)}));
                       Settle(*bare);
                   }));
         bare.reset();
@@ -145,7 +146,8 @@ int main(int argc, char **argv)
             Settle(*tree);
         };
         for (const bool given : {true, false})
-            Print(given ? "adds, parent given" : "adds, parent none", adds, "links", Time(prepare, [&] {
+            Print(given ? "adds, parent given" : "adds, parent none", adds, "links",
+                  Time(prepare, [&] {
                       for (int i = 0; i < adds; ++i)
                           tree->AddBookMark(QStringLiteral("http://www.example.org/%1.html").arg(i),
                                             QStringLiteral("Link number %1").arg(i), 0,
@@ -163,10 +165,11 @@ int main(int argc, char **argv)
     TLinkarbor hidden;
     for (const QString &path : files) {
         bool ok = false;
-        const TFigure figure = Time([] {}, [&] {
-            ok = shown.ReadJavaScript(path);
-            Settle(shown);
-        });
+        const TFigure figure = Time([] {},
+                                    [&] {
+                                        ok = shown.ReadJavaScript(path);
+                                        Settle(shown);
+                                    });
         int nodes = 0;
         for (QTreeWidgetItemIterator it(&shown); *it; ++it)
             ++nodes;
@@ -182,15 +185,19 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 1;
         file.close();
-        Print("read, hidden", nodes, "nodes", Time([] {}, [&] {
-                  if (!hidden.ReadJavaScript(path))
-                      std::abort();
-              }));
-        Print("read, shown", nodes, "nodes", Time([] {}, [&] {
-                  if (!shown.ReadJavaScript(path))
-                      std::abort();
-                  Settle(shown);
-              }));
+        Print("read, hidden", nodes, "nodes",
+              Time([] {},
+                   [&] {
+                       if (!hidden.ReadJavaScript(path))
+                           std::abort();
+                   }));
+        Print("read, shown", nodes, "nodes",
+              Time([] {},
+                   [&] {
+                       if (!shown.ReadJavaScript(path))
+                           std::abort();
+                       Settle(shown);
+                   }));
         hidden.ClearTree();
         shown.ClearTree();
     }

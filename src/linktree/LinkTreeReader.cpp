@@ -316,8 +316,8 @@ public:
         line = FRest.first(end);
         qsizetype next = end;
         if (next < FRest.size())
-            next += (FRest[end] == u'\r' && end + 1 < FRest.size() && FRest[end + 1] == u'\n') ? 2
-                                                                                              : 1;
+            next +=
+                (FRest[end] == u'\r' && end + 1 < FRest.size() && FRest[end + 1] == u'\n') ? 2 : 1;
         FRest = FRest.sliced(next);
         ++FNumber;
         return true;
@@ -384,8 +384,7 @@ bool TLinkTreeReader::Read(const QByteArray &bytes, qsizetype maxEntries)
                 entry = ParseLink(next, plain);
         }
         if (!entry)
-            return Fail(lines.Number(),
-                        tr("Line %1 is not a tree entry").arg(lines.Number()));
+            return Fail(lines.Number(), tr("Line %1 is not a tree entry").arg(lines.Number()));
         entry->Line = lines.Number();
         FEntries.append(std::move(*entry));
     }

@@ -367,8 +367,8 @@ bool TLinkarborPrivate::Read(QIODevice &device)
                 break;
             }
             if (entry.Form == TForm::Folder) {
-                item = NewNode(TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url,
-                                         TLocationType::TOFRAME});
+                item = NewNode(
+                    TLinkNode{entry.Name, 0, TKind::FolderType, entry.Url, TLocationType::TOFRAME});
                 folders.insert(entry.Level, {item, depth});
             } else {
                 item = NewNode(TLinkNode{entry.Name.isEmpty() ? entry.Url : entry.Name, 0,

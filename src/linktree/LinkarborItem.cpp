@@ -34,7 +34,8 @@ QTreeWidgetItem *TLinkarborItem::clone() const
         for (int i = 0; i < from->childCount(); ++i) {
             QTreeWidgetItem *copy = CloneOne(from->child(i));
             to->addChild(copy);
-            pending.append(std::pair<const QTreeWidgetItem *, QTreeWidgetItem *>(from->child(i), copy));
+            pending.append(
+                std::pair<const QTreeWidgetItem *, QTreeWidgetItem *>(from->child(i), copy));
         }
     }
     return top;

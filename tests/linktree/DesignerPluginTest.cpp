@@ -70,7 +70,8 @@ TEST(LinkarborDesignerPlugin, UiLoaderBuildsAFormThatUsesTLinkarbor)
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->indentation(), 12);
     EXPECT_FALSE(tree->linkImage().isNull()) << "the images are Designer properties";
-    for (const char *image : {"folderImage", "selectedFolderImage", "linkImage", "selectedLinkImage"}) {
+    for (const char *image :
+         {"folderImage", "selectedFolderImage", "linkImage", "selectedLinkImage"}) {
         const QMetaProperty property =
             tree->metaObject()->property(tree->metaObject()->indexOfProperty(image));
         EXPECT_TRUE(property.isWritable() && property.isDesignable()) << image;

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ QByteArray NestedFile(int depth)
     for (int level = 1; level <= depth; ++level) {
         const QByteArray parent =
             level == 1 ? QByteArray("foldersTree") : "aux" + QByteArray::number(level - 1);
-        bytes += "aux" + QByteArray::number(level) + " = insFld(" + parent + ", gFld(\"f\",\"\"))\r\n";
+        bytes +=
+            "aux" + QByteArray::number(level) + " = insFld(" + parent + ", gFld(\"f\",\"\"))\r\n";
     }
     bytes += "insDoc(aux" + QByteArray::number(depth) + ",gLnk(0,\"leaf\",\"u\"))\r\n";
     return bytes;
@@ -107,11 +108,11 @@ TEST(LinkTreeHostileFile, TooManyNodesTooManyBytesOrNoLineEndStopTheRead)
         padded += note;
     padded += link;
     const QList<Case> cases = {
-        {"one node more than the limit", root + link.repeated(TLinkarbor::MaxNodes), TLinkarbor::MaxNodes},
+        {"one node more than the limit", root + link.repeated(TLinkarbor::MaxNodes),
+         TLinkarbor::MaxNodes},
         {"a link beyond the size limit", padded, 2},
-        {"a string without its end", root + link + "insDoc(foldersTree,gLnk(0,\"" +
-                                         QByteArray(1 << 20, 'a'),
-         2},
+        {"a string without its end",
+         root + link + "insDoc(foldersTree,gLnk(0,\"" + QByteArray(1 << 20, 'a'), 2},
     };
     for (const Case &c : cases) {
         TLinkarbor tree;
@@ -174,7 +175,8 @@ protected:
             std::signal(SIGXFSZ, SIG_IGN);
             const bool ok = tree.WriteJavaScript(path);
             const QByteArray error = tree.ErrorString().toUtf8();
-            [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], error.data(), error.size());
+            [[maybe_unused]] const ssize_t written =
+                ::write(pipeFds[1], error.data(), error.size());
             ::_exit(ok ? 0 : 1);
         }
         ::close(pipeFds[1]);

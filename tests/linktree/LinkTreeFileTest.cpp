@@ -137,26 +137,27 @@ TEST(LinkTreeFile, DecodesUtf8ElseWindows1252AndKeepsPlainBackslashes)
     ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"Gr\xC3\xBC\xC3\x9F\x65\",\"\")\r\n"
                            "   insDoc(foldersTree,gLnk(0,\"Caf\xE9\",\"u\"))\n"
                            "   insDoc(foldersTree,gLnk(0,\"na\xC3\xAFve\",\"v\"))"));
-    EXPECT_EQ(TreeRows(tree), (QList<TTreeRow>{{0, Folder, QString::fromUtf8("Grüße"), "", L::TOFRAME},
-                                               {1, Link, QString::fromUtf8("Café"), "u", L::LOCAL},
-                                               {1, Link, QString::fromUtf8("naïve"), "v", L::LOCAL}}));
+    EXPECT_EQ(TreeRows(tree),
+              (QList<TTreeRow>{{0, Folder, QString::fromUtf8("Grüße"), "", L::TOFRAME},
+                               {1, Link, QString::fromUtf8("Café"), "u", L::LOCAL},
+                               {1, Link, QString::fromUtf8("naïve"), "v", L::LOCAL}}));
     const QString wide = QString::fromUtf8("foldersTree = gFld(\"Grüße €\",\"\")\r\n");
     QByteArray utf16le("\xFF\xFE");
     for (const QChar c : wide)
         utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     ASSERT_TRUE(Read(tree, utf16le));
     EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("Grüße €"));
-
 }
 
 TEST(LinkTreeFile, OldFormFilesReadAsTheyStandAndSaveByteForByte)
 {
     // Written by the old rule: strings as they are, Windows paths with single backslashes, one
     // ending a string, and text that looks like escapes.
-    const QByteArray old = "foldersTree = gFld(\"C:\\docs\\\",\"C:\\new\")\r\n"
-                           "   insDoc(foldersTree,gLnk(0,\"\\\\server\\share\",\"C:\\users\\\"))\r\n"
-                           "   aux1 = insFld(foldersTree, gFld(\"\\u0041\\n\",\"D:\\tools\\\"))\r\n"
-                           "      insDoc(aux1,gLnk(2,\"tab\\t\",\"a\\\\b\"))\r\n";
+    const QByteArray old =
+        "foldersTree = gFld(\"C:\\docs\\\",\"C:\\new\")\r\n"
+        "   insDoc(foldersTree,gLnk(0,\"\\\\server\\share\",\"C:\\users\\\"))\r\n"
+        "   aux1 = insFld(foldersTree, gFld(\"\\u0041\\n\",\"D:\\tools\\\"))\r\n"
+        "      insDoc(aux1,gLnk(2,\"tab\\t\",\"a\\\\b\"))\r\n";
     TLinkarbor tree;
     ASSERT_TRUE(Read(tree, old)) << tree.ErrorString().toStdString();
     EXPECT_EQ(TreeRows(tree),
@@ -338,8 +339,8 @@ TEST(LinkTreeFile, LinkUrlsLoseTheHttpPrefixFolderUrlsDoNot)
     TLinkarbor tree;
     QTreeWidgetItem *root = tree.AddFolder("r", "http://root", 0, L::LOCAL, nullptr);
     const QList<std::pair<QString, QString>> urls = {
-        {"news/a.html", "news/a.html"},      {"see http://x/y", "x/y"},
-        {"http://a/http://b", "a/http://b"}, {"HTTP://upper", "HTTP://upper"},
+        {"news/a.html", "news/a.html"},       {"see http://x/y", "x/y"},
+        {"http://a/http://b", "a/http://b"},  {"HTTP://upper", "HTTP://upper"},
         {"https://secure", "https://secure"},
     };
     QByteArray expected = "foldersTree = gFld(\"r\",\"http://root\")\r\n";

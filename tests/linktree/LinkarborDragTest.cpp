@@ -1,6 +1,6 @@
 // Moving links by drag and drop within one tree.
-#include "TreeRows.h"
 #include "TestTree.h"
+#include "TreeRows.h"
 #include "linkarbor/Linkarbor.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // Changing with undo, deleting with confirmation, pasting back.
-#include "TreeRows.h"
 #include "TestTree.h"
+#include "TreeRows.h"
 #include "linkarbor/Linkarbor.h"
 
 #include <QApplication>

@@ -125,7 +125,8 @@ TEST_F(LinkarborInPlace, ModifiedFollowsEveryChangeButNotARead)
         {"UndoLast", [&] { Tree.UndoLast(); }},
         {"NodeDelete", [&] { Tree.NodeDelete(Root->child(Root->childCount() - 1)); }},
         {"DoPaste", [&] { Tree.DoPaste(); }},
-        {"a drag", [&] {
+        {"a drag",
+         [&] {
              Tree.TreeViewMouseDown(&Tree, Qt::LeftButton, {}, LabelOf(Home).x(),
                                     LabelOf(Home).y());
              Tree.TreeViewDragDrop(&Tree, &Tree, LabelOf(Sub).x(), LabelOf(Sub).y());
@@ -141,7 +142,8 @@ TEST_F(LinkarborInPlace, ModifiedFollowsEveryChangeButNotARead)
 
     modified.clear();
     QBuffer file;
-    file.setData("foldersTree = gFld(\"r\",\"\")\r\n   insDoc(foldersTree,gLnk(0,\"l\",\"u\"))\r\n");
+    file.setData(
+        "foldersTree = gFld(\"r\",\"\")\r\n   insDoc(foldersTree,gLnk(0,\"l\",\"u\"))\r\n");
     file.open(QIODevice::ReadOnly);
     ASSERT_TRUE(Tree.ReadJavaScript(file));
     Tree.ClearTree();
@@ -175,9 +177,10 @@ TEST(LinkarborPlainItems, ItemsOfAnothersMakingBecomeFoldersNamedByTheirText)
     auto *child = new QTreeWidgetItem(plain, {"Designer child"});
     QApplication::processEvents();
     EXPECT_FALSE(child->icon(0).isNull()) << "adopted once control returns to the event loop";
-    EXPECT_EQ(TreeRows(tree), (QList<TTreeRow>{{0, TKind::FolderType, "Root", "", L::LOCAL},
-                                               {0, TKind::FolderType, "Designer folder", "", L::LOCAL},
-                                               {1, TKind::FolderType, "Designer child", "", L::LOCAL}}));
+    EXPECT_EQ(TreeRows(tree),
+              (QList<TTreeRow>{{0, TKind::FolderType, "Root", "", L::LOCAL},
+                               {0, TKind::FolderType, "Designer folder", "", L::LOCAL},
+                               {1, TKind::FolderType, "Designer child", "", L::LOCAL}}));
     EXPECT_EQ(TLinkarbor::ImageIndex(plain), 0);
     tree.ModifyItem(child, "c.html", "Renamed", 0, L::LOCAL);
     EXPECT_EQ(child->text(0), "Renamed");

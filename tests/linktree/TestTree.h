@@ -7,10 +7,10 @@
 class TTestTree : public TLinkarbor
 {
 public:
-    using TLinkarbor::TLinkarbor;
     using TLinkarbor::DragNode;
     using TLinkarbor::IsDragPending;
     using TLinkarbor::Saved;
+    using TLinkarbor::TLinkarbor;
     using TLinkarbor::TreeViewDragDrop;
     using TLinkarbor::TreeViewDragOver;
     using TLinkarbor::TreeViewMouseDown;

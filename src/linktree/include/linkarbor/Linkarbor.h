@@ -31,7 +31,8 @@ class TLinkarborPrivate;
 // that has gone.
 //
 // Edits through LinkData() change the record only: the label keeps its text (set it with
-// setText(0, ...)), no undo record is kept and modified() is not emitted. ModifyItem does all three.
+// setText(0, ...)), no undo record is kept and modified() is not emitted. ModifyItem does all
+// three.
 //
 // Limits. A read accepts at most MaxFileSize bytes, MaxNodes nodes and folders nested MaxDepth
 // levels below the root; beyond that it stops with false and ErrorString(), keeping the nodes read
@@ -97,8 +98,8 @@ public:
     bool NodeDelete(QTreeWidgetItem *node);
     void DoPaste();
 
-    // The node's link data; null for none, a node whose data was released, or a node of another
-    // tree widget.
+    // The node's link data; null for none, a node whose data was released (ClearNode), or a plain
+    // item that is in no TLinkarbor.
     static TLinkNode *LinkData(QTreeWidgetItem *node);
     // 0 and 1 for a folder, 2 and 3 for a link, -1 without link data.
     static int ImageIndex(QTreeWidgetItem *node);
