@@ -503,12 +503,14 @@ void TLinkarbor::UndoLast()
     const auto record = TNodeData::Of(node);
     // The saved record may come from a deleted node of the other kind; a folder must not turn
     // into a link (or back) and lose its children or images.
-    const TKind kind = record->Link.Kind;
-    record->Link = d->Saved;
-    record->Link.Kind = kind;
-    node->setText(0, d->Saved.Name);
+    TLinkNode restored = d->Saved;
+    restored.Kind = record->Link.Kind;
+    const bool changed = record->Link != restored || node->text(0) != restored.Name;
+    record->Link = restored;
+    node->setText(0, restored.Name);
     viewport()->update();
-    d->Changed();
+    if (changed)
+        d->Changed();
 }
 
 bool TLinkarbor::NodeDelete(QTreeWidgetItem *node)

@@ -149,6 +149,14 @@ TEST_F(LinkarborInPlace, ModifiedFollowsEveryChangeButNotARead)
     Tree.ClearTree();
     Tree.ClearTree();
     EXPECT_EQ(modified.count(), 1) << "only the first ClearTree changed anything";
+
+    // A second UndoLast restores what the first did: nothing changes.
+    QTreeWidgetItem *node = Tree.AddBookMark("u", "l", 0, L::LOCAL, nullptr);
+    Tree.ModifyItem(node, "v", "m", 0, L::LOCAL);
+    Tree.UndoLast();
+    modified.clear();
+    Tree.UndoLast();
+    EXPECT_EQ(modified.count(), 0);
 }
 
 TEST_F(LinkarborInPlace, ManyAddsToTheShownTreeSelectTheLastOnce)
