@@ -1,6 +1,8 @@
-// vplinq-mpeginfo [--json] FILE...
+// vplinq-mpeginfo [--json] [--id3v2] FILE...
 // Prints what the analyser finds in each MPEG audio file. Never asks anything: a file that
-// cannot be analysed is answered with Ignore. Exits 1 when any file is not valid.
+// cannot be analysed is answered with Ignore. Exits 1 when any file is not valid. The JSON form
+// adds an "ID3v2" object for a file with an ID3v2 tag; the text form adds its lines with
+// --id3v2.
 
 #include "mpeg/MPEGAudio.h"
 
@@ -99,6 +101,47 @@ public:
         putKey(p, key);
         std::memcpy(p, value ? "true\0\0\0\0" : "false\0\0\0", 8);
         p += value ? 4 : 5;
+    }
+
+    // The fields of an ID3v2 tag, after the fixed fields of a file: written out in full each
+    // time, as only some files have them.
+    void id3v2(const ID3v2Tag &tag)
+    {
+        using namespace std::string_view_literals;
+        char *&p = room(16);
+        p = put(p, m_json ? ", \"ID3v2\": {"sv : "\n"sv);
+        bool first = true;
+        const auto key = [&](std::string_view name, std::size_t more) -> char *& {
+            char *&q = room(32 + more);
+            if (m_json)
+                q = put(put(put(q, first ? "\""sv : ", \""sv), name), "\": "sv);
+            else
+                q = put(put(put(q, first ? "ID3v2."sv : "\nID3v2."sv), name), ": "sv);
+            first = false;
+            return q;
+        };
+        const auto textField = [&](std::string_view name, const QString &value) {
+            char *&q = key(name, 2 + 6 * std::size_t(value.size()));
+            if (m_json)
+                *q++ = '"';
+            q = escaped(q, value);
+            if (m_json)
+                *q++ = '"';
+        };
+        const auto numberField = [&](std::string_view name, qint64 value) {
+            char *&q = key(name, 24);
+            q = std::to_chars(q, q + 24, value).ptr;
+        };
+        numberField("Version"sv, tag.version);
+        textField("Title"sv, tag.title);
+        textField("Artist"sv, tag.artist);
+        textField("Album"sv, tag.album);
+        numberField("Year"sv, tag.year);
+        numberField("Track"sv, tag.track);
+        textField("Genre"sv, tag.genre);
+        textField("Comment"sv, tag.comment);
+        if (m_json)
+            *room(1)++ = '}';
     }
 
     void write()
@@ -325,19 +368,27 @@ int main(int argc, char **argv)
 {
     int first = 1;
     bool json = false;
-    if (first < argc && std::strcmp(argv[first], "--json") == 0) {
-        json = true;
-        ++first;
+    bool id3v2 = false;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--json") == 0)
+            json = true;
+        else if (std::strcmp(argv[first], "--id3v2") == 0)
+            id3v2 = true;
+        else
+            break;
     }
     if (first < argc && std::strcmp(argv[first], "--") == 0)
         ++first;
     if (first >= argc) {
-        std::fputs("usage: vplinq-mpeginfo [--json] FILE...\n", stderr);
+        std::fputs("usage: vplinq-mpeginfo [--json] [--id3v2] FILE...\n", stderr);
         return 2;
     }
 
     bool allValid = true;
     TMPEGAudio mpeg; // no prompts: every read error is answered with Ignore
+    const bool showID3v2 = json || id3v2;
+    if (showID3v2)
+        mpeg.SetReadID3v2(ID3v2Use::Preferred);
     {
         Output out(json);
         for (int i = first; i < argc; ++i) {
@@ -345,6 +396,8 @@ int main(int argc, char **argv)
             allValid = allValid && mpeg.IsValid();
             out.beginFile(i == first);
             printFields(out, mpeg);
+            if (showID3v2 && mpeg.ID3v2())
+                out.id3v2(*mpeg.ID3v2());
             out.endFile();
         }
     }

@@ -1,8 +1,8 @@
 // vplinq-playlist: reads playlists through the same code as the player, and converts them.
 //
-//   vplinq-playlist read [--tags] FILE
-//   vplinq-playlist convert [--tags] IN OUT
-//   vplinq-playlist select [--tags] [OPTIONS] FILE
+//   vplinq-playlist read [--tags] [--id3v2 N] FILE
+//   vplinq-playlist convert [--tags] [--id3v2 N] IN OUT
+//   vplinq-playlist select [--tags] [--id3v2 N] [OPTIONS] FILE
 #include "base/ConsolePrompts.h"
 #include "mpeg/Genres.h"
 #include "mpeg/MPEGAudio.h"
@@ -24,9 +24,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: vplinq-playlist read [--tags] FILE\n"
-               "       vplinq-playlist convert [--tags] IN OUT\n"
-               "       vplinq-playlist select [--tags] [OPTIONS] FILE\n"
+    std::fputs("usage: vplinq-playlist read [--tags] [--id3v2 N] FILE\n"
+               "       vplinq-playlist convert [--tags] [--id3v2 N] IN OUT\n"
+               "       vplinq-playlist select [--tags] [--id3v2 N] [OPTIONS] FILE\n"
                "\n"
                "read     prints each song the player would add from FILE, as\n"
                "         song name<TAB>file name\n"
@@ -43,7 +43,10 @@ int usage()
                "             --artist M, --title M, --album M, --year M, --track M,\n"
                "             --genre M (\"*\" or a genre name), --comment M\n"
                "--tags   the setting \"use ID3-Tag's\" on: titled songs are named from their\n"
-               "         tags, and written M3U files get play times\n",
+               "         tags, and written M3U files get play times\n"
+               "--id3v2  the setting \"[Linux] id3v2\": songs named from their ID3v2 tags\n"
+               "         0 never, 1 when a file has no ID3v1 tag (the default), 2 whenever\n"
+               "         the ID3v2 tag has a title\n",
                stderr);
     return 2;
 }
@@ -166,6 +169,15 @@ int main(int argc, char **argv)
         return usage();
     const QString command = args.takeFirst();
     const bool tags = args.removeAll(QStringLiteral("--tags")) > 0;
+    ID3v2Use id3v2 = ID3v2Use::WithoutID3v1;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--id3v2")); at >= 0) {
+        const QString value = at + 1 < args.size() ? args.at(at + 1) : QString();
+        if (value != QLatin1String("0") && value != QLatin1String("1") &&
+            value != QLatin1String("2"))
+            return usageError(QStringLiteral("--id3v2 needs 0, 1 or 2"));
+        id3v2 = ID3v2Use(value.toInt());
+        args.remove(at, 2);
+    }
     const bool select = command == QLatin1String("select");
     GroupSelectOptions options;
     if (select)
@@ -178,7 +190,7 @@ int main(int argc, char **argv)
 
     ConsolePrompts prompts;
     TMPEGAudio analyser(&prompts);
-    AnalyserTagReader tagReader(analyser);
+    AnalyserTagReader tagReader(analyser, id3v2);
     SongLists lists;
     lists.setTagReader(&tagReader);
     QString lastPlaylist;

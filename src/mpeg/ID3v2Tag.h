@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The fields of an ID3v2 tag (versions 2.2, 2.3 and 2.4) at the start of a song file that name
+// and describe the song. TagLib decodes the frames: text encodings (ISO-8859-1, UTF-16 with
+// either byte order mark, UTF-16BE, UTF-8), per-frame unsynchronisation and compression, the 2.2
+// frame names. The frames are walked here, so a tag that is not well formed is refused whole:
+// an unknown version, a frame size of 0 or one that runs past the tag, an extended header
+// larger than the tag. Pictures and other frames are passed over without being decoded.
+class ID3v2Tag
+{
+public:
+    static constexpr int HeaderSize = 10;
+
+    int version = 0; // the major version: 2, 3 or 4
+    // Each the first value of its frame (TIT2, TPE1, TALB; TT2, TP1, TAL in 2.2).
+    QString title;
+    QString artist;
+    QString album;
+    // The genre's name: TCON "(17)" and "17" give the ID3v1 table's name, a text stays.
+    QString genre;
+    // The comment without a description, else the first one.
+    QString comment;
+    int year = 0;  // from TDRC or TYER (TYE); 0 = none
+    int track = 0; // the number before a "/" in TRCK (TRK); 0 = none
+
+    // The length of the tag that starts with these bytes (header, body and footer), or 0 when
+    // they are no ID3v2 header of a version read here. At least HeaderSize bytes.
+    static qint64 lengthOf(QByteArrayView header);
+
+    // Copies the first length bytes of the file to the buffer; false when they cannot be read.
+    using Fill = std::function<bool(char *buffer, qint64 length)>;
+    // The tag that the first length bytes of a file hold (length from lengthOf), read once into
+    // memory through fill; nothing when they hold no well-formed tag or cannot be read.
+    static std::optional<ID3v2Tag> read(qint64 length, const Fill &fill);
+    // The same for bytes in memory that start with the tag; anything after it is ignored.
+    static std::optional<ID3v2Tag> fromBytes(QByteArrayView bytes);
+};
