@@ -9,6 +9,9 @@
 #include <taglib/textidentificationframe.h>
 #include <taglib/tbytevector.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -39,22 +42,21 @@ bool isFrameId(const ByteVector &body, unsigned int at, unsigned int idLength)
 {
     if (at + idLength > body.size())
         return false;
-    for (unsigned int i = 0; i < idLength; ++i)
-        if (!isFrameIdChar(body[int(at + i)]))
-            return false;
-    return true;
+    const char *id = body.data() + at;
+    return std::all_of(id, id + idLength, isFrameIdChar);
 }
 
 // Frames read for the fields, by their names in the tag's version.
-bool isWanted(const ByteVector &id)
+bool isWanted(const char *id, unsigned int length)
 {
-    static const char *const kWanted[] = {"TIT2", "TPE1", "TALB", "TYER", "TDRC", "TRCK", "TCON",
-                                          "COMM", "TT2",  "TP1",  "TAL",  "TYE",  "TRK",  "TCO",
-                                          "COM"};
-    for (const char *w : kWanted)
-        if (id == w)
-            return true;
-    return false;
+    static const char *const kWanted4[] = {"TIT2", "TPE1", "TALB", "TYER",
+                                           "TDRC", "TRCK", "TCON", "COMM"};
+    static const char *const kWanted3[] = {"TT2", "TP1", "TAL", "TYE", "TRK", "TCO", "COM"};
+    if (length == 4)
+        return std::any_of(std::begin(kWanted4), std::end(kWanted4),
+                           [id](const char *w) { return std::memcmp(id, w, 4) == 0; });
+    return std::any_of(std::begin(kWanted3), std::end(kWanted3),
+                       [id](const char *w) { return std::memcmp(id, w, 3) == 0; });
 }
 
 // The leading decimal digits of a text as a number, at most maxDigits of them; nothing when
@@ -115,14 +117,20 @@ public:
 
     std::optional<ID3v2Tag> parse(const ByteVector &data)
     {
-        const unsigned int version = m_header.majorVersion();
-        ByteVector body = data.mid(ID3v2Tag::HeaderSize, m_header.tagSize());
+        const ByteVector body = data.mid(ID3v2Tag::HeaderSize, m_header.tagSize());
         if (body.size() != m_header.tagSize())
             return std::nullopt;
         // Before 2.4 the whole body is unsynchronised at once, frame headers included.
-        if (version <= 3 && m_header.unsynchronisation())
-            body = TagLib::ID3v2::SynchData::decode(body);
+        if (m_header.majorVersion() <= 3 && m_header.unsynchronisation())
+            return walk(TagLib::ID3v2::SynchData::decode(body));
+        return walk(body);
+    }
 
+private:
+    // Only const access: a non-const one would copy the shared bytes.
+    std::optional<ID3v2Tag> walk(const ByteVector &body)
+    {
+        const unsigned int version = m_header.majorVersion();
         unsigned int pos = 0;
         if (m_header.extendedHeader()) {
             if (body.size() < 4)
@@ -161,29 +169,30 @@ public:
             if (size == 0 || quint64(pos) + headerLength + size > body.size())
                 return std::nullopt;
             const unsigned int length = headerLength + unsigned(size);
-            if (isWanted(body.mid(pos, idLength)))
+            if (isWanted(body.data() + pos, idLength))
                 take(tag, body.mid(pos, length), version, unsigned(size));
             pos += length;
         }
         return tag;
     }
 
-private:
-    void take(ID3v2Tag &tag, ByteVector frameData, unsigned int version, unsigned int size)
+    void take(ID3v2Tag &tag, const ByteVector &frameBytes, unsigned int version, unsigned int size)
     {
         const unsigned int headerLength = version == 2 ? 6 : 10;
+        const char *bytes = frameBytes.data();
+        ByteVector frameData = frameBytes;
         // A plain 2.4 size is given to TagLib in the form it reads.
-        if (version == 4 && TagLib::ID3v2::SynchData::toUInt(frameData.mid(4, 4)) != size) {
+        if (version == 4 && TagLib::ID3v2::SynchData::toUInt(frameBytes.mid(4, 4)) != size) {
             const ByteVector fixed = TagLib::ID3v2::SynchData::fromUInt(size);
             for (int i = 0; i < 4; ++i)
                 frameData[4 + i] = fixed[i];
         }
         // UTF-16 text must start with a byte order mark before 2.4; without one it is read as
         // big-endian, as 2.4 spells it.
-        if (version <= 3 && frameData[0] == 'T' && frameData.size() >= headerLength + 3 &&
-            frameData[int(headerLength)] == 1) {
-            const quint8 a = quint8(frameData[int(headerLength) + 1]);
-            const quint8 b = quint8(frameData[int(headerLength) + 2]);
+        if (version <= 3 && bytes[0] == 'T' && frameBytes.size() >= headerLength + 3 &&
+            bytes[headerLength] == 1) {
+            const quint8 a = quint8(bytes[headerLength + 1]);
+            const quint8 b = quint8(bytes[headerLength + 2]);
             if (!((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)))
                 frameData[int(headerLength)] = 2;
         }

@@ -746,7 +746,9 @@ void TMPEGAudio::CheckVariableBitRate(Reader &reader)
 void TMPEGAudio::ReadTag(Reader &reader)
 {
     uchar tag[TagSize];
-    reader.read(FFileLength - TagSize, tag, TagSize);
+    // Read beside the block, which keeps the start of the file for an ID3v2 tag there.
+    if (!reader.copy(FFileLength - TagSize, reinterpret_cast<char *>(tag), TagSize))
+        throw ReadFailure{};
     if (std::memcmp(tag, "TAG", 3) != 0) {
         FTitle = cutText(FFileName.mid(FFileName.lastIndexOf(QLatin1Char('/')) + 1), TextCapacity);
         return;

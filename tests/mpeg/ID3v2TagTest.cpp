@@ -1,7 +1,12 @@
 // Reading ID3v2 tags: text shapes, tag shapes, broken tags.
 #include "mpeg/ID3v2Tag.h"
+#include "mpeg/MPEGAudio.h"
 
 #include "ID3v2Bytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +237,36 @@ TEST(ID3v2Tag, ReadsOnceThroughTheFillAndRefusesAFailedOne)
     EXPECT_EQ(t->title, "Once");
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(ID3v2Tag::read(length, [](char *, qint64) { return false; }));
+}
+
+TEST(ID3v2Tag, FuzzInputsReadAsTheAnalyserReadsThem)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    int replayed = 0;
+    for (const char *sub : {"corpus", "regressions"}) {
+        const QDir dir(QStringLiteral(VPLINQ_FUZZ_INPUTS "/") + QLatin1String(sub));
+        for (const QFileInfo &input : dir.entryInfoList(QDir::Files)) {
+            SCOPED_TRACE(input.filePath().toStdString());
+            QFile f(input.filePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            const std::optional<ID3v2Tag> direct = ID3v2Tag::fromBytes(bytes);
+            // The seeds say by their names which are broken.
+            if (QLatin1String(sub) == QLatin1String("corpus")) {
+                EXPECT_EQ(bool(direct), !input.fileName().startsWith("broken"));
+            }
+            TMPEGAudio mpeg;
+            mpeg.SetReadID3v2(ID3v2Use::Preferred);
+            mpeg.SetFileName(input.filePath());
+            EXPECT_EQ(bool(mpeg.ID3v2()), bool(direct) && mpeg.IsValid());
+            if (mpeg.ID3v2() && direct) {
+                EXPECT_EQ(mpeg.ID3v2()->title, direct->title);
+            }
+            ++replayed;
+        }
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 } // namespace
