@@ -131,7 +131,7 @@ TEST(ID3v2Tag, GenreForms)
     EXPECT_EQ(t->genre, "Jazz");
 }
 
-TEST(ID3v2Tag, UnsynchronisationExtendedHeadersAndLargePictures)
+TEST(ID3v2Tag, UnsynchronisationCompressionExtendedHeadersAndLargePictures)
 {
     const QByteArray title("\0Fr\xFF\xE0me", 7); // an 0xFF that unsynchronisation escapes
     const QString expected = QString::fromLatin1("Fr\xFF\xE0me");
@@ -158,6 +158,12 @@ TEST(ID3v2Tag, UnsynchronisationExtendedHeadersAndLargePictures)
     t = parse(tag(4, frame(4, "TIT2", unsynchronised(title)), 0x80));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->title, expected);
+    // A compressed 2.4 frame (zlib, with its data length indicator).
+    const QByteArray raw = QByteArray("\x03") + QStringLiteral(u"Zipp\u00e9d").toUtf8();
+    t = parse(tag(4, frame(4, "TPE1", syncsafe(quint32(raw.size())) + qCompress(raw).mid(4),
+                           QByteArray("\0\x09", 2))));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->artist, QStringLiteral(u"Zipp\u00e9d"));
 
     // Extended headers: 2.3 counts the bytes after its size, 2.4 its whole length.
     t = parse(tag(3, bigEndian(6, 4) + QByteArray(6, '\0') + text(3, "TIT2", "Ext 2.3"), 0x40,
