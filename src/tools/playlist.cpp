@@ -3,6 +3,7 @@
 //   vplinq-playlist read [--tags] [--id3v2 N] FILE
 //   vplinq-playlist convert [--tags] [--id3v2 N] IN OUT
 //   vplinq-playlist select [--tags] [--id3v2 N] [OPTIONS] FILE
+//   vplinq-playlist --help
 #include "base/ConsolePrompts.h"
 #include "mpeg/Genres.h"
 #include "mpeg/MPEGAudio.h"
@@ -22,11 +23,12 @@
 
 namespace {
 
-int usage()
+void printUsage(std::FILE *to)
 {
     std::fputs("usage: vplinq-playlist read [--tags] [--id3v2 N] FILE\n"
                "       vplinq-playlist convert [--tags] [--id3v2 N] IN OUT\n"
                "       vplinq-playlist select [--tags] [--id3v2 N] [OPTIONS] FILE\n"
+               "       vplinq-playlist --help\n"
                "\n"
                "read     prints each song the player would add from FILE, as\n"
                "         song name<TAB>file name\n"
@@ -46,8 +48,17 @@ int usage()
                "         tags, and written M3U files get play times\n"
                "--id3v2  the setting \"[Linux] id3v2\": songs named from their ID3v2 tags\n"
                "         0 never, 1 when a file has no ID3v1 tag (the default), 2 whenever\n"
-               "         the ID3v2 tag has a title\n",
-               stderr);
+               "         the ID3v2 tag has a title\n"
+               "--help   prints this text\n"
+               "\n"
+               "Exit status: 0 on success, 1 when a playlist is missing or unreadable or OUT\n"
+               "cannot be written, 2 on a usage error.\n",
+               to);
+}
+
+int usage()
+{
+    printUsage(stderr);
     return 2;
 }
 
@@ -168,6 +179,10 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--help")) {
+        printUsage(stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const bool tags = args.removeAll(QStringLiteral("--tags")) > 0;
     ID3v2Use id3v2 = ID3v2Use::WithoutID3v1;
     if (const qsizetype at = args.indexOf(QStringLiteral("--id3v2")); at >= 0) {
