@@ -94,7 +94,7 @@ public:
     void SetCodePage(const CodePage &page) { FCodePage = page; }
     CodePage GetCodePage() const { return FCodePage; }
     // Which files' ID3v2 tags the loads from now on read: none, those without an ID3v1 tag,
-    // or all (Preferred).
+    // or all (Preferred). For the window's analyser it is also the naming rule.
     void SetReadID3v2(ID3v2Use use) { FReadID3v2 = use; }
     ID3v2Use ReadID3v2() const { return FReadID3v2; }
     // The page the fields are read in and WriteTag writes with: the set page, or with "detect"

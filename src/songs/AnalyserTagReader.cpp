@@ -5,9 +5,8 @@
 
 std::optional<SongTag> AnalyserTagReader::readTag(const QString &fileName)
 {
-    prepare(m_analyser, m_use);
     m_analyser.SetFileName(fileName);
-    return tagOf(m_analyser, m_use);
+    return tagOf(m_analyser, m_analyser.ReadID3v2());
 }
 
 CodePage AnalyserTagReader::codePage() const
@@ -15,9 +14,9 @@ CodePage AnalyserTagReader::codePage() const
     return m_analyser.GetCodePage();
 }
 
-void AnalyserTagReader::prepare(TMPEGAudio &analyser, ID3v2Use use)
+ID3v2Use AnalyserTagReader::id3v2Use() const
 {
-    analyser.SetReadID3v2(use);
+    return m_analyser.ReadID3v2();
 }
 
 std::optional<SongTag> AnalyserTagReader::tagOf(const TMPEGAudio &analyser, ID3v2Use use)

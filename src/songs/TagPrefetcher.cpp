@@ -92,7 +92,7 @@ void TagPrefetcher::work()
     // No prompts and no pump: a failed load asks nothing here and is left to the GUI thread.
     TMPEGAudio analyser;
     analyser.SetCodePage(m_codePage);
-    AnalyserTagReader::prepare(analyser, m_id3v2Use);
+    analyser.SetReadID3v2(m_id3v2Use);
     for (;;) {
         // A few items per claim, so the workers seldom meet at the lock.
         qsizetype first = 0, last = 0;

@@ -205,7 +205,8 @@ int main(int argc, char **argv)
 
     ConsolePrompts prompts;
     TMPEGAudio analyser(&prompts);
-    AnalyserTagReader tagReader(analyser, id3v2);
+    analyser.SetReadID3v2(id3v2);
+    AnalyserTagReader tagReader(analyser);
     SongLists lists;
     lists.setTagReader(&tagReader);
     QString lastPlaylist;

@@ -63,7 +63,8 @@ protected:
     }
     QString nameUnder(ID3v2Use use, const QString &file)
     {
-        AnalyserTagReader reader(analyser, use);
+        analyser.SetReadID3v2(use);
+        AnalyserTagReader reader(analyser);
         return SongLists::songNameFor(file, QString(), reader.readTag(file));
     }
     QTemporaryDir dir;
@@ -166,7 +167,8 @@ TEST_F(ID3v2NamingTest, WorkersReadAheadByTheSameRule)
                               v2("Song " + QByteArray::number(i), "Band") + frames(3)));
     ASSERT_GT(TagPrefetcher::workersFor(qsizetype(files.size())), 0);
     for (ID3v2Use use : {ID3v2Use::WithoutID3v1, ID3v2Use::Never}) {
-        AnalyserTagReader shared(analyser, use);
+        analyser.SetReadID3v2(use);
+        AnalyserTagReader shared(analyser);
         SongLists lists;
         lists.setTagReader(&shared);
         TagPrefetcher prefetch(lists, qsizetype(files.size()), [](const QString &f) { return f; });
