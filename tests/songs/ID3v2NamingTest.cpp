@@ -44,7 +44,9 @@ QByteArray v2(const QByteArray &title, const QByteArray &artist)
         frames3 += text(3, "TIT2", title);
     if (!artist.isNull())
         frames3 += text(3, "TPE1", artist);
-    frames3 += text(3, "TALB", "V2 Album") + text(3, "TRCK", "7/10");
+    // A comment goes through TagLib's frame factory, also on the workers.
+    frames3 += text(3, "TALB", "V2 Album") + text(3, "TRCK", "7/10") +
+               frame(3, "COMM", QByteArray("\0eng\0note", 9));
     // A picture, so the audio starts well after the tag.
     frames3 += frame(3, "APIC", '\0' + QByteArray("image/png\0\x03\0", 12) + QByteArray(50000, 'p'));
     return tag(3, frames3, 0, 512);
@@ -132,6 +134,7 @@ TEST_F(ID3v2NamingTest, TheNamingTagCarriesAlbumAndTrack)
     EXPECT_FALSE(plain.ID3v2());
     ASSERT_TRUE(analyser.ID3v2());
     EXPECT_EQ(analyser.ID3v2()->title, "V2 Title");
+    EXPECT_EQ(analyser.ID3v2()->comment, "note");
 
     // Each load replaces what the last one read.
     analyser.SetFileName(write("plain.mp3", frames(3)));
