@@ -117,8 +117,7 @@ QVariantMap MprisService::metadata() const
     const NamingTag &tag = tagOf(entry);
     const qsizetype dash = name.indexOf(QStringLiteral(" - "));
     if (tag.source != NamingTag::Source::None &&
-        SongLists::songNameFor(entry.fileName, QString(), SongTag{tag.artist, tag.title}) ==
-            name) {
+        SongLists::songNameFor(entry.fileName, QString(), SongTag{tag.artist, tag.title}) == name) {
         const QString artist = tag.artist.trimmed();
         const QString title = tag.title.trimmed();
         const QString album = tag.album.trimmed();

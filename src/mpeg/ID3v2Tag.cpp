@@ -6,8 +6,8 @@
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2synchdata.h>
-#include <taglib/textidentificationframe.h>
 #include <taglib/tbytevector.h>
+#include <taglib/textidentificationframe.h>
 
 #include <QByteArray>
 
@@ -45,9 +45,8 @@ bool isFrameId(QByteArrayView body, qsizetype at, int idLength)
 {
     if (at + idLength > body.size())
         return false;
-    return std::all_of(body.data() + at, body.data() + at + idLength, [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
+    return std::all_of(body.data() + at, body.data() + at + idLength,
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 enum class Field { None, Title, Artist, Album, Year, Track, Genre, Comment };
@@ -56,11 +55,11 @@ enum class Field { None, Title, Artist, Album, Year, Track, Genre, Comment };
 Field fieldOf(QByteArrayView id)
 {
     static const std::pair<const char *, Field> kFields[] = {
-        {"TIT2", Field::Title}, {"TPE1", Field::Artist}, {"TALB", Field::Album},
-        {"TYER", Field::Year},  {"TDRC", Field::Year},   {"TRCK", Field::Track},
+        {"TIT2", Field::Title}, {"TPE1", Field::Artist},  {"TALB", Field::Album},
+        {"TYER", Field::Year},  {"TDRC", Field::Year},    {"TRCK", Field::Track},
         {"TCON", Field::Genre}, {"COMM", Field::Comment}, {"TT2", Field::Title},
-        {"TP1", Field::Artist}, {"TAL", Field::Album},   {"TYE", Field::Year},
-        {"TRK", Field::Track},  {"TCO", Field::Genre},   {"COM", Field::Comment},
+        {"TP1", Field::Artist}, {"TAL", Field::Album},    {"TYE", Field::Year},
+        {"TRK", Field::Track},  {"TCO", Field::Genre},    {"COM", Field::Comment},
     };
     for (const auto &[name, field] : kFields)
         if (id == QByteArrayView(name))
@@ -236,10 +235,10 @@ private:
         const qsizetype headerLength = m_version == 2 ? 6 : 10;
         // Text frames without flags (no compression, encryption or unsynchronisation) are read
         // here; TagLib decodes every other frame.
-        const bool plainText =
-            field != Field::Comment && (m_version == 2 || (frame[8] == 0 && frame[9] == 0)) &&
-            !(m_version == 4 && (m_flags & 0x80)) && frame.size() > headerLength &&
-            quint8(frame[headerLength]) <= 3;
+        const bool plainText = field != Field::Comment &&
+                               (m_version == 2 || (frame[8] == 0 && frame[9] == 0)) &&
+                               !(m_version == 4 && (m_flags & 0x80)) &&
+                               frame.size() > headerLength && quint8(frame[headerLength]) <= 3;
         QString value;
         if (plainText) {
             value = firstValue(frame.sliced(headerLength));

@@ -615,9 +615,8 @@ qint32 TMPEGAudio::Search(Reader &reader, qint64 pos)
                     CheckVariableBitRate(reader);
                     if (length > TagSize)
                         ReadTag(reader);
-                    if (FID3v2Length > 0 &&
-                        (FReadID3v2 == ID3v2Use::Preferred ||
-                         (FReadID3v2 == ID3v2Use::WithoutID3v1 && !HasTag())))
+                    if (FID3v2Length > 0 && (FReadID3v2 == ID3v2Use::Preferred ||
+                                             (FReadID3v2 == ID3v2Use::WithoutID3v1 && !HasTag())))
                         ReadID3v2Tag(reader);
                     if (FBitRate > 0) {
                         // Audio bytes only: an ID3v2 tag before and an ID3v1 tag after the

@@ -113,7 +113,7 @@ struct Settings
     CodePage id3CodePage; // Windows-1252; an unknown value reads as that
     // When the ID3v2 tag names a song; a value other than 0, 1 or 2 reads as 1.
     ID3v2Use id3v2 = ID3v2Use::WithoutID3v1;
-    int volume = 100;     // software volume of the player, percent; outside 0..100 reads as 100
+    int volume = 100; // software volume of the player, percent; outside 0..100 reads as 100
 
     bool operator==(const Settings &) const = default;
 };
@@ -224,10 +224,10 @@ public:
     {
         int Settings::*member;
     };
-    using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
-                               CollapseField, RandomField, LayoutField, ColourField, FontField,
-                               PriorityField, IntervalField, CodePageField, ID3v2Field,
-                               PercentField>;
+    using Field =
+        std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
+                     CollapseField, RandomField, LayoutField, ColourField, FontField, PriorityField,
+                     IntervalField, CodePageField, ID3v2Field, PercentField>;
     static constexpr int MinInterval = 1;
     static constexpr int MaxInterval = 32767;
 

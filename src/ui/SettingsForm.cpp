@@ -284,8 +284,7 @@ void TSettingsForm::buildLinuxTab()
     ComboBoxID3v2->addItems({QStringLiteral("never: only from their ID3v1 tags"),
                              QStringLiteral("when a song has no ID3v1 tag"),
                              QStringLiteral("whenever the ID3v2 tag has a title")});
-    auto *id3v2Label =
-        new QLabel(QStringLiteral("name songs from their ID3v2 tags:"), TabLinux);
+    auto *id3v2Label = new QLabel(QStringLiteral("name songs from their ID3v2 tags:"), TabLinux);
     id3v2Label->setBuddy(ComboBoxID3v2);
     v->addWidget(id3v2Label);
     v->addWidget(ComboBoxID3v2);

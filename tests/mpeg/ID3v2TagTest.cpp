@@ -84,8 +84,7 @@ TEST(ID3v2Tag, FieldsOfEachVersion)
     // wins over one with.
     t = parse(tag(3,
                   text(3, "TIT2", "Title") + text(3, "TIT2", "Second title") +
-                      text(3, "TPE1", "Band") + text(3, "TYER", "2001") +
-                      text(3, "TRCK", "3/12") +
+                      text(3, "TPE1", "Band") + text(3, "TYER", "2001") + text(3, "TRCK", "3/12") +
                       frame(3, "COMM", QByteArray("\0engiTunNORM\0 0000", 18)) +
                       frame(3, "COMM", QByteArray("\0eng\0the comment", 16)) +
                       frame(3, "COMM", QByteArray("\0eng\0later", 10)),
@@ -100,10 +99,11 @@ TEST(ID3v2Tag, FieldsOfEachVersion)
     EXPECT_TRUE(t->genre.isEmpty());
 
     // 2.4: several values, the first is the name; the recording time gives the year.
-    t = parse(tag(4, frame(4, "TIT2", QByteArray("\x03One\0Two", 8)) +
-                         frame(4, "TPE1", '\x03' + QStringLiteral(u"B\u00e4nd").toUtf8() +
-                                              QByteArray("\0Guest", 6)) +
-                         text(4, "TDRC", "2019-05-06T10:00") + text(4, "TRCK", "12")));
+    t = parse(tag(
+        4, frame(4, "TIT2", QByteArray("\x03One\0Two", 8)) +
+               frame(4, "TPE1",
+                     '\x03' + QStringLiteral(u"B\u00e4nd").toUtf8() + QByteArray("\0Guest", 6)) +
+               text(4, "TDRC", "2019-05-06T10:00") + text(4, "TRCK", "12")));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->title, "One");
     EXPECT_EQ(t->artist, QStringLiteral(u"B\u00e4nd"));
@@ -114,9 +114,8 @@ TEST(ID3v2Tag, FieldsOfEachVersion)
 TEST(ID3v2Tag, GenreForms)
 {
     const std::pair<QByteArray, QString> cases[] = {
-        {"(17)", "Rock"},       {"17", "Rock"},   {"(17)Rock", "Rock"},
-        {"Shoegaze", "Shoegaze"}, {"(RX)", "Remix"}, {"(CR)", "Cover"},
-        {"17a", "17a"},         {"RX", "Remix"},
+        {"(17)", "Rock"},  {"17", "Rock"},    {"(17)Rock", "Rock"}, {"Shoegaze", "Shoegaze"},
+        {"(RX)", "Remix"}, {"(CR)", "Cover"}, {"17a", "17a"},       {"RX", "Remix"},
     };
     for (int version : {3, 4})
         for (const auto &[value, name] : cases) {
@@ -125,8 +124,10 @@ TEST(ID3v2Tag, GenreForms)
             EXPECT_EQ(t->genre, name) << version << " " << value.constData();
         }
     // 2.4 lists several genres; the first counts.
-    const std::optional<ID3v2Tag> t =
-        parse(tag(4, frame(4, "TCON", QByteArray("\x00" "8\0Pop", 6))));
+    const std::optional<ID3v2Tag> t = parse(tag(4, frame(4, "TCON",
+                                                         QByteArray("\x00"
+                                                                    "8\0Pop",
+                                                                    6))));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->genre, "Jazz");
 }
@@ -166,8 +167,7 @@ TEST(ID3v2Tag, UnsynchronisationCompressionExtendedHeadersAndLargePictures)
     EXPECT_EQ(t->artist, QStringLiteral(u"Zipp\u00e9d"));
 
     // Extended headers: 2.3 counts the bytes after its size, 2.4 its whole length.
-    t = parse(tag(3, bigEndian(6, 4) + QByteArray(6, '\0') + text(3, "TIT2", "Ext 2.3"), 0x40,
-                  16));
+    t = parse(tag(3, bigEndian(6, 4) + QByteArray(6, '\0') + text(3, "TIT2", "Ext 2.3"), 0x40, 16));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->title, "Ext 2.3");
     t = parse(tag(4, syncsafe(6) + QByteArray("\x01\x00", 2) + text(4, "TIT2", "Ext 2.4"), 0x40));

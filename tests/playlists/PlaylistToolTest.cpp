@@ -78,8 +78,8 @@ TEST(PlaylistTool, TheID3v2RuleNamesSongsWithoutAnID3v1Tag)
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         EXPECT_EQ(r.out, out) << qPrintable(args.join(' '));
     }
-    for (const QStringList &bad : {QStringList{"read", "--id3v2", "3", list},
-                                   QStringList{"read", list, "--id3v2"}})
+    for (const QStringList &bad :
+         {QStringList{"read", "--id3v2", "3", list}, QStringList{"read", list, "--id3v2"}})
         EXPECT_EQ(tool(bad).exitCode, 2) << qPrintable(bad.join(' '));
 }
 

@@ -101,14 +101,13 @@ TEST(SettingsFile, TheId3CodePageIsReadWrittenAndFallsBackTo1252)
 TEST(SettingsFile, TheId3v2RuleTakesZeroToTwoAndFallsBackToOne)
 {
     const std::pair<const char *, ID3v2Use> cases[] = {
-        {"0", ID3v2Use::Never},         {"1", ID3v2Use::WithoutID3v1},
-        {"2", ID3v2Use::Preferred},     {" 2 ", ID3v2Use::Preferred},
-        {"3", ID3v2Use::WithoutID3v1},  {"-1", ID3v2Use::WithoutID3v1},
+        {"0", ID3v2Use::Never},          {"1", ID3v2Use::WithoutID3v1},
+        {"2", ID3v2Use::Preferred},      {" 2 ", ID3v2Use::Preferred},
+        {"3", ID3v2Use::WithoutID3v1},   {"-1", ID3v2Use::WithoutID3v1},
         {"yes", ID3v2Use::WithoutID3v1}, {"", ID3v2Use::WithoutID3v1},
     };
     for (const auto &[value, use] : cases)
-        EXPECT_EQ(readBytes(QByteArray("[LINUX]\r\nID3v2=") + value + "\r\n").id3v2, use)
-            << value;
+        EXPECT_EQ(readBytes(QByteArray("[LINUX]\r\nID3v2=") + value + "\r\n").id3v2, use) << value;
     Settings s;
     s.id3v2 = ID3v2Use::Never;
     EXPECT_TRUE(SettingsFile::linuxSection(s).values.contains(

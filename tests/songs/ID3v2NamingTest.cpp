@@ -48,7 +48,8 @@ QByteArray v2(const QByteArray &title, const QByteArray &artist)
     frames3 += text(3, "TALB", "V2 Album") + text(3, "TRCK", "7/10") +
                frame(3, "COMM", QByteArray("\0eng\0note", 9));
     // A picture, so the audio starts well after the tag.
-    frames3 += frame(3, "APIC", '\0' + QByteArray("image/png\0\x03\0", 12) + QByteArray(50000, 'p'));
+    frames3 +=
+        frame(3, "APIC", '\0' + QByteArray("image/png\0\x03\0", 12) + QByteArray(50000, 'p'));
     return tag(3, frames3, 0, 512);
 }
 
@@ -86,7 +87,8 @@ TEST_F(ID3v2NamingTest, EachSettingNamesEachKindOfFile)
     const Case cases[] = {
         {"v1.mp3", frames(3) + id3v1("V1 Title", "V1 Band"), "V1 Band - V1 Title",
          "V1 Band - V1 Title", "V1 Band - V1 Title"},
-        {"v2.mp3", v2("V2 Title", " V2 Band ") + frames(3), "v2", "V2 Band - V2 Title", "V2 Band - V2 Title"},
+        {"v2.mp3", v2("V2 Title", " V2 Band ") + frames(3), "v2", "V2 Band - V2 Title",
+         "V2 Band - V2 Title"},
         {"both.mp3", v2("V2 Title", "V2 Band") + frames(3) + id3v1("V1 Title", "V1 Band"),
          "V1 Band - V1 Title", "V1 Band - V1 Title", "V2 Band - V2 Title"},
         // Without a title the ID3v2 tag is not preferred; alone it still names by its artist.

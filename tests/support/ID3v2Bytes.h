@@ -28,7 +28,8 @@ inline QByteArray frame(int version, const QByteArray &id, const QByteArray &bod
 {
     if (version == 2)
         return id + bigEndian(quint32(body.size()), 3) + body;
-    return id + (version == 4 ? syncsafe(quint32(body.size())) : bigEndian(quint32(body.size()), 4)) +
+    return id +
+           (version == 4 ? syncsafe(quint32(body.size())) : bigEndian(quint32(body.size()), 4)) +
            flags + body;
 }
 
@@ -57,8 +58,8 @@ inline QByteArray unsynchronised(const QByteArray &bytes)
 inline QByteArray tag(int version, const QByteArray &body, quint8 flags = 0, int padding = 0)
 {
     const QByteArray all = body + QByteArray(padding, '\0');
-    return QByteArray("ID3") + char(version) + '\0' + char(flags) +
-           syncsafe(quint32(all.size())) + all;
+    return QByteArray("ID3") + char(version) + '\0' + char(flags) + syncsafe(quint32(all.size())) +
+           all;
 }
 
 } // namespace ID3v2Bytes
