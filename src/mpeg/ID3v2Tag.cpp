@@ -10,6 +10,7 @@
 #include <taglib/textidentificationframe.h>
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -123,16 +124,11 @@ QString firstValue(QByteArrayView body)
             at = 2;
         }
     }
-    QString value;
-    value.reserve((text.size() - at) / 2);
-    for (; at + 1 < text.size(); at += 2) {
-        const quint8 a = quint8(text[at]), b = quint8(text[at + 1]);
-        const char16_t unit = little ? char16_t(b << 8 | a) : char16_t(a << 8 | b);
-        if (unit == 0)
-            break;
-        value.append(QChar(unit));
-    }
-    return value;
+    qsizetype end = at;
+    while (end + 1 < text.size() && (text[end] != 0 || text[end + 1] != 0))
+        end += 2;
+    QStringDecoder decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    return decode(text.sliced(at, end - at));
 }
 
 class Parser

@@ -7,11 +7,14 @@
 #include <optional>
 
 // The fields of an ID3v2 tag (versions 2.2, 2.3 and 2.4) at the start of a song file that name
-// and describe the song. TagLib decodes the frames: text encodings (ISO-8859-1, UTF-16 with
-// either byte order mark, UTF-16BE, UTF-8), per-frame unsynchronisation and compression, the 2.2
-// frame names. The frames are walked here, so a tag that is not well formed is refused whole:
-// an unknown version, a frame size of 0 or one that runs past the tag, an extended header
-// larger than the tag. Pictures and other frames are passed over without being decoded.
+// and describe the song. The frames are walked here, so a tag that is not well formed is refused
+// whole: an unknown version, a frame size of 0 or one that runs past the tag, an extended header
+// larger than the tag. Text frames without flags, nearly all of them, are decoded with Qt's
+// converters (ISO-8859-1, UTF-16 with either byte order mark or without one as big-endian,
+// UTF-16BE, UTF-8); TagLib decodes the rest: comments, compressed, encrypted and
+// unsynchronised frames, and the whole-tag unsynchronisation before 2.4 (its frame objects cost
+// several times a whole ID3v1 load). Pictures and other frames are passed over undecoded.
+// Safe to use from any thread.
 class ID3v2Tag
 {
 public:
