@@ -141,6 +141,10 @@ const K kKeys[] = {
     {"Linux", "id3codepage", T::Text, "1252",
      "code page of ID3v1 texts: 1252, 1250, 1251, iso-8859-1/2/5/7/9/15, or detect (per tag)",
      F::CodePageField{}},
+    {"Linux", "id3v2", T::Integer, "1",
+     "songs named from their ID3v2 tags: 0 never, 1 when the file has no ID3v1 tag, 2 whenever "
+     "the ID3v2 tag has a title",
+     F::ID3v2Field{}},
     {"Linux", "volume", T::Integer, "100",
      "software volume of the player in percent (0..100), set with the player panel's slider",
      F::PercentField{&S::volume}},
@@ -216,6 +220,10 @@ void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
                 s.id3CodePage =
                     text ? CodePage::fromSetting(*text).value_or(CodePage()) : CodePage();
             },
+            [&](F::ID3v2Field) {
+                const std::optional<qint32> v = ini.readInteger(section, key);
+                s.id3v2 = v && *v >= 0 && *v <= 2 ? ID3v2Use(*v) : ID3v2Use(defaultInteger(k));
+            },
             [&](F::PercentField f) {
                 s.*f.member = percentOr(ini, section, key, defaultInteger(k));
             },
@@ -269,6 +277,7 @@ ExtraSection SettingsFile::linuxSection(const Settings &s)
              {QStringLiteral("keepqueue"), b(s.keepQueue)},
              {QStringLiteral("shufflebag"), b(s.shuffleBag)},
              {QStringLiteral("id3codepage"), s.id3CodePage.setting()},
+             {QStringLiteral("id3v2"), QString::number(int(s.id3v2))},
              {kVolumeKey, QString::number(std::clamp(s.volume, 0, 100))}}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CodePage.h"
+#include "base/ID3v2Use.h"
 #include "settings/FontText.h"
 #include "settings/Protection.h"
 
@@ -110,7 +111,9 @@ struct Settings
     bool shuffleBag = false;
     bool keepQueue = false;
     CodePage id3CodePage; // Windows-1252; an unknown value reads as that
-    int volume = 100;     // software volume of the player, percent; outside 0..100 reads as 100
+    // When the ID3v2 tag names a song; a value other than 0, 1 or 2 reads as 1.
+    ID3v2Use id3v2 = ID3v2Use::WithoutID3v1;
+    int volume = 100; // software volume of the player, percent; outside 0..100 reads as 100
 
     bool operator==(const Settings &) const = default;
 };
@@ -213,14 +216,18 @@ public:
     struct CodePageField
     {
     };
+    struct ID3v2Field
+    {
+    };
     // A percentage: a value outside 0..100 counts as missing.
     struct PercentField
     {
         int Settings::*member;
     };
-    using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
-                               CollapseField, RandomField, LayoutField, ColourField, FontField,
-                               PriorityField, IntervalField, CodePageField, PercentField>;
+    using Field =
+        std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
+                     CollapseField, RandomField, LayoutField, ColourField, FontField, PriorityField,
+                     IntervalField, CodePageField, ID3v2Field, PercentField>;
     static constexpr int MinInterval = 1;
     static constexpr int MaxInterval = 32767;
 

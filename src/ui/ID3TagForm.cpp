@@ -95,11 +95,12 @@ QLineEdit *tagEdit(const char *name, int capacity, const TagTextValidator::PageO
 
 TID3TagForm::TID3TagForm(const QString &songName, const QString &fileName, Prompts &prompts,
                          EventPump *pump, bool saveAllowed, const CodePage &codePage,
-                         QWidget *parent)
+                         ID3v2Use id3v2, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_pump(pump), m_saveAllowed(saveAllowed), m_codePage(codePage)
+      m_prompts(prompts), m_pump(pump), m_saveAllowed(saveAllowed), m_codePage(codePage),
+      m_id3v2(id3v2)
 {
     setObjectName(QStringLiteral("ID3TagForm"));
     buildControls();
@@ -116,6 +117,8 @@ void TID3TagForm::OnCreate(const QString &songName, const QString &fileName)
     setWindowTitle(info.exists() ? info.fileName() : QStringLiteral("?"));
     m_audio = std::make_unique<TMPEGAudio>(&m_prompts, m_pump);
     m_audio->SetCodePage(m_codePage);
+    // The ID3v2 tag only matters for a file without an ID3v1 tag.
+    m_audio->SetReadID3v2(m_id3v2 == ID3v2Use::Never ? ID3v2Use::Never : ID3v2Use::WithoutID3v1);
     m_audio->SetFileName(fileName);
     m_editor = std::make_unique<TagEditor>(*m_audio, m_prompts);
     m_editor->setSongName(songName);

@@ -291,6 +291,7 @@ void TMainForm::firstActivation()
     loadDecoder();
     m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
     m_analyser->SetCodePage(m_settings.id3CodePage);
+    m_analyser->SetReadID3v2(m_settings.id3v2);
     m_tagReader = std::make_unique<AnalyserTagReader>(*m_analyser);
     m_lists.setTagReader(m_tagReader.get());
     if (m_memoFileExists) {
@@ -438,6 +439,7 @@ void TMainForm::ButtonSelGroup_OnClick()
 void TMainForm::ButtonOptions_OnClick()
 {
     m_dialogs->options(*m_style, m_analyser.get(), m_settingsFileName, m_programFolder);
+    m_desktop->applyTagSettings();
 }
 
 void TMainForm::ButtonPassword_OnClick()

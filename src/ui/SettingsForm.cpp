@@ -280,6 +280,14 @@ void TSettingsForm::buildLinuxTab()
     pageRow->addWidget(ComboBoxID3CodePage);
     pageRow->addStretch(1);
     v->addLayout(pageRow);
+    ComboBoxID3v2 = named(new QComboBox(TabLinux), "ComboBoxID3v2");
+    ComboBoxID3v2->addItems({QStringLiteral("never: only from their ID3v1 tags"),
+                             QStringLiteral("when a song has no ID3v1 tag"),
+                             QStringLiteral("whenever the ID3v2 tag has a title")});
+    auto *id3v2Label = new QLabel(QStringLiteral("name songs from their ID3v2 tags:"), TabLinux);
+    id3v2Label->setBuddy(ComboBoxID3v2);
+    v->addWidget(id3v2Label);
+    v->addWidget(ComboBoxID3v2);
     auto *volumeRow = new QHBoxLayout;
     auto *volumeLabel = new QLabel(QStringLiteral("volume of the player:"), TabLinux);
     SpinBoxVolume = named(new QSpinBox(TabLinux), "SpinBoxVolume");
@@ -303,6 +311,7 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
         s.forwardFiles == 1 || s.forwardFiles == 2 ? s.forwardFiles : 0);
     ComboBoxID3CodePage->setCurrentIndex(
         std::max(0, ComboBoxID3CodePage->findData(s.id3CodePage.setting())));
+    ComboBoxID3v2->setCurrentIndex(int(s.id3v2));
     SpinBoxVolume->setValue(s.volume);
 }
 
@@ -315,6 +324,7 @@ Settings TSettingsForm::linuxSettingsShown() const
     s.forwardFiles = ComboBoxForwardFiles->currentIndex();
     s.id3CodePage =
         CodePage::fromSetting(ComboBoxID3CodePage->currentData().toString()).value_or(CodePage());
+    s.id3v2 = ID3v2Use(ComboBoxID3v2->currentIndex());
     s.volume = SpinBoxVolume->value();
     return s;
 }

@@ -355,6 +355,45 @@ TEST_F(SettingsFormTest, TheId3CodePageIsChosenSavedAndReadsTheNextTags)
               QStringLiteral(u"\u0426\u043E\u0439 - \u041A\u0438\u043D\u043E"));
 }
 
+TEST_F(SettingsFormTest, TheId3v2RuleIsChosenSavedAndNamesTheNextSongs)
+{
+    // A song with both tags, their names differing.
+    QFile source(QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v2-only-latin1.mp3"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray tag(128, '\0');
+    tag.replace(0, 3, "TAG").replace(3, 2, "V1").replace(33, 4, "Band");
+    const QString both = root.filePath("both.mp3");
+    write(both, source.readAll() + tag);
+    const QString v2 = QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v2-only-latin1.mp3");
+    const QString fromV2 = QStringLiteral(u"Caf\u00e9 Band - Latin Title");
+
+    write(programIni(), "[Linux]\r\nid3v2=0\r\n");
+    auto form = makeForm();
+    SongLists &lists = form->songLists();
+    const auto nameOf = [&](const QString &file) {
+        lists.addSongEntry(SongLists::Target::Available, file, QString(), true);
+        return lists.available().at(lists.available().count() - 1).songName;
+    };
+    EXPECT_EQ(nameOf(v2), "id3v2-only-latin1");
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        EXPECT_EQ(d.ComboBoxID3v2->currentIndex(), 0);
+        EXPECT_EQ(d.ComboBoxID3v2->count(), 3);
+        d.ComboBoxID3v2->setCurrentIndex(2);
+        d.ButtonSave->click();
+    }));
+    EXPECT_TRUE(read(programIni()).contains("\r\nid3v2=2\r\n"));
+    EXPECT_EQ(form->settings().id3v2, ID3v2Use::Preferred);
+    EXPECT_EQ(nameOf(v2), fromV2);
+    EXPECT_EQ(nameOf(both), fromV2);
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        EXPECT_EQ(d.ComboBoxID3v2->currentIndex(), 2);
+        d.ComboBoxID3v2->setCurrentIndex(1);
+        d.ButtonSave->click();
+    }));
+    EXPECT_EQ(nameOf(both), "Band - V1");
+    EXPECT_EQ(nameOf(v2), fromV2);
+}
+
 TEST_F(SettingsFormTest, PasswordFieldKeepsReplacesOrRemovesThePassword)
 {
     write(programIni(), "[Pw]\r\nPassword=  legacy pw \r\n");

@@ -193,3 +193,20 @@ TEST(GroupSelectId3, WorkerThreadsGiveTheSingleThreadedResultAndQuestions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GroupSelectId3, AFileWithOnlyAnID3v2TagCountsAsOneWithoutTag)
+{
+    Rig rig;
+    rig.lists.available().append(QStringLiteral("v2"), Fixtures + "id3v2-only-latin1.mp3");
+    rig.prompts.answerMessagesWith(Prompts::Ignore); // the deleted file and the text file
+    GroupSelectOptions o;
+    o.id3 = Mode::WithoutTag;
+    EXPECT_EQ(rig.run(o), ".x...x");
+    o.id3 = Mode::Filter;
+    o.tagArtist = QStringLiteral("Band");
+    EXPECT_EQ(rig.run(o), "x..x..");
+}
+
+} // namespace

@@ -55,7 +55,7 @@ TEST(SettingsFile, KeyTableDefaultsAreWhatAMissingFileGives)
                 << k.key;
         }
     }
-    EXPECT_EQ(seen.size(), 68);
+    EXPECT_EQ(seen.size(), 69);
     EXPECT_EQ(collapse, StoredLayout::CollapseCount);
 }
 
@@ -68,6 +68,7 @@ TEST(SettingsFile, TheLinuxSectionDefaultsKeepTheDescribedBehaviour)
     EXPECT_FALSE(none.keepQueue);
     EXPECT_EQ(none.id3CodePage, CodePage());
     EXPECT_EQ(none.volume, 100);
+    EXPECT_EQ(none.id3v2, ID3v2Use::WithoutID3v1);
     Settings expected;
     expected.id3CodePage = CodePage::detecting();
     expected.keepQueue = true;
@@ -95,6 +96,22 @@ TEST(SettingsFile, TheId3CodePageIsReadWrittenAndFallsBackTo1252)
     const ExtraSection linux = SettingsFile::linuxSection(s);
     EXPECT_TRUE(
         linux.values.contains(std::pair{QStringLiteral("id3codepage"), QStringLiteral("1250")}));
+}
+
+TEST(SettingsFile, TheId3v2RuleTakesZeroToTwoAndFallsBackToOne)
+{
+    const std::pair<const char *, ID3v2Use> cases[] = {
+        {"0", ID3v2Use::Never},          {"1", ID3v2Use::WithoutID3v1},
+        {"2", ID3v2Use::Preferred},      {" 2 ", ID3v2Use::Preferred},
+        {"3", ID3v2Use::WithoutID3v1},   {"-1", ID3v2Use::WithoutID3v1},
+        {"yes", ID3v2Use::WithoutID3v1}, {"", ID3v2Use::WithoutID3v1},
+    };
+    for (const auto &[value, use] : cases)
+        EXPECT_EQ(readBytes(QByteArray("[LINUX]\r\nID3v2=") + value + "\r\n").id3v2, use) << value;
+    Settings s;
+    s.id3v2 = ID3v2Use::Never;
+    EXPECT_TRUE(SettingsFile::linuxSection(s).values.contains(
+        std::pair{QStringLiteral("id3v2"), QStringLiteral("0")}));
 }
 
 TEST(SettingsFile, HandWrittenFilesGiveTheirValuesAndDefaultsElsewhere)
