@@ -18,7 +18,9 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A folder where the temporary file cannot be made, holding the existing file we may write.
+// A folder where we may not make the temporary file, holding the existing file we may write. Only
+// a lack of permission counts: an immutable folder or a read-only file system is no place to
+// write into either.
 bool canOnlyWriteInPlace(const QString &fileName)
 {
     const QFileInfo info(fileName);
@@ -28,8 +30,10 @@ bool canOnlyWriteInPlace(const QString &fileName)
     struct stat st
     {
     };
-    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) != 0;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(path.constData(), W_OK) != 0)
+        return false;
+    return ::access(folder.constData(), W_OK) != 0 && errno == EACCES;
 }
 
 // Writes everything, carrying on after a short write, so a failure keeps the errno that says why
