@@ -38,6 +38,30 @@ qsizetype cutPoint(const QByteArray &bytes, TextFile::Encoding encoding)
     return end;
 }
 
+// Breaks every run of more than MaxLineChars characters without a line end, never between the
+// halves of a surrogate pair.
+QString brokenLines(const QString &text)
+{
+    QString out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            run = 0;
+        } else if (run >= MemoText::MaxLineChars && !c.isLowSurrogate()) {
+            if (out.isNull())
+                out = text.left(i);
+            out += QLatin1Char('\n');
+            run = 0;
+        }
+        if (!out.isNull())
+            out += c;
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            ++run;
+    }
+    return out.isNull() ? text : out;
+}
+
 } // namespace
 
 QString MemoText::restNotShown(qint64 limit)
@@ -84,7 +108,7 @@ MemoText::Text MemoText::read(const QString &fileName, qint64 limit)
         bytes.truncate(limit);
         bytes.truncate(cutPoint(bytes, TextFile::sniff(bytes).first));
     }
-    result.text = TextFile::decode(bytes);
+    result.text = brokenLines(TextFile::decode(bytes));
     if (result.cut) {
         if (!result.text.isEmpty() && !result.text.endsWith(QLatin1Char('\n')) &&
             !result.text.endsWith(QLatin1Char('\r')))

@@ -130,13 +130,22 @@ TEST(MemoText, ReadsABoundedStartOfTheFile)
         EXPECT_EQ(shown.text, c.text) << c.name;
     }
 
+    // An unbroken line is shown as lines of at most MaxLineChars, whole characters each.
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString longLine = QString(MemoText::MaxLineChars - 1, 'a') + smile + "b";
+    const MemoText::Text broken = MemoText::read(file("long", (longLine + "\r\nc").toUtf8()));
+    EXPECT_FALSE(broken.cut);
+    EXPECT_EQ(broken.text, QString(MemoText::MaxLineChars - 1, 'a') + smile + "\nb\r\nc");
+
     // A sparse file of 2 GiB is read no further than the limit.
     const QString sparse = file("sparse", "");
     ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), off_t(2) << 30), 0);
     const MemoText::Text start = MemoText::read(sparse);
     EXPECT_TRUE(start.cut);
-    EXPECT_EQ(start.text, QString(MemoText::DefaultLimit, QChar(0)) + "\n" +
-                              MemoText::restNotShown(MemoText::DefaultLimit));
+    EXPECT_EQ(start.text.size(), MemoText::DefaultLimit +
+                                     MemoText::DefaultLimit / MemoText::MaxLineChars +
+                                     MemoText::restNotShown(MemoText::DefaultLimit).size());
+    EXPECT_TRUE(start.text.endsWith("\n" + MemoText::restNotShown(MemoText::DefaultLimit)));
 
     // Nothing to show, and no wait on a FIFO.
     const QString fifo = dir.filePath("fifo");
