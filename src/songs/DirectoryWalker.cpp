@@ -2,6 +2,7 @@
 
 #include "base/EventPump.h"
 #include "base/Prompts.h"
+#include "songs/FileMask.h"
 #include "songs/SongLists.h"
 #include "songs/TagPrefetcher.h"
 
@@ -75,7 +76,7 @@ struct Listing
     QByteArray exampleBytes; // one of them
 };
 
-Listing listFolder(const QString &dirPath, const QString &mask, bool withSubfolders,
+Listing listFolder(const QString &dirPath, const FileMask &mask, bool withSubfolders,
                    const std::atomic<bool> &stop)
 {
     Listing out;
@@ -99,8 +100,7 @@ Listing listFolder(const QString &dirPath, const QString &mask, bool withSubfold
         const QString decoded = QFile::decodeName(name);
         if (!isFile && !isDir) {
             // A name that could be neither a wanted file nor a wanted folder needs no stat.
-            if (!(withSubfolders && !name.startsWith('.')) &&
-                !DirectoryWalker::maskMatches(mask, decoded))
+            if (!(withSubfolders && !name.startsWith('.')) && !mask.matches(decoded))
                 continue;
             struct stat st
             {
@@ -116,14 +116,14 @@ Listing listFolder(const QString &dirPath, const QString &mask, bool withSubfold
         const bool ascii = std::all_of(name.cbegin(), name.cend(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (!ascii && QFile::encodeName(decoded) != name) {
-            if (isDir ? !name.startsWith('.') : DirectoryWalker::maskMatches(mask, decoded)) {
+            if (isDir ? !name.startsWith('.') : mask.matches(decoded)) {
                 // The first in byte order, so the example does not depend on the listing.
                 if (out.undecodable++ == 0 || name < out.exampleBytes)
                     out.exampleBytes = name;
             }
             continue;
         }
-        if (isFile && DirectoryWalker::maskMatches(mask, decoded))
+        if (isFile && mask.matches(decoded))
             out.files << decoded;
         else if (isDir && !decoded.startsWith(QLatin1Char('.')))
             out.subfolders << decoded;
@@ -145,29 +145,7 @@ QString withSlash(const QString &folder)
 
 bool DirectoryWalker::maskMatches(const QString &mask, const QString &name)
 {
-    if (mask == QLatin1String("*.*"))
-        return true;
-    const QList<uint> m = mask.toCaseFolded().toUcs4();
-    const QList<uint> s = name.toCaseFolded().toUcs4();
-    // Greedy match with one backtrack point per star: linear in practice, never exponential.
-    qsizetype mi = 0, si = 0, star = -1, resume = 0;
-    while (si < s.size()) {
-        if (mi < m.size() && (m[mi] == '?' || m[mi] == s[si])) {
-            ++mi;
-            ++si;
-        } else if (mi < m.size() && m[mi] == '*') {
-            star = mi++;
-            resume = si;
-        } else if (star >= 0) {
-            mi = star + 1;
-            si = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (mi < m.size() && m[mi] == '*')
-        ++mi;
-    return mi == m.size();
+    return FileMask(mask).matches(name);
 }
 
 int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bool readTags,
@@ -186,19 +164,20 @@ int DirectoryWalker::AddDirectory(const QString &folder, const QString &mask, bo
 
     int undecodable = 0;
     QString example;
+    const FileMask fileMask(mask);
 
     // Lists a folder on a thread of its own while pending events run here: a folder of
     // 100,000 files takes longer to list and sort than the window may go unanswered.
     const auto list = [&](const QString &dirPath) -> Listing {
         if (!m_pump)
-            return listFolder(dirPath, mask, recursive, std::atomic<bool>{false});
+            return listFolder(dirPath, fileMask, recursive, std::atomic<bool>{false});
         std::atomic<bool> stop{false};
         std::mutex mutex;
         std::condition_variable finished;
         bool done = false;
         Listing listing;
         std::thread worker([&] {
-            Listing result = listFolder(dirPath, mask, recursive, stop);
+            Listing result = listFolder(dirPath, fileMask, recursive, stop);
             const std::lock_guard lock(mutex);
             listing = std::move(result);
             done = true;

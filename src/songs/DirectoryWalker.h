@@ -28,8 +28,7 @@ public:
     // Returns the number of entries made.
     int AddDirectory(const QString &folder, const QString &mask, bool readTags, bool recursive);
 
-    // File masks as users type them: letter case does not count, "?" is one character,
-    // "*" any run, and "*.*" matches every name, with or without a dot.
+    // The mask rules of FileMask: wildcards joined by ";", letter case does not count.
     static bool maskMatches(const QString &mask, const QString &name);
 
 private:

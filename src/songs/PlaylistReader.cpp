@@ -8,12 +8,14 @@
 #include "base/ProgressGauge.h"
 #include "base/Prompts.h"
 #include "base/TextLineReader.h"
+#include "songs/PlsEntries.h"
 #include "songs/SongLists.h"
 #include "songs/TagPrefetcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,75 @@ QString plsValue(const QString &line, qsizetype eq)
     if (value.startsWith(QLatin1Char('=')))
         value = PlaylistReader::trimBlanks(value.mid(1));
     return value;
+}
+
+// The local file a "file:" URI names (empty host or "localhost"), percent-decoded as UTF-8;
+// empty for anything else.
+QString localFileOf(const QString &name)
+{
+    if (!name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return {};
+    const QUrl url(name);
+    if (!url.isValid() || url.hasQuery() || url.hasFragment())
+        return {};
+    const QString host = url.host();
+    if (!host.isEmpty() && host != QLatin1String("localhost"))
+        return {};
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
+        return {};
+    return path;
+}
+
+// Where the comma ends "#EXTINF:" text as other players write it: a length that may have a
+// fraction ("2.5"), then blank-separated key="value" attributes (values may hold commas), then
+// blanks and the comma. -1 when the text has another shape.
+qsizetype extinfAttributesEnd(QStringView text)
+{
+    const qsizetype n = text.size();
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    qsizetype i = 0;
+    while (i < n && !isBlank(text.at(i)) && text.at(i) != QLatin1Char(','))
+        ++i;
+    const QStringView length = text.left(i);
+    if (!PlaylistReader::isInteger(length)) {
+        // Sign, digits, a point, digits: at least one digit, and the point.
+        qsizetype j = length.startsWith(QLatin1Char('-')) || length.startsWith(QLatin1Char('+'));
+        qsizetype digits = 0;
+        bool point = false;
+        for (; j < length.size(); ++j) {
+            if (isDigit(length.at(j)))
+                ++digits;
+            else if (length.at(j) == QLatin1Char('.') && !point)
+                point = true;
+            else
+                return -1;
+        }
+        if (!point || digits == 0)
+            return -1;
+    }
+    for (;;) {
+        const qsizetype blanks = i;
+        while (i < n && isBlank(text.at(i)))
+            ++i;
+        if (i >= n)
+            return -1;
+        if (text.at(i) == QLatin1Char(','))
+            return i;
+        if (i == blanks)
+            return -1; // an attribute must stand apart from what comes before it
+        const qsizetype key = i;
+        while (i < n && !isBlank(text.at(i)) && text.at(i) != QLatin1Char('=') &&
+               text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char(','))
+            ++i;
+        if (i == key || i + 1 >= n || text.at(i) != QLatin1Char('=') ||
+            text.at(i + 1) != QLatin1Char('"'))
+            return -1;
+        const qsizetype close = text.indexOf(QLatin1Char('"'), i + 2);
+        if (close < 0)
+            return -1;
+        i = close + 1;
+    }
 }
 
 enum class Opened { Ok, NotRegular, Failed };
@@ -97,9 +168,11 @@ QString PlaylistReader::extinfTitle(const QString &text)
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma < 0)
         return text;
-    if (!isInteger(QStringView(trimBlanks(text.left(comma)))))
-        return text;
-    return text.mid(comma + 1);
+    if (isInteger(QStringView(trimBlanks(text.left(comma)))))
+        return text.mid(comma + 1);
+    if (const qsizetype end = extinfAttributesEnd(text); end >= 0)
+        return text.mid(end + 1);
+    return text;
 }
 
 PlaylistReader::FoundSong PlaylistReader::findSong(const QString &name,
@@ -122,6 +195,12 @@ PlaylistReader::FoundSong PlaylistReader::findSong(const QString &name,
             return full(there);
         return {};
     };
+    if (const QString local = localFileOf(name); !local.isEmpty()) {
+        if (FileNames::isRegularFile(local)) {
+            const QString clean = QDir::cleanPath(local);
+            return {clean, clean == local};
+        }
+    }
     FoundSong found = lookUp(name);
     if (found.name.isEmpty() && name.contains(QLatin1Char('\\'))) {
         QString slashed = name;
@@ -129,6 +208,27 @@ PlaylistReader::FoundSong PlaylistReader::findSong(const QString &name,
         found = lookUp(slashed);
     }
     return found;
+}
+
+bool PlaylistReader::addPlsEntries(PlsEntries &pls, bool atEnd)
+{
+    std::optional<PlsEntries::Entry> entry = pls.takeReady();
+    while (entry) {
+        if (m_pump && m_pump->isEnding())
+            return false;
+        // A titled entry is named by its title (its file name when the title is empty); one
+        // without a title is named as a song line without one.
+        if (entry->title)
+            m_lists.addSongEntry(SongLists::Target::Available, entry->fileName, *entry->title,
+                                 false);
+        else
+            m_lists.addSongEntry(SongLists::Target::Available, entry->fileName, {}, m_useId3Tags);
+        entry = pls.takeReady();
+        // Within the file the line's own pump follows the last entry.
+        if ((entry || atEnd) && m_pump)
+            m_pump->pump();
+    }
+    return true;
 }
 
 void PlaylistReader::setPercent(int percent)
@@ -226,8 +326,7 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
     enum class Mode { None, ExtM3u, Pls } mode = Mode::None;
     QString pendingTitle;
     bool titleKnown = false;
-    QString pendingFile;
-    bool filePending = false;
+    PlsEntries pls;
     bool stopped = false;
 
     for (qsizetype lineNumber = 0; lineNumber < lineCount; ++lineNumber) {
@@ -247,27 +346,28 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
         if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
             prefetch.setCurrent(candidate++);
 
-        if (line.compare(kExtM3u, Qt::CaseInsensitive) == 0) {
+        const bool extM3u = line.compare(kExtM3u, Qt::CaseInsensitive) == 0;
+        const bool plsHeader = !extM3u && line.compare(kPlaylist, Qt::CaseInsensitive) == 0;
+        if ((extM3u || plsHeader) && mode == Mode::Pls) {
+            // A section's numbers are its own.
+            pls.finish();
+            addPlsEntries(pls, false);
+        }
+        if (extM3u) {
             mode = Mode::ExtM3u;
-        } else if (line.compare(kPlaylist, Qt::CaseInsensitive) == 0) {
+        } else if (plsHeader) {
             mode = Mode::Pls;
         } else if (mode == Mode::ExtM3u && line.startsWith(kExtInf, Qt::CaseInsensitive)) {
             pendingTitle = extinfTitle(trimBlanks(line.mid(kExtInf.size())));
             titleKnown = !pendingTitle.isEmpty();
         } else if (const qsizetype eq = line.indexOf(QLatin1Char('='));
                    eq >= 0 && mode == Mode::Pls && line.startsWith(kFile, Qt::CaseInsensitive)) {
-            pendingFile = plsValue(line, eq);
-            const QString found = findSong(pendingFile, baseFolder).name;
-            if (!found.isEmpty()) {
-                pendingFile = found;
-                filePending = true;
-            }
+            pls.file(QStringView(line).mid(kFile.size(), eq - kFile.size()),
+                     findSong(plsValue(line, eq), baseFolder).name);
+            addPlsEntries(pls, false);
         } else if (eq >= 0 && mode == Mode::Pls && line.startsWith(kTitle, Qt::CaseInsensitive)) {
-            if (filePending) {
-                m_lists.addSongEntry(SongLists::Target::Available, pendingFile, plsValue(line, eq),
-                                     false);
-                filePending = false;
-            }
+            pls.title(QStringView(line).mid(kTitle.size(), eq - kTitle.size()), plsValue(line, eq));
+            addPlsEntries(pls, false);
         } else if (const FoundSong found = findSong(line, baseFolder); !found.name.isEmpty()) {
             const bool readTag = !titleKnown || m_useId3Tags;
             const QString given = titleKnown ? pendingTitle : QString();
@@ -285,6 +385,11 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
             m_pump->pump();
     }
 
+    if (!stopped) {
+        // Files whose titles never came, also when a read error ended the file early.
+        pls.finish();
+        stopped = !addPlsEntries(pls, true);
+    }
     if (--m_depth == 0 && m_gauge)
         m_gauge->hideGauge();
     if (!readError.isEmpty() && !stopped) {

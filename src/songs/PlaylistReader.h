@@ -3,6 +3,7 @@
 #include <QString>
 
 class EventPump;
+class PlsEntries;
 class ProgressGauge;
 class Prompts;
 class SongLists;
@@ -13,8 +14,10 @@ class SongLists;
 //
 // Relative names are looked up in the current folder first, then in the playlist's folder. A
 // name with backslashes that finds nothing as it stands is tried again with "/", so playlists
-// written on Windows load. The playlist itself must be a regular file: a FIFO or device is never
-// opened, since opening it would block.
+// written on Windows load. A "file:" URI with an empty host or "localhost" names the local file
+// of its percent-decoded path; other URIs name nothing. PLS "File" and "Title" lines pair by
+// their numbers, and a file without a title is named as a song line without one. The playlist
+// itself must be a regular file: a FIFO or device is never opened, since opening it would block.
 class PlaylistReader
 {
 public:
@@ -33,7 +36,7 @@ public:
     void setGauge(ProgressGauge *gauge) { m_gauge = gauge; }
     void setEventPump(EventPump *pump) { m_pump = pump; }
     // The setting "use ID3-Tag's": whether songs that carry an "#EXTINF:" title are named from
-    // their tags all the same.
+    // their tags all the same, and whether PLS files without a title are named from theirs.
     void setUseId3Tags(bool on) { m_useId3Tags = on; }
 
     // Reads one playlist file; with clearFirst the available songs list is emptied first.
@@ -41,7 +44,10 @@ public:
     Result ReadPlaylist(const QString &fileName, bool clearFirst);
 
     // The "#EXTINF:" rule: the title of a line's text after "#EXTINF:" (already trimmed). When
-    // the part before the first comma is an integer, the title is what follows that comma.
+    // the part before the first comma is an integer, the title is what follows that comma. So it
+    // is after a length with a fraction ("2.5,Title"), and after a length followed by key="value"
+    // attributes, whose values may hold commas ("-1 group=\"a,b\",Title"). Any other text is
+    // the title as it stands.
     static QString extinfTitle(const QString &text);
     // An integer as #EXTINF lengths are written: optional sign, then decimal digits or "$" and
     // hexadecimal digits, within 32 bits.
@@ -59,6 +65,9 @@ private:
     };
     FoundSong findSong(const QString &name, const QString &baseFolder) const;
     void setPercent(int percent);
+    // Adds the PLS entries that are ready, with pending events between them (and after the last
+    // one atEnd). False when the program is ending.
+    bool addPlsEntries(PlsEntries &pls, bool atEnd);
 
     SongLists &m_lists;
     Prompts &m_prompts;

@@ -367,7 +367,10 @@ PlaylistWriter::Result PlaylistWriter::writeEntries(WholeFileWriter &file, const
         const QString name = oneLine(e.songName);
         switch (m_format) {
         case Format::M3U: {
-            const QString fileLine = oneLine(written(e.fileName));
+            QString fileLine = oneLine(written(e.fileName));
+            // Other players take any line that begins with "#" for a comment.
+            if (fileLine.startsWith(QLatin1Char('#')))
+                fileLine.prepend(QStringLiteral("./"));
             QString seconds = QStringLiteral("0");
             if (analyser) {
                 analyser->SetFileName(e.fileName);

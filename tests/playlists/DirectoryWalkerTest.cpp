@@ -70,6 +70,42 @@ TEST_F(DirectoryWalkerTest, MaskRules)
                                               QString(5000, QLatin1Char('a'))));
 }
 
+TEST_F(DirectoryWalkerTest, MasksJoinedBySemicolons)
+{
+    struct Case
+    {
+        const char *mask;
+        const char *name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.mp3;*.mp2", "a.mp3", true},
+        {"*.mp3;*.mp2", "B.MP2", true},
+        {"*.mp3;*.mp2", "c.txt", false},
+        {" *.mp3 ; *.mp2 ", "x.mp2", true},
+        {"*.mp3 ;", "x.mp3", true},
+        {";;*.mp2", "x.mp2", true},
+        {"*.txt;*.*", "readme", true},
+        {"a;b", "a", true},
+        {"a;b", "a;b", false},
+        {";", "x", false},
+        {" ; ", ";", false},
+        {"a b.mp3;x", "a b.mp3", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            DirectoryWalker::maskMatches(QString::fromUtf8(c.mask), QString::fromUtf8(c.name)),
+            c.match)
+            << c.mask << " / " << c.name;
+
+    tree.file("m/a.mp3");
+    tree.file("m/b.MP2");
+    tree.file("m/c.txt");
+    tree.file("m/sub/d.mp2");
+    EXPECT_EQ(walker.AddDirectory(tree.path("m"), "*.mp3; *.mp2", false, true), 3);
+    EXPECT_EQ(relative(), (QStringList{"m/a.mp3", "m/b.MP2", "m/sub/d.mp2"}));
+}
+
 TEST_F(DirectoryWalkerTest, OwnFilesFirstThenSubfoldersDepthFirst)
 {
     tree.file("top/a.mp3");

@@ -224,6 +224,22 @@ TEST_F(PlaylistCommandsTest, AddDirDialog)
     EXPECT_EQ(lists.available().count(), 4);
 }
 
+TEST_F(PlaylistCommandsTest, AddDirDialogTakesMasksJoinedBySemicolons)
+{
+    tree.file("Music/a.mp3");
+    tree.file("Music/b.mp2");
+    tree.file("Music/notes.TXT");
+    tree.file("Music/cover.jpg");
+    onNextDialog<TAddDirForm>([this](TAddDirForm &form) {
+        form.EditDir->setText(tree.path("Music"));
+        form.CheckBoxID3Tags->setChecked(false);
+        form.ComboBoxFilter->setCurrentText(QStringLiteral("*.mp3; *.txt ;*.mp2"));
+        form.ButtonAdd->click();
+    });
+    commands.ButtonAddDir_OnClick();
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"a", "b", "notes"}));
+}
+
 TEST_F(PlaylistCommandsTest, SaveDialogTypesAndDefaultExtension)
 {
     const QString target = tree.path("out.m3u");

@@ -8,6 +8,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QAbstractItemModelTester>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -145,14 +146,171 @@ TEST_F(PlaylistReaderTest, PlsEntries)
                            "File4==t.mp3\r\n"     // one extra "=" is dropped
                            "Title4== Tagged \r\n" // tags are never read for PLS
                            "Title9=Orphan\r\n"    // no File line of its own: nothing
-                           "File5=b.mp3\r\n"      // no Title line: nothing
+                           "File5=b.mp3\r\n"      // no Title line: its file name
                            "Version=2\r\n";
     ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("lists/l.pls"), pls), false),
               PlaylistReader::Result::Done);
-    EXPECT_EQ(songNames(lists.available()), (QStringList{"A", "b", "Tagged"}));
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"A", "b", "Tagged", "b"}));
     EXPECT_EQ(fileNames(lists.available()),
-              (QStringList{tree.path("lists/a.mp3"), tree.path("lists/b.mp3"), tagged}));
+              (QStringList{tree.path("lists/a.mp3"), tree.path("lists/b.mp3"), tagged,
+                           tree.path("lists/b.mp3")}));
     EXPECT_EQ(tags.reads, 0);
+}
+
+TEST_F(PlaylistReaderTest, PlsLinesPairByTheirNumbers)
+{
+    tree.song(QStringLiteral("p/a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    tree.song(QStringLiteral("p/b.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    tree.song(QStringLiteral("p/c.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    struct Case
+    {
+        const char *what;
+        const char *lines; // after "[playlist]"
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"no titles at all", "File1=a.mp3\nLength1=61\nFile2=b.mp3\nLength2=-1\n", {"a", "b"}},
+        {"one title missing",
+         "File1=a.mp3\nTitle1=A\nFile2=b.mp3\nLength2=5\nFile3=c.mp3\nTitle3=C\n",
+         {"A", "b", "C"}},
+        {"titles before files", "Title1=A\nFile1=a.mp3\nTitle2=B\nFile2=b.mp3\n", {"A", "B"}},
+        {"files first, titles later and out of order",
+         "File1=a.mp3\nFile2=b.mp3\nFile3=c.mp3\nTitle3=C\nTitle1=A\nTitle2=B\n",
+         {"A", "B", "C"}},
+        {"entries out of number order keep their places",
+         "File2=b.mp3\nTitle1=A\nFile1=a.mp3\nTitle2=B\n",
+         {"B", "A"}},
+        {"numbers with leading zeros", "File01=a.mp3\nTitle1=A\n", {"A"}},
+        {"a missing file's title names no other song",
+         "File1=a.mp3\nFile2=missing.mp3\nTitle2=Lost\n",
+         {"a"}},
+        {"one number used for several entries",
+         "File1=a.mp3\nTitle1=A\nFile1=b.mp3\nTitle1=B\nFile1=c.mp3\nFile1=a.mp3\nTitle1=Last\n",
+         {"A", "B", "c", "Last"}},
+        {"keys without numbers pair in order",
+         "File=a.mp3\nTitle=A\nFile=b.mp3\nTitle=B\n",
+         {"A", "B"}},
+        {"numbers that disagree pair in order",
+         "File7=a.mp3\nLength7=1\nTitle2=A\nFile3=b.mp3\nTitle8=B\nFile4=c.mp3\n",
+         {"A", "B", "c"}},
+        {"each section pairs its own numbers",
+         "File1=a.mp3\n[playlist]\nTitle1=B\nFile1=b.mp3\n",
+         {"a", "B"}},
+        {"a title without its file adds nothing", "Title1=A\nTitle2=B\nFile2=b.mp3\n", {"B"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(
+            reader.ReadPlaylist(
+                tree.file(QStringLiteral("p/l.pls"), QByteArray("[playlist]\n") + c.lines), true),
+            PlaylistReader::Result::Done)
+            << c.what;
+        EXPECT_EQ(songNames(lists.available()), c.names) << c.what;
+    }
+    EXPECT_EQ(tags.reads, 0);
+
+    // A file without a title is named from its tag as a song line is, with "use ID3-Tag's" on;
+    // titled ones never are.
+    const QString tagged = tree.song(QStringLiteral("p/t.mp3"));
+    reader.setUseId3Tags(true);
+    ASSERT_EQ(reader.ReadPlaylist(tree.file(QStringLiteral("p/l.pls"),
+                                            "[playlist]\nFile1=t.mp3\nFile2=t.mp3\nTitle2=T\n"),
+                                  true),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{kTaggedName, "T"}));
+    EXPECT_EQ(fileNames(lists.available()), (QStringList{tagged, tagged}));
+    EXPECT_EQ(tags.reads, 1);
+}
+
+TEST_F(PlaylistReaderTest, UntitledPlsEntriesWaitingAtTheEndStopWithTheProgram)
+{
+    tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    pump.onPump = [this](int) { pump.ending = lists.available().count() >= 1; };
+    ASSERT_EQ(
+        read("[playlist]\nFile1=a.mp3\nFile2=a.mp3\nFile3=a.mp3\n", false, QStringLiteral("l.pls")),
+        PlaylistReader::Result::Stopped);
+    EXPECT_EQ(lists.available().count(), 1);
+}
+
+TEST_F(PlaylistReaderTest, FileUrisNameLocalFiles)
+{
+    const QString spaced = tree.song(QString::fromUtf8("sp ace/café.mp3"), "cbr128-stereo-44k.mp3");
+    const QByteArray uri = QUrl::fromLocalFile(spaced).toEncoded();
+    ASSERT_TRUE(uri.startsWith("file:///") && uri.contains("sp%20ace/caf%C3%A9.mp3")) << uri.data();
+    const QByteArray path = uri.mid(7); // "/..." percent-encoded
+    const QByteArray latin1 = QByteArray(path).replace("%C3%A9", "%E9");
+    struct Case
+    {
+        QByteArray line;
+        bool found;
+    };
+    const Case cases[] = {
+        {uri, true},
+        {"FILE://" + path, true},
+        {"file://localhost" + path, true},
+        {"file:" + path, true},
+        {"file://" + spaced.toUtf8(), true}, // not encoded at all
+        {"file://" + QByteArray(path).replace("/caf", "/../sp%20ace/./caf"), true},
+        {"file://elsewhere" + path, false},
+        {"http://localhost" + path, false},
+        {"file://" + latin1, false}, // percent-encoding is UTF-8
+        {uri + "?x=1", false},
+        {uri + "#part", false},
+        {"file://" + QByteArray(path).replace("caf", "no"), false},
+        {"file://" + QByteArray(path).replace("/caf", "%00caf"), false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(read(c.line + "\n", true), PlaylistReader::Result::Done) << c.line.data();
+        EXPECT_EQ(fileNames(lists.available()), c.found ? QStringList{spaced} : QStringList())
+            << c.line.data();
+    }
+
+    // Titles come with them as with any name, in extended M3U and in PLS.
+    ASSERT_EQ(read("#EXTM3U\n#EXTINF:61,Given\n" + uri + "\n", true), PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), QStringList{"Given"});
+    ASSERT_EQ(read("[playlist]\nFile1=" + uri + "\nTitle1=Listed\n", true),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), QStringList{"Listed"});
+    EXPECT_EQ(fileNames(lists.available()), QStringList{spaced});
+}
+
+TEST_F(PlaylistReaderTest, ExtinfAsOtherPlayersWriteIt)
+{
+    struct Case
+    {
+        const char *text; // after "#EXTINF:"
+        const char *title;
+    };
+    const Case cases[] = {
+        {"2.5,Title", "Title"},
+        {"-0.75,Minus", "Minus"},
+        {"123.0 ,Blank before the comma", "Blank before the comma"},
+        {"2.5, Kept blank", " Kept blank"},
+        {"-1 tvg-id=\"x\" group=\"y\",Title", "Title"},
+        {"-1 tvg-name=\"A, B\" group-title=\"News\",A, B", "A, B"},
+        {"3.5 tvg-logo=\"http://h/l.png?a=1\",Logo", "Logo"},
+        {"-1 tvg-id=\"\",Empty value", "Empty value"},
+        {"7 a=\"1\",\"Quoted\", with \"commas\"", "\"Quoted\", with \"commas\""},
+        {"1.2.3,Two points", "1.2.3,Two points"},
+        {".,Point only", ".,Point only"},
+        {"-1 tvg-id=x,Unquoted", "-1 tvg-id=x,Unquoted"},
+        {"-1 tvg-id=\"open,Unclosed", "-1 tvg-id=\"open,Unclosed"},
+        {"-1tvg-id=\"x\",Joined", "-1tvg-id=\"x\",Joined"},
+        {"-1 =\"x\",No key", "-1 =\"x\",No key"},
+        {"abc x=\"1\",Not a length", "abc x=\"1\",Not a length"},
+        {"2147483648 x=\"1\",Over", "2147483648 x=\"1\",Over"},
+        {"-1 tvg-id=\"x\"", "-1 tvg-id=\"x\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PlaylistReader::extinfTitle(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.title))
+            << c.text;
+
+    tree.song(QStringLiteral("a.mp3"), QStringLiteral("cbr128-stereo-44k.mp3"));
+    ASSERT_EQ(read("#EXTM3U\n#EXTINF:2.5,Decimal\na.mp3\n"
+                   "#EXTINF:-1 tvg-id=\"x\" group-title=\"a,b\",Attributes\na.mp3\n"
+                   "#EXTINF:-1 tvg-id=\"x\",\na.mp3\n"),
+              PlaylistReader::Result::Done);
+    EXPECT_EQ(songNames(lists.available()), (QStringList{"Decimal", "Attributes", "a"}));
 }
 
 TEST_F(PlaylistReaderTest, RelativeNamesCurrentFolderFirstThenPlaylistFolder)

@@ -1,6 +1,7 @@
 #include "PlaylistFixtures.h"
 
 #include <QProcess>
+#include <QUrl>
 
 namespace {
 
@@ -50,6 +51,58 @@ TEST(PlaylistTool, ReadAndConvert)
     EXPECT_EQ(tool({"read", tree.path("none.m3u")}).exitCode, 1);
     EXPECT_EQ(tool({"convert", list, tree.path("no/dir/x.pls")}).exitCode, 1);
     EXPECT_EQ(tool({"frobnicate"}).exitCode, 2);
+}
+
+TEST(PlaylistTool, ReadsPlaylistsAsOtherPlayersWriteThem)
+{
+    TempTree tree;
+    const QString a = tree.song(QString::fromUtf8("m/sp ace/café.mp3"), "cbr128-stereo-44k.mp3");
+    const QString b = tree.song("m/b.mp3", "cbr128-stereo-44k.mp3");
+    const QByteArray ua = QUrl::fromLocalFile(a).toEncoded(),
+                     ub = QUrl::fromLocalFile(b).toEncoded();
+    const QByteArray fa = a.toUtf8(), fb = b.toUtf8();
+    struct Case
+    {
+        const char *file;
+        QByteArray text;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {"uris.m3u", ua + "\n" + ub + "\n",
+         QString::fromUtf8("café").toUtf8() + "\t" + fa + "\nb\t" + fb + "\n"},
+        {"untitled.pls",
+         "[playlist]\nNumberOfEntries=2\nFile1=" + fa + "\nLength1=3\nFile2=" + fb +
+             "\nLength2=3\nVersion=2\n",
+         QString::fromUtf8("café").toUtf8() + "\t" + fa + "\nb\t" + fb + "\n"},
+        {"unordered.pls",
+         "[playlist]\nTitle2=Two\nFile1=" + fa + "\nFile2=" + fb + "\nTitle1=One\n",
+         "Two\t" + fb + "\nOne\t" + fa + "\n"},
+        {"iptv.m3u",
+         "#EXTM3U\n#EXTINF:3.25,Decimal\n" + ua +
+             "\n#EXTINF:-1 tvg-id=\"b\" group-title=\"x, y\",Attributes, too\n" + fb + "\n",
+         "Decimal\t" + fa + "\nAttributes, too\t" + fb + "\n"},
+    };
+    for (const Case &c : cases) {
+        const ToolRun r = tool({"read", tree.file(QLatin1String(c.file), c.text)});
+        EXPECT_EQ(r.exitCode, 0) << c.file << r.err.constData();
+        EXPECT_EQ(r.out, c.out) << c.file;
+    }
+}
+
+// Asked for, the usage goes to stdout with success; after a mistake it goes to stderr.
+TEST(PlaylistTool, HelpOnStdoutUsageErrorsOnStderr)
+{
+    ToolRun r = tool({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith("usage: vplinq-playlist read [--tags] FILE\n"))
+        << r.out.constData();
+    EXPECT_TRUE(r.err.isEmpty());
+    for (const QStringList &args : {QStringList{}, QStringList{"read"}, QStringList{"help"}}) {
+        r = tool(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("usage: vplinq-playlist")) << r.err.constData();
+    }
 }
 
 } // namespace

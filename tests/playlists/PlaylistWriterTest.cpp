@@ -459,4 +459,40 @@ TEST_F(PlaylistWriterTest, RelativeNamesForSongsAtOrBelowThePlaylistsFolder)
     }
 }
 
+TEST_F(PlaylistWriterTest, RelativeNamesThatBeginWithAHashAreNoComments)
+{
+    // Other players skip every M3U line that begins with "#"; PLS values are no comments.
+    const std::vector<SongEntry> entries{entry("hash", "lists/#hash.mp3"),
+                                         entry("deep", "lists/sub/#deep.mp3"),
+                                         entry("plain", "lists/#sub/x.mp3")};
+    for (Format format : {Format::M3U, Format::PLS}) {
+        const QString path = tree.path(format == Format::M3U ? "lists/rel.m3u" : "lists/rel.pls");
+        PlaylistWriter writer(format);
+        writer.setRelativeNames(true);
+        ASSERT_EQ(writer.write(path, entries), PlaylistWriter::Result::Written);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        QStringList names;
+        for (const QString &line : lines) {
+            if (format == Format::M3U && !line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                names << line;
+            if (format == Format::PLS && line.startsWith(QLatin1String("File")))
+                names << line.mid(line.indexOf(QLatin1Char('=')) + 1);
+        }
+        EXPECT_EQ(names, format == Format::M3U
+                             ? (QStringList{"./#hash.mp3", "sub/#deep.mp3", "./#sub/x.mp3"})
+                             : (QStringList{"#hash.mp3", "sub/#deep.mp3", "#sub/x.mp3"}));
+
+        SongLists lists;
+        QString last;
+        PlaylistReader reader(lists, prompts, last);
+        reader.setUseId3Tags(false);
+        ASSERT_EQ(reader.ReadPlaylist(path, true), PlaylistReader::Result::Done);
+        ASSERT_EQ(lists.available().count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(lists.available().at(i).fileName, entries[std::size_t(i)].fileName) << i;
+    }
+}
+
 } // namespace
