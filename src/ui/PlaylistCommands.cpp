@@ -373,8 +373,6 @@ void PlaylistCommands::ButtonSave_OnClick()
     writer.setRelativeNames(m_settings.relativePlaylists);
     writer.setGauge(&m_gauge);
 
-    // A copy: the analyser's question can run other commands that change the list meanwhile.
-    const std::vector<SongEntry> entries = m_lists.available().entries();
     PlaylistWriter::Result result;
     {
         BusyCursor busy;
@@ -388,6 +386,8 @@ void PlaylistCommands::ButtonSave_OnClick()
         const bool input = m_pump && m_pump->userInput();
         if (m_pump)
             m_pump->setUserInput(false);
+        // A copy: the analyser's question can run other commands that change the list meanwhile.
+        const std::vector<SongEntry> entries = m_lists.available().entries(m_pump);
         result = writer.write(name, entries);
         if (m_pump)
             m_pump->setUserInput(input);
