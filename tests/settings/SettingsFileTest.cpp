@@ -596,8 +596,8 @@ protected:
         SettingsFile::RewriteResult saved;
         bool limited = false;
         {
-            const FileSizeLimit full(limit);
-            limited = full.active();
+            const FileSizeLimit diskFull(limit);
+            limited = diskFull.active();
             try {
                 SettingsFile::writeExitKeys(path, now, stored);
             } catch (const IniFileError &e) {
