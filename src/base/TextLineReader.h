@@ -21,9 +21,9 @@ public:
     // fd must stay open while the reader is used; it is not closed here.
     explicit TextLineReader(int fd);
 
-    // Runs pump before every block read after the first, so a file that takes long to read (a huge line, a slow
-    // disk) keeps the window answering; once the program is ending the reader stops as at the
-    // end of the file.
+    // Runs pump before every block read after the first, so a file that takes long to read (a huge
+    // line, a slow disk) keeps the window answering; once the program is ending the reader stops as
+    // at the end of the file.
     void setEventPump(EventPump *pump) { m_pump = pump; }
 
     // Moves to the next line; false at the end of the file or on a read error.
