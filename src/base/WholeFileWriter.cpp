@@ -130,7 +130,8 @@ bool WholeFileWriter::commit()
 bool WholeFileWriter::commitInPlace()
 {
     const QByteArray path = QFile::encodeName(m_fileName);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    // Without blocking, should a FIFO have taken the file's place meanwhile.
+    const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(Failure::Commit, errnoText(errno));
     const auto closeWith = [&](Failure failure, int error) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -250,8 +251,13 @@ PlaylistWriter::Result PlaylistWriter::writeBeside(WholeFileWriter &file, const 
     } progress;
 
     Result result = Result::WriteFailed;
+    std::exception_ptr failure;
     std::thread worker([&] {
-        result = writeEntries(file, fileName, entries, progress);
+        try {
+            result = writeEntries(file, fileName, entries, progress);
+        } catch (...) {
+            failure = std::current_exception(); // thrown again here, as without the thread
+        }
         const std::lock_guard lock(progress.m_mutex);
         progress.m_done = true;
         progress.m_changed.notify_all();
@@ -282,6 +288,8 @@ PlaylistWriter::Result PlaylistWriter::writeBeside(WholeFileWriter &file, const 
         m_pump->pump();
     }
     worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
     const int percent = progress.m_percent.load(std::memory_order_relaxed);
     if (m_gauge && percent != shown)
         m_gauge->setPercent(percent);
