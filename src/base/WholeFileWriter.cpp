@@ -1,6 +1,5 @@
 #include "base/WholeFileWriter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
