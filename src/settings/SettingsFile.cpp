@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include "base/WholeFileWriter.h"
+
 #include "base/Prompts.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordHash.h"
@@ -7,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -517,9 +518,8 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
     IniFile old(fileName);
     old.load();
 
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
+    WholeFileWriter file(fileName);
+    if (!file.open()) {
         prompts.error(QStringLiteral("Error"),
                       QStringLiteral("Can't open inifile to write settings."));
         result.outcome = Outcome::NotOpened;
@@ -537,7 +537,7 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
         }
     } catch (const std::runtime_error &) {
         // Hashing needs memory; without it the old file and the old password stay.
-        file.cancelWriting();
+        file.cancel();
         prompts.error(QStringLiteral("Error"), QStringLiteral("Can't save settings."));
         result.outcome = Outcome::SaveFailed;
         result.storedPassword = values.storedPassword;
@@ -546,8 +546,7 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
     result.storedPassword = password;
 
     const QByteArray bytes = rewriteContents(values, password, &old);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
+    if (!file.write(bytes) || !file.commit()) {
         prompts.error(QStringLiteral("Error"), QStringLiteral("Can't save settings."));
         result.outcome = Outcome::SaveFailed;
         return result;

@@ -291,8 +291,8 @@ public:
     };
     // The settings dialog's Save: writes the whole file anew (the four sections with the layout
     // values held, then the extra sections handed in or found in the old file; other keys and
-    // comments of the four are dropped) through QSaveFile, asking first when there is no file (and
-    // creating its folder). A failed write keeps the old file whole. On applies() the caller
+    // comments of the four are dropped) through WholeFileWriter, asking first when there is no file
+    // (and creating its folder). A failed write keeps the old file whole. On applies() the caller
     // applies the values, gives storedPassword to Protection, marks its StoredLayout absent and
     // closes the dialog.
     static RewriteResult rewrite(const QString &fileName, const DialogValues &values,

@@ -1,8 +1,9 @@
 #include "ui/MainForm.h"
 #include "base/AppTitle.h"
+#include "base/ConsolePrompts.h"
 #include "base/FileNames.h"
+#include "base/MemoText.h"
 #include "base/SingleInstance.h"
-#include "base/TextFile.h"
 #include "decoder/mpegdll.h"
 #include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
@@ -295,9 +296,9 @@ void TMainForm::firstActivation()
     m_tagReader = std::make_unique<AnalyserTagReader>(*m_analyser);
     m_lists.setTagReader(m_tagReader.get());
     if (m_memoFileExists) {
-        QFile memo(m_programFolder + QStringLiteral("Memo.txt"));
-        if (memo.open(QIODevice::ReadOnly))
-            Memo->setPlainText(TextFile::decode(memo.readAll()));
+        const MemoText::Text memo = MemoText::read(m_programFolder + QStringLiteral("Memo.txt"));
+        if (memo.read)
+            Memo->setPlainText(memo.text);
     }
     m_desktop->openStartFiles(m_options.arguments, m_programFolder,
                               m_options.currentFolder.isEmpty() ? QDir::currentPath()
@@ -370,10 +371,34 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::OnClose()
 {
+    if (m_closed)
+        return true;
     if (!m_protection->check(Protection::Action::Exit))
         return false;
+    closeDown(*m_prompts);
+    return true;
+}
+
+void TMainForm::OnSessionEnd(bool closing)
+{
+    // The session or the owner ends the program, and could kill it anyway: the Exit protection
+    // does not hold it, and nobody is there to answer a question.
+    ConsolePrompts unattended;
+    if (m_closed)
+        return;
+    if (closing) {
+        closeDown(unattended);
+        return;
+    }
+    writeExitSettings(unattended);
+    saveQueue();
+}
+
+void TMainForm::closeDown(Prompts &prompts)
+{
+    m_closed = true;
     m_pump.setEnding(true);
-    writeExitSettings();
+    writeExitSettings(prompts);
     m_startState->removeTrayIcon();
     saveQueue();
     if (MPEGPlayer->IsLoaded()) {
@@ -392,14 +417,13 @@ bool TMainForm::OnClose()
         m_tagReader.reset();
         m_analyser.reset();
     }
-    return true;
 }
 
-void TMainForm::writeExitSettings()
+void TMainForm::writeExitSettings(Prompts &prompts)
 {
     ExitWrite::run(
         {m_settingsFileName, m_userSettingsFile}, m_startState->keepsLayout(),
-        [this] { return exitLayout(); }, m_settings.layout, m_playback->state().volume, *m_prompts);
+        [this] { return exitLayout(); }, m_settings.layout, m_playback->state().volume, prompts);
 }
 
 ExitLayout TMainForm::exitLayout() const

@@ -2,7 +2,9 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordHash.h"
 
+#include "FileSizeLimit.h"
 #include "ScriptedPrompts.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -581,6 +588,73 @@ TEST(SettingsRewrite, FileThatCannotBeCreatedIsReported)
     EXPECT_EQ(prompts.last().text, "Can't open inifile to write settings.");
     EXPECT_EQ(prompts.last().buttons, Prompts::Buttons(Prompts::Ok));
     EXPECT_EQ(readFile(dir.filePath("plain")), "x");
+}
+
+} // namespace
+
+namespace {
+
+// A full disk (a file size limit stands in for it) fails the exit write and the dialog's save,
+// says so, and leaves the previous file byte for byte, with no temporary file left behind.
+class SettingsFullDiskTest : public SettingsExitTest
+{
+protected:
+    void expectThePreviousFileKept(rlim_t limit)
+    {
+        const Settings s = SettingsFile::read(path);
+        StoredLayout stored = s.layout;
+        ExitLayout now = unchangedFrom(s);
+        now.random = false;
+        now.autoopenPlaylistSave = true;
+        now.lastPlaylist = list; // a long name: the file must grow
+        ScriptedPrompts prompts;
+        prompts.answer(Prompts::Ok);
+        QString exitError;
+        SettingsFile::RewriteResult saved;
+        bool limited = false;
+        {
+            const FileSizeLimit diskFull(limit);
+            limited = diskFull.active();
+            try {
+                SettingsFile::writeExitKeys(path, now, stored);
+            } catch (const IniFileError &e) {
+                exitError = QString::fromLocal8Bit(e.what());
+            }
+            saved = SettingsFile::rewrite(path, sampleValues(), prompts);
+        }
+        ASSERT_TRUE(limited);
+        EXPECT_TRUE(exitError.contains(path)) << exitError.toStdString();
+        EXPECT_TRUE(exitError.contains(QString::fromLocal8Bit(std::strerror(EFBIG))));
+        EXPECT_EQ(saved.outcome, SettingsFile::Outcome::SaveFailed);
+        ASSERT_EQ(prompts.count(), 1);
+        EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+        EXPECT_EQ(prompts.last().text, "Can't save settings.");
+        EXPECT_EQ(readFile(path), full);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  (QStringList{QFileInfo(list).fileName(), "VPlinq.ini"}));
+    }
+    void SetUp() override
+    {
+        SettingsExitTest::SetUp();
+        writeFile(path, full);
+        list = dir.filePath(QString(200, QLatin1Char('l')) + ".m3u");
+        writeFile(list, "");
+    }
+    QString list;
+};
+
+TEST_F(SettingsFullDiskTest, BesideTheFile)
+{
+    expectThePreviousFileKept(64);
+}
+
+TEST_F(SettingsFullDiskTest, InAFolderWhereOnlyTheFileItselfCanBeWritten)
+{
+    RUN_AS_UNPRIVILEGED_USER();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    // Room for the old file, not for the new one.
+    expectThePreviousFileKept(rlim_t(full.size()) + 32);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 } // namespace

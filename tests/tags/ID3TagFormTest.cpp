@@ -5,6 +5,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TagFiles.h"
+#include "Unprivileged.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -384,7 +385,10 @@ std::string probeDialog(const QString &file, const QStringList &answers)
                 << "--regid=nogroup"
                 << "--clear-groups"
                 << "--";
-    command << QStringLiteral(VPLINQ_BIN_DIR "/tags_dialog_probe") << file << answers;
+    // The build tree may lie where nobody cannot reach.
+    const QString program = runnableByEveryone(QStringLiteral(VPLINQ_BIN_DIR "/tags_dialog_probe"));
+    EXPECT_FALSE(program.isEmpty());
+    command << program << file << answers;
     QProcess p;
     p.start(command.takeFirst(), command);
     EXPECT_TRUE(p.waitForFinished(60000));

@@ -5,6 +5,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TagFiles.h"
+#include "Unprivileged.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -601,7 +602,11 @@ protected:
                     << "--regid=nogroup"
                     << "--clear-groups"
                     << "--";
-        command << QStringLiteral(VPLINQ_BIN_DIR "/tags_save_probe") << file << args;
+        // The build tree may lie where nobody cannot reach.
+        const QString program =
+            runnableByEveryone(QStringLiteral(VPLINQ_BIN_DIR "/tags_save_probe"));
+        EXPECT_FALSE(program.isEmpty());
+        command << program << file << args;
         QProcess p;
         p.start(command.takeFirst(), command);
         EXPECT_TRUE(p.waitForFinished(60000));
