@@ -197,7 +197,7 @@ void TMainForm::readSettings()
     QString configHome = m_options.configHome;
     if (configHome.isEmpty()) {
         configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-        if (configHome.isEmpty())
+        if (configHome.isEmpty() || QDir::isRelativePath(configHome))
             configHome = QDir::homePath() + QStringLiteral("/.config");
     }
     m_settingsFileName = SettingsFile::locate(current, m_programFolder, configHome);

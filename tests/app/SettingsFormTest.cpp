@@ -459,7 +459,8 @@ TEST_F(SettingsFormTest, MissingFileAsksAndKeepsTheDialogOpenUnlessYes)
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_EQ(prompts.count(), 2);
-    EXPECT_EQ(prompts.asked()[0].text, "Can't find Inifile.\nCreate a new one?");
+    EXPECT_EQ(prompts.asked()[0].text,
+              "Can't find Inifile.\nCreate a new one?\n\n" + form->settingsFileName());
     EXPECT_FALSE(form->ListViewLeft->dragEnabled());
     EXPECT_TRUE(QFileInfo::exists(form->settingsFileName()));
 }
