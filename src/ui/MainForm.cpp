@@ -168,7 +168,7 @@ void TMainForm::OnCreate()
         MemoPanel->hide();
 
     readSettings();
-    m_startState->setState(m_settings.windowState());
+    m_startState->setState(m_settings.state);
     applySettings();
 
     if (m_settings.singleInstance && m_options.checkSingleInstance) {

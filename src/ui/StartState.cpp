@@ -45,7 +45,9 @@ void StartState::apply(bool center, StoredLayout &stored, const QString &trayTip
         else
             m_state = WindowState::Normal; // no notification area: a normal window
     } else if (m_state == WindowState::FullScreen) {
-        m_sizes.setRightPanelWidth((screen.width() - PanelTree::ToolColumnWidth) / 2);
+        m_sizes.setRightPanelWidth(m_designWidth
+                                       ? PanelTree::RightPanelDesignWidth
+                                       : (screen.width() - PanelTree::ToolColumnWidth) / 2);
     }
 }
 

@@ -21,8 +21,13 @@ public:
     StartState(QWidget &window, PanelSizes &sizes, QObject *parent = nullptr);
 
     WindowState state() const { return m_state; }
-    // As read from the settings at start-up.
-    void setState(WindowState state) { m_state = state; }
+    // The "state" value as read from the settings at start-up: 0 to 4; any other value starts as
+    // full screen (4) does, but keeps the play list's design width.
+    void setState(int value)
+    {
+        m_state = windowStateOf(value);
+        m_designWidth = value < 0 || value > int(WindowState::FullScreen);
+    }
     // Maximized and full-screen starts keep the stored layout as it is at exit.
     bool keepsLayout() const
     {
@@ -56,5 +61,6 @@ private:
     QWidget &m_window;
     PanelSizes &m_sizes;
     WindowState m_state = WindowState::Normal;
+    bool m_designWidth = false; // a state outside 0 to 4: full screen without its width step
     QPointer<QSystemTrayIcon> m_tray;
 };
