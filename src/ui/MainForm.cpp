@@ -422,7 +422,7 @@ ExitLayout TMainForm::exitLayout() const
 
 void TMainForm::ButtonAbout_OnClick()
 {
-    m_dialogs->about();
+    m_dialogs->about(m_programFolder);
 }
 
 void TMainForm::ButtonID3Tag_OnClick()
