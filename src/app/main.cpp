@@ -61,10 +61,6 @@ int main(int argc, char **argv)
     TMainForm form(options);
     if (form.endAtOnce())
         return 0;
-    // Hints stay for 5000 ms.
-    for (QWidget *w : form.findChildren<QWidget *>())
-        if (!w->toolTip().isEmpty())
-            w->setToolTipDuration(5000);
     form.showForStartState();
     return app.exec();
 }

@@ -18,6 +18,7 @@
 #include "ui/DesktopBridge.h"
 #include "ui/DialogCommands.h"
 #include "ui/GaugeStrip.h"
+#include "ui/HintTimes.h"
 #include "ui/ListKeys.h"
 #include "ui/MainFormLook.h"
 #include "ui/PanelFolds.h"
@@ -81,6 +82,7 @@ void TMainForm::buildParts()
 {
     MainFormControls &c = *this;
     MainFormLook::applyDesignFont(*this);
+    new HintTimes(this); // for the dialogs as well
     PanelTree::build(*this, c, m_lists);
     m_sizes = std::make_unique<PanelSizes>(*this, c);
     m_gauge = std::make_unique<GaugeStrip>(*GaugePanel, *Gauge);

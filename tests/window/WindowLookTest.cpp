@@ -19,6 +19,8 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -250,6 +253,23 @@ TEST_F(WindowLookTest, FieldsAreNamedByTheirLabels)
     TAddDirForm addDir(prompts, {}, programDir(), true);
     EXPECT_EQ(name(addDir.ComboBoxFilter->lineEdit()), "Filtermask:");
     EXPECT_EQ(value(addDir.ComboBoxFilter), "*.mp*");
+}
+
+// Also on a dialog made after the window: its hints stay as long as the window's.
+TEST_F(WindowLookTest, HintsStayFiveSecondsInDialogsToo)
+{
+    auto form = makeForm();
+    TAboutForm about(prompts, form.get());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    for (QWidget *w :
+         {static_cast<QWidget *>(about.Label3), static_cast<QWidget *>(form->ButtonOpen)}) {
+        ASSERT_FALSE(w->toolTip().isEmpty());
+        QHelpEvent hint(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(w, &hint);
+        EXPECT_EQ(w->toolTipDuration(), 5000) << w->objectName().toStdString();
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(WindowLookTest, AboutButtonOpensTheAboutDialogModally)
