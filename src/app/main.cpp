@@ -74,10 +74,6 @@ int main(int argc, char **argv)
     // The session manager's logout on X asks only to save; it ends the program itself.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager &) { form.OnSessionEnd(false); });
-    // Hints stay for 5000 ms.
-    for (QWidget *w : form.findChildren<QWidget *>())
-        if (!w->toolTip().isEmpty())
-            w->setToolTipDuration(5000);
     form.showForStartState();
     return app.exec();
 }

@@ -289,9 +289,8 @@ QString SettingsFile::locate(const QString &currentDir, const QString &programDi
     if (here.isFile())
         return here.absoluteFilePath();
     const QFileInfo program(QDir(programDir).filePath(kFileName));
-    if (program.exists() || QFileInfo(programDir).isWritable())
+    if (program.isFile())
         return program.absoluteFilePath();
-    // An installed program: its folder is read-only and holds no settings.
     return QDir(configHome).filePath(QStringLiteral("VPlinq/") + kFileName);
 }
 
@@ -506,7 +505,8 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
     if (!QFileInfo::exists(fileName)) {
         const Prompts::Button answer =
             prompts.message(Prompts::Icon::Question, QStringLiteral("Confirm"),
-                            QStringLiteral("Can't find Inifile.\nCreate a new one?"),
+                            QStringLiteral("Can't find Inifile.\nCreate a new one?\n\n") +
+                                QDir::toNativeSeparators(fileName),
                             Prompts::Yes | Prompts::Cancel, Prompts::Yes);
         if (answer != Prompts::Yes)
             return result;

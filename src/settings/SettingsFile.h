@@ -246,8 +246,9 @@ public:
     // The [Linux] section with the values of s, for the dialog's rewrite.
     static ExtraSection linuxSection(const Settings &s);
 
-    // Current folder, else the program folder; when the program folder holds no settings file
-    // and cannot be written, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...).
+    // The file in the current folder, else the one in the program folder; when neither holds
+    // one, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...), whether it exists or not:
+    // a program run from its build tree keeps its settings as an installed one does.
     static QString locate(const QString &currentDir, const QString &programDir,
                           const QString &configHome);
     // With the current folder, the program's folder and $XDG_CONFIG_HOME; needs the

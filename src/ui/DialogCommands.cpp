@@ -19,9 +19,10 @@
 
 DialogCommands::DialogCommands(Parts parts, QObject *parent) : QObject(parent), m_p(parts) {}
 
-void DialogCommands::about()
+void DialogCommands::about(const QString &programFolder)
 {
     TAboutForm about(m_p.prompts, &m_p.window);
+    about.launcher().setProgramFolder(programFolder);
     about.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "mpeg/FileInfoLines.h"
 #include "mpeg/MPEGAudio.h"
 #include "ui/ImageList.h"
+#include "ui/ScreenReaderNames.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -172,13 +173,17 @@ void TID3TagForm::buildControls()
     EditYear->setFixedWidth(48);
     EditTrack->setFixedWidth(48);
     ComboBoxGenre = named(new QComboBox(GroupBoxID3Tag), "ComboBoxGenre");
+    ScreenReaderNames::nameByLabel(ComboBoxGenre);
     ComboBoxGenre->setEditable(false);
     ComboBoxGenre->setMaxVisibleItems(15);
+    // A list popup: the style's own for a box that cannot be typed in ignores the 15 rows.
+    ComboBoxGenre->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     ComboBoxGenre->setEnabled(false);
     ButtonReload = named(new QPushButton(QStringLiteral("reload"), GroupBoxID3Tag), "ButtonReload");
     ButtonClear = named(new QPushButton(QStringLiteral("clear"), GroupBoxID3Tag), "ButtonClear");
-    ButtonReload->setAutoDefault(false);
-    ButtonClear->setAutoDefault(false);
+    // Enter presses the focused one of them, not Save.
+    ButtonReload->setAutoDefault(true);
+    ButtonClear->setAutoDefault(true);
     const auto caption = [&](const QString &text, QWidget *buddy) {
         auto *label = new QLabel(text, GroupBoxID3Tag);
         label->setBuddy(buddy);
@@ -206,7 +211,7 @@ void TID3TagForm::buildControls()
     tag->setColumnStretch(5, 1);
 
     ButtonSave = named(
-        new QPushButton(ImageList::buttons().icon(ImageList::Ok), QStringLiteral("&Save"), this),
+        new QPushButton(ImageList::buttons().icon(ImageList::Save), QStringLiteral("&Save"), this),
         "ButtonSave");
     ButtonSave->setDefault(true);
     ButtonSave->setEnabled(false);

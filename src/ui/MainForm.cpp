@@ -19,6 +19,7 @@
 #include "ui/DesktopBridge.h"
 #include "ui/DialogCommands.h"
 #include "ui/GaugeStrip.h"
+#include "ui/HintTimes.h"
 #include "ui/ListKeys.h"
 #include "ui/MainFormLook.h"
 #include "ui/PanelFolds.h"
@@ -82,6 +83,7 @@ void TMainForm::buildParts()
 {
     MainFormControls &c = *this;
     MainFormLook::applyDesignFont(*this);
+    new HintTimes(this); // for the dialogs as well
     PanelTree::build(*this, c, m_lists);
     m_sizes = std::make_unique<PanelSizes>(*this, c);
     m_gauge = std::make_unique<GaugeStrip>(*GaugePanel, *Gauge);
@@ -169,7 +171,7 @@ void TMainForm::OnCreate()
         MemoPanel->hide();
 
     readSettings();
-    m_startState->setState(m_settings.windowState());
+    m_startState->setState(m_settings.state);
     applySettings();
 
     if (m_settings.singleInstance && m_options.checkSingleInstance) {
@@ -198,7 +200,7 @@ void TMainForm::readSettings()
     QString configHome = m_options.configHome;
     if (configHome.isEmpty()) {
         configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-        if (configHome.isEmpty())
+        if (configHome.isEmpty() || QDir::isRelativePath(configHome))
             configHome = QDir::homePath() + QStringLiteral("/.config");
     }
     m_settingsFileName = SettingsFile::locate(current, m_programFolder, configHome);
@@ -447,7 +449,7 @@ ExitLayout TMainForm::exitLayout() const
 
 void TMainForm::ButtonAbout_OnClick()
 {
-    m_dialogs->about();
+    m_dialogs->about(m_programFolder);
 }
 
 void TMainForm::ButtonID3Tag_OnClick()

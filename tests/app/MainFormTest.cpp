@@ -283,12 +283,24 @@ TEST_F(MainFormTest, MaximizedAndFullScreenStartsWriteNothing)
     }
 }
 
-TEST_F(MainFormTest, NoSettingsFileMeansNothingIsWritten)
+// Run from a writable folder, as from the build tree, the program keeps its settings as an
+// installed one does: in the user's own file, made at the first exit; nothing beside it.
+TEST_F(MainFormTest, WithoutASettingsFileTheFirstExitMakesTheUsersOwn)
 {
-    auto form = makeForm();
-    ASSERT_TRUE(form->close());
+    const QString userIni = root.filePath("config/VPlinq/VPlinq.ini");
+    {
+        auto form = makeForm();
+        EXPECT_EQ(form->settingsFileName(), userIni);
+        form->MemoFlatButton->click();
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_TRUE(QFileInfo(userIni).isFile());
     EXPECT_FALSE(QFileInfo::exists(programIni()));
     EXPECT_FALSE(QFileInfo::exists(cwdDir() + "/VPlinq.ini"));
+    auto again = makeForm();
+    EXPECT_TRUE(again->MemoFlatButton->isChecked()) << "the fold was remembered";
+    EXPECT_EQ(QFileInfo(QFileInfo(userIni).absolutePath()).permissions() & 0x0077, 0)
+        << "the folder is the user's alone";
 }
 
 TEST_F(MainFormTest, ProtectedExitKeepsTheWindowOpen)

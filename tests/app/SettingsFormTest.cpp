@@ -102,7 +102,6 @@ TEST_F(SettingsFormTest, OpensFilledFromTheRunningProgram)
         EXPECT_EQ(d.Page->tabText(4), "Linux");
         EXPECT_EQ(d.Page->currentIndex(), 0);
         EXPECT_EQ(d.focusWidget(), d.ButtonCancel);
-        EXPECT_TRUE(d.ButtonSave->isDefault());
         EXPECT_EQ(d.ButtonSave->text(), "&Save");
         EXPECT_EQ(d.ButtonCancel->text(), "&Cancel");
 
@@ -499,9 +498,33 @@ TEST_F(SettingsFormTest, MissingFileAsksAndKeepsTheDialogOpenUnlessYes)
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_EQ(prompts.count(), 2);
-    EXPECT_EQ(prompts.asked()[0].text, "Can't find Inifile.\nCreate a new one?");
+    EXPECT_EQ(prompts.asked()[0].text,
+              "Can't find Inifile.\nCreate a new one?\n\n" + form->settingsFileName());
     EXPECT_FALSE(form->ListViewLeft->dragEnabled());
     EXPECT_TRUE(QFileInfo::exists(form->settingsFileName()));
+}
+
+TEST_F(SettingsFormTest, EnterRightAfterOpeningCancelsElsewhereItSaves)
+{
+    const QByteArray before = "[Main]\r\nzoom=0\r\n";
+    write(programIni(), before);
+    auto form = makeForm();
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        ASSERT_EQ(d.focusWidget(), d.ButtonCancel);
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }));
+    EXPECT_EQ(read(programIni()), before);
+
+    // In any other control but a button Enter is Save.
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        d.CheckBoxZoom->setFocus();
+        QTest::keyClick(d.CheckBoxZoom, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }));
+    EXPECT_EQ(sectionHeaders(read(programIni())).value(0), "[Playing]");
 }
 
 TEST_F(SettingsFormTest, IntervalFieldsTakeOnly1To32767)

@@ -134,6 +134,26 @@ TEST(GroupSelectId3, ModesOverRealFiles)
     }
 }
 
+// A tagger writes four NUL bytes for no year: such a year is empty, as it looks in the editor.
+TEST(GroupSelectId3, AYearOfNulBytesIsEmptyForTheNoneMask)
+{
+    Rig r;
+    const QString noYear = r.dir.filePath(QStringLiteral("no-year.mp3"));
+    ASSERT_TRUE(QFile::copy(Fixtures + "id3v1-only.mp3", noYear));
+    QFile file(noYear);
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() - 128 + 93));
+    ASSERT_EQ(file.write(QByteArray(4, '\0')), 4);
+    file.close();
+    r.lists.available().append(QStringLiteral("no year"), noYear);
+    r.prompts.answerMessagesWith(Prompts::Ignore);
+    GroupSelectOptions o;
+    o.id3 = Mode::Filter;
+    o.tagYear = QStringLiteral("<none>");
+    EXPECT_EQ(r.run(o), ".....x"); // the tags of 2024 and 1999 not
+}
+
 TEST(GroupSelectId3, ADeletedFileIsAskedAboutOnceAndStaysUnselected)
 {
     Rig r;

@@ -217,12 +217,16 @@ TEST(SettingsFile, LocationPrefersCurrentThenProgramFolderThenConfigHome)
     QDir().mkpath(cwd);
     QDir().mkpath(prog);
 
-    EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), prog + "/VPlinq.ini"); // writable, no file
+    // Neither folder holds one: the user's own, also beside a program in a writable folder.
+    EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), cfg + "/VPlinq/VPlinq.ini");
+    QDir().mkpath(prog + "/VPlinq.ini/"); // a folder of that name is no settings file
+    EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), cfg + "/VPlinq/VPlinq.ini");
+    QDir().rmdir(prog + "/VPlinq.ini");
     writeFile(prog + "/VPlinq.ini", "");
     EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), prog + "/VPlinq.ini");
     writeFile(cwd + "/VPlinq.ini", "");
     EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), cwd + "/VPlinq.ini");
-    // A program folder that cannot take a file (here: none at all) and holds none.
+    // The current folder first, then the program's.
     EXPECT_EQ(SettingsFile::locate(prog, dir.filePath("installed"), cfg), prog + "/VPlinq.ini");
     EXPECT_EQ(SettingsFile::locate(dir.filePath("nocwd"), dir.filePath("installed"), cfg),
               cfg + "/VPlinq/VPlinq.ini");
@@ -564,7 +568,8 @@ TEST(SettingsRewrite, MissingFileAsksFirst)
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.last().icon, Prompts::Icon::Question);
-    EXPECT_EQ(prompts.last().text, "Can't find Inifile.\nCreate a new one?");
+    // The question names the file it makes.
+    EXPECT_EQ(prompts.last().text, "Can't find Inifile.\nCreate a new one?\n\n" + path);
     EXPECT_EQ(prompts.last().buttons, Prompts::Yes | Prompts::Cancel);
 
     EXPECT_EQ(SettingsFile::rewrite(path, sampleValues(), prompts).outcome,

@@ -118,6 +118,14 @@ TEST_F(ID3TagFormTest, FillsEveryLineOfATaggedFile)
     QTest::keyClick(form->EditArtist, Qt::Key_Return);
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.last().text, "Are you sure you want to write ID3-Tag to this file?");
+    // Enter on "clear" or "reload" presses that button, not Save.
+    form->ButtonClear->setFocus();
+    QTest::keyClick(form->ButtonClear, Qt::Key_Return);
+    EXPECT_EQ(form->EditArtist->text(), "");
+    form->ButtonReload->setFocus();
+    QTest::keyClick(form->ButtonReload, Qt::Key_Return);
+    EXPECT_EQ(form->EditArtist->text(), "Tagged Artist");
+    EXPECT_EQ(prompts.count(), 1);
 }
 
 TEST_F(ID3TagFormTest, VbrAndInvalidAndMissingFiles)
