@@ -8,6 +8,11 @@ corpus.py DIR makes, once (a "done" file marks a finished corpus):
   DIR/files.txt              their names, one a line
   DIR/list-N.m3u             extended M3U playlists of N entries (10,000, 100,000, 1,000,000)
                              over those 10,000 files, every title different.
+and, once (a "tagged-done" file marks them):
+  DIR/tagged/dNN/songNNNNN.mp3  10,000 one-second MP3s as today's taggers leave them: an ID3v2.3
+                             tag (title, artist, album, track, genre and a 50 KB picture)
+                             before the audio and an ID3v1 tag with other texts after it
+  DIR/tagged-10000.m3u       an extended M3U playlist of those files
 """
 import os
 import subprocess
@@ -45,6 +50,47 @@ def id3v2(n):
     size = len(body)
     syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
     return b"ID3\x03\x00\x00" + syncsafe + body
+
+
+def text_frame(frame_id, text):
+    body = b"\0" + text.encode("latin-1")
+    return frame_id + len(body).to_bytes(4, "big") + b"\0\0" + body
+
+
+def id3v2_tagged(n, picture):
+    frames = (text_frame(b"TIT2", "Tagged title %d" % n) +
+              text_frame(b"TPE1", "Tagged artist %d" % (n % 97)) +
+              text_frame(b"TALB", "Tagged album %d" % (n % 13)) +
+              text_frame(b"TRCK", "%d/20" % (n % 20 + 1)) + text_frame(b"TCON", "(%d)" % (n % 126)))
+    apic = b"\0image/jpeg\0\x03\0" + picture
+    frames += b"APIC" + len(apic).to_bytes(4, "big") + b"\0\0" + apic
+    body = frames + b"\0" * 256
+    size = len(body)
+    syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return b"ID3\x03\x00\x00" + syncsafe + body
+
+
+def make_tagged(root, audio):
+    import random
+    rnd = random.Random(50)
+    # No 0xFF bytes: nothing in the picture looks like a frame header.
+    picture = bytes(rnd.randrange(0, 255) for _ in range(50 * 1024))
+    names = []
+    for n in range(FILES):
+        folder = os.path.join(root, "tagged", "d%02d" % (n % FOLDERS))
+        os.makedirs(folder, exist_ok=True)
+        body = bytearray(audio)
+        body[-1] = n & 0xFF
+        path = os.path.join(folder, "song%05d.mp3" % n)
+        with open(path, "wb") as f:
+            f.write(id3v2_tagged(n, picture) + bytes(body) + id3v1(n))
+        names.append(path)
+    with open(os.path.join(root, "tagged-%d.m3u" % FILES), "w", encoding="utf-8",
+              newline="\r\n") as f:
+        f.write("#EXTM3U\n")
+        for i in range(FILES):
+            f.write("#EXTINF:1,Performer %d - Song number %d of the list\n" % (i % 977, i))
+            f.write(names[(i * 7919) % len(names)] + "\n")
 
 
 def song_path(root, n):
@@ -85,15 +131,20 @@ def make_list(root, names, count):
 def main():
     root = os.path.abspath(sys.argv[1])
     done = os.path.join(root, "done")
-    if os.path.exists(done):
+    tagged_done = os.path.join(root, "tagged-done")
+    if os.path.exists(done) and os.path.exists(tagged_done):
         return
     os.makedirs(root, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
         audio = base_mp3(work)
-    names = make_songs(root, audio)
-    for count in LISTS:
-        make_list(root, names, count)
-    open(done, "w").close()
+    if not os.path.exists(done):
+        names = make_songs(root, audio)
+        for count in LISTS:
+            make_list(root, names, count)
+        open(done, "w").close()
+    if not os.path.exists(tagged_done):
+        make_tagged(root, audio)
+        open(tagged_done, "w").close()
 
 
 if __name__ == "__main__":

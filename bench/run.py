@@ -230,6 +230,43 @@ def bench_load_gap(b, corpus, sizes):
             "—", "—", "≤ 100 ms", gap <= 100)
 
 
+def bench_tags(b, corpus, rounds):
+    """Naming songs from their ID3v2 tags against naming the same files from their ID3v1 tags:
+    the files carry both, the setting "[Linux] id3v2" picks (2: ID3v2, 0: ID3v1)."""
+    playlist = os.path.join(corpus, "tagged-10000.m3u")
+    tool = os.path.join(b, "vplinq-playlist")
+    v1, v2 = [], []
+    for _ in range(max(rounds, 15)):
+        v1.append(run_elapsed([tool, "read", "--tags", "--id3v2", "0", playlist]))
+        v2.append(run_elapsed([tool, "read", "--tags", "--id3v2", "2", playlist]))
+    r = median(v2) / median(v1)
+    row("vplinq-playlist read --tags, 10,000 files named by their ID3v2 tags (a 50 KB picture each)",
+        "%.0f ms" % median(v2), "%.0f ms (by their ID3v1 tags)" % median(v1), "%.2f×" % r,
+        "≤ 1.5×", r <= 1.5)
+
+    def start(value):
+        with Sandbox() as box:
+            with open(os.path.join(box.cwd, "VPlinq.ini"), "w", newline="\r\n") as f:
+                f.write("[Linux]\nid3v2=%d\n" % value)
+            args = [os.path.join(b, "launch_probe"), "--idle", "--", os.path.join(b, "vplinq"),
+                    playlist]
+            out = subprocess.run(args, capture_output=True, text=True, cwd=box.cwd, env=box.env,
+                                 check=False)
+            values = parse(out.stdout)
+            if "idle_ms" not in values:
+                raise RuntimeError("launch_probe failed: " + out.stderr.strip())
+            return values["idle_ms"]
+
+    w1, w2 = [], []
+    for _ in range(rounds):
+        w1.append(start(0))
+        w2.append(start(2))
+    r = median(w2) / median(w1)
+    row("start with a 10,000-entry extended M3U over those files until idle, named by ID3v2",
+        "%.0f ms" % median(w2), "%.0f ms (by ID3v1)" % median(w1), "%.2f×" % r, "≤ 1.5×",
+        r <= 1.5)
+
+
 def bench_songlists(b, rounds, sizes):
     for count in sizes:
         checks, appends, sorts, growth = [], [], [], []
@@ -277,6 +314,7 @@ def main():
         "playlist": lambda: bench_playlist_start(a.bin, a.corpus, a.rounds, (10000, 100000, 1000000)),
         "gap": lambda: bench_load_gap(a.bin, a.corpus, (100000, 1000000)),
         "songlists": lambda: bench_songlists(a.bin, a.rounds, (100000, 1000000)),
+        "tags": lambda: bench_tags(a.bin, a.corpus, a.rounds),
     }
     for name, job in jobs.items():
         if not a.only or name in a.only:

@@ -58,7 +58,11 @@ int main(int argc, char **argv)
     int run = 0;
     player.OnPlayEnd = [&](TMPEGPlayer *) {
         const auto now = Clock::now().time_since_epoch().count();
-        latencies.push_back(double(now - endedAt.load()) / 1e6);
+        // The end can reach the player before the watcher's next look: the mode stays "ended"
+        // until the next Play, so the watcher sees it all the same, a little later.
+        while (endedAt == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        latencies.push_back(std::max(0.0, double(now - endedAt.load()) / 1e6));
         if (++run < runs) {
             QTimer::singleShot(0, [&] {
                 endedAt = 0;

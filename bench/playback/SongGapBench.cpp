@@ -1,7 +1,9 @@
-// From the end of one song to the start of the next as heard on the sound server's monitor.
-// Plays a play list of two 1 s songs through the playback controller with the real decoder
-// library ("Autostart" and "Autoremove" on), records the default sink's monitor meanwhile and
-// measures the silence between the two songs in the recording. Needs the private sound server:
+// The silence between two songs as heard on the sound server's monitor. Plays a play list of two
+// 1 s songs through the playback controller and the real decoder library at the program's
+// default settings (random button down, "Autostart", "Autoremove", "Autorandom", peak panel
+// collapsed; poll 1000 ms), in the event loop as the program runs it, records the default sink's
+// monitor meanwhile and measures the longest silence between the first and the last sound. The
+// same files played by mpg123 in one run are the baseline. Needs the private sound server:
 //   source scripts/sound-server; sound_server_start; build/bin/playback_song_gap_bench;
 //   sound_server_stop
 #include "base/ConsolePrompts.h"
@@ -14,14 +16,17 @@
 #include <pulse/simple.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,6 +100,35 @@ double longestGapMs(const std::vector<int16_t> &s)
     return 1000.0 * double(best) / Rate;
 }
 
+QString fixture(const char *name)
+{
+    return QStringLiteral(VPLINQ_FIXTURES "/playback/") + QLatin1String(name);
+}
+
+const char *const Songs[] = {"song-a-1s.mp3", "song-b-1s.mp3"};
+
+// Runs the event loop until done() holds (checked on every change of the panel and every 10 ms)
+// or the time is up.
+template <class Done> bool runUntil(PlaybackController &controller, Done done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check, deadline;
+    const auto test = [&] {
+        if (done())
+            loop.quit();
+    };
+    QObject::connect(&controller, &PlaybackController::stateChanged, &loop, test);
+    QObject::connect(&check, &QTimer::timeout, &loop, test);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(10);
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    test();
+    if (!done())
+        loop.exec();
+    return done();
+}
+
 double measure(int pollMs, bool meterOpen)
 {
     ConsolePrompts prompts;
@@ -106,14 +140,10 @@ double measure(int pollMs, bool meterOpen)
     player.SetUseTimer(true);
     player.LoadDecoder();
     PlaybackController controller(lists, player, prompts, random);
-    controller.setRandom(false);
     if (!meterOpen)
         controller.peakPanelCollapsed();
-    player.OnPosUpdate = [&](qint32 p, qint32 l) { controller.positionUpdate(p, l); };
-    player.OnPlayEnd = [&](TMPEGPlayer *) { controller.playEnd(); };
-    for (const char *n : {"song-a-1s.mp3", "song-b-1s.mp3"})
-        lists.playList().append(QString::fromLatin1(n),
-                                QStringLiteral(VPLINQ_FIXTURES "/playback/") + QLatin1String(n));
+    for (const char *n : Songs)
+        lists.playList().append(QString::fromLatin1(n), fixture(n));
     lists.selectInPlayList(0);
 
     MonitorRecorder recorder;
@@ -121,18 +151,42 @@ double measure(int pollMs, bool meterOpen)
         std::exit(1);
     QThread::msleep(300);
     controller.play();
-    QDeadlineTimer deadline(4000 + 3 * pollMs);
-    while (!(lists.playList().isEmpty() && !controller.state().stopEnabled) &&
-           !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    runUntil(
+        controller,
+        [&] { return lists.playList().isEmpty() && !controller.state().stopEnabled; },
+        4000 + 3 * pollMs);
     QThread::msleep(300);
     const std::vector<int16_t> samples = recorder.stop();
     player.Close();
     if (lists.history().size() != 2)
         return -1;
     return longestGapMs(samples);
+}
+
+// The same two files played by mpg123 in one run, on the same server.
+double measureMpg123()
+{
+    MonitorRecorder recorder;
+    if (!recorder.start())
+        std::exit(1);
+    QThread::msleep(300);
+    QProcess mpg123;
+    mpg123.start(QStringLiteral("mpg123"), {QStringLiteral("-q"), QStringLiteral("-o"),
+                                            QStringLiteral("pulse"), fixture(Songs[0]),
+                                            fixture(Songs[1])});
+    const bool ran = mpg123.waitForFinished(20000) && mpg123.exitCode() == 0;
+    QThread::msleep(300);
+    const std::vector<int16_t> samples = recorder.stop();
+    return ran ? longestGapMs(samples) : -1;
+}
+
+void printRow(const char *what, const char *meter, std::vector<double> gaps, int target)
+{
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("%-22s %-8s %8.0f %8.0f %8.0f %8d %6s\n", what, meter, gaps.front(),
+                gaps[gaps.size() / 2], gaps.back(), target,
+                gaps.front() >= 0 && gaps.back() <= target ? "yes" : "no");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -144,20 +198,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no sound server: source scripts/sound-server; sound_server_start\n");
         return 0;
     }
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     measure(100, true); // the first stream of a fresh server is held back; not counted
-    std::printf("%-10s %-8s %8s %8s %8s %10s\n", "poll (ms)", "meter", "min", "median", "max",
-                "budget");
+    std::printf("%-22s %-8s %8s %8s %8s %8s %6s\n", "poll (ms)", "meter", "min", "median", "max",
+                "target", "met");
     for (const int poll : {1000, 250, 100}) {
         for (const bool meter : {false, true}) {
             std::vector<double> gaps;
             for (int i = 0; i < runs; ++i)
                 gaps.push_back(measure(poll, meter));
-            std::sort(gaps.begin(), gaps.end());
-            std::printf("%-10d %-8s %8.0f %8.0f %8.0f %10d\n", poll, meter ? "open" : "closed",
-                        gaps.front(), gaps[gaps.size() / 2], gaps.back(), poll + 150);
-            std::fflush(stdout);
+            printRow(std::to_string(poll).c_str(), meter ? "open" : "closed", gaps, 100);
         }
     }
+    std::vector<double> gaps;
+    for (int i = 0; i < runs; ++i)
+        gaps.push_back(measureMpg123());
+    printRow("mpg123 -o pulse a b", "-", gaps, 100);
     return 0;
 }

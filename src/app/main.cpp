@@ -1,9 +1,11 @@
 #include "base/AppTitle.h"
 #include "base/InfoRequest.h"
+#include "base/TerminationSignals.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
 #include <QProxyStyle>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstring>
@@ -56,15 +58,22 @@ int main(int argc, char **argv)
     QApplication::setStyle(new HintStyle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vplinq.png")));
 
+    // Before the window: a SIGTERM from the desktop at logout, or Ctrl+C in a terminal, waits in
+    // the pipe until the window can end in order.
+    TerminationSignals signals;
+
     TMainForm::Options options;
     options.arguments = app.arguments().mid(1);
     TMainForm form(options);
     if (form.endAtOnce())
         return 0;
-    // Hints stay for 5000 ms.
-    for (QWidget *w : form.findChildren<QWidget *>())
-        if (!w->toolTip().isEmpty())
-            w->setToolTipDuration(5000);
+    QObject::connect(&signals, &TerminationSignals::received, &form, [&form] {
+        form.OnSessionEnd(true);
+        QCoreApplication::exit(0); // every event loop, a dialog's too
+    });
+    // The session manager's logout on X asks only to save; it ends the program itself.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager &) { form.OnSessionEnd(false); });
     form.showForStartState();
     return app.exec();
 }

@@ -14,6 +14,10 @@ public:
     virtual ~EventPump() = default;
     virtual void pump() = 0;
     virtual bool isEnding() const = 0;
+    // Off: keyboard and mouse input waits until it is on again (a run that must not be
+    // disturbed). A pump without user input of its own ignores it.
+    virtual void setUserInput(bool deliver) { (void)deliver; }
+    virtual bool userInput() const { return true; }
 
     // Runs just before pending events are processed (a model commits rows it collected, so views
     // see them).
@@ -43,8 +47,8 @@ public:
     // painting, timers and posted events still run (a run that must not be disturbed keeps the
     // window painted this way). Turning it on again wakes the event loop, which would otherwise
     // leave the queued input waiting for the next event from the window system. On by default.
-    void setUserInput(bool deliver);
-    bool userInput() const { return m_userInput; }
+    void setUserInput(bool deliver) override;
+    bool userInput() const override { return m_userInput; }
     // Runs the events now, whatever the interval (after a loop's last entry, say).
     void flush();
 

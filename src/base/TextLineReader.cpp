@@ -1,5 +1,7 @@
 #include "base/TextLineReader.h"
 
+#include "base/EventPump.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +17,12 @@ bool TextLineReader::fill()
 {
     if (m_eof || failed())
         return false;
+    // Past the first block only: a short file costs no event round of its own.
+    if (m_pump && m_offset >= kChunk) {
+        m_pump->pump();
+        if (m_pump->isEnding())
+            return false;
+    }
     if (m_begin > 0) {
         m_buffer.remove(0, m_begin);
         m_begin = 0;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class EventPump;
+
 // Reads the lines of an open file one at a time, with the rules of TextFile: the encoding comes
 // from the byte-order mark, a line of an 8-bit file is UTF-8 when valid and Windows-1252
 // otherwise, and CR LF, LF and CR end lines. It reads with pread at an offset of its own, so
@@ -18,6 +20,11 @@ public:
 
     // fd must stay open while the reader is used; it is not closed here.
     explicit TextLineReader(int fd);
+
+    // Runs pump before every block read after the first, so a file that takes long to read (a huge
+    // line, a slow disk) keeps the window answering; once the program is ending the reader stops as
+    // at the end of the file.
+    void setEventPump(EventPump *pump) { m_pump = pump; }
 
     // Moves to the next line; false at the end of the file or on a read error.
     bool next();
@@ -35,6 +42,7 @@ private:
     int unitAt(qsizetype i) const;
 
     int m_fd;
+    EventPump *m_pump = nullptr;
     qint64 m_offset = 0;
     QByteArray m_buffer;
     qsizetype m_begin = 0; // start of the unread bytes in m_buffer

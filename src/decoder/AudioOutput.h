@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace mpegdll {
 
 // Where the playback thread sends decoded 16-bit samples: a sound server, a sound device or a
-// file. One output lasts one run of the playback thread; every call but interrupt() comes from
-// that thread.
+// file. An output serves one run of the playback thread at a time (a live one may be kept open for
+// the next run, see Decoder); every call but interrupt() comes from the thread using it.
 class AudioOutput
 {
 public:
@@ -31,6 +32,12 @@ public:
     virtual void resume() = 0;
     // From any thread: a wait in play() or drain() returns now, and every later one at once.
     virtual void interrupt() = 0;
+    // True once the output can take nothing more: its server or device went away.
+    virtual bool failed() { return false; }
+    // Why it failed (or could not be opened), in a few words; empty when it is not known.
+    virtual std::string failure() { return {}; }
+    // The name a sound server lists the stream under, for the next song on a kept output.
+    virtual void rename(const std::string &) {}
 };
 
 } // namespace mpegdll

@@ -31,6 +31,8 @@ constexpr size_t kBlockBytes = 4 * 1152 * 2 * 2;
 constexpr const char *kDefaultDrivers = "pulse,alsa,oss,jack,portaudio";
 // Latency asked of a live output; keeps pause and seek responsive.
 constexpr double kDeviceBufferSeconds = 0.2;
+// How long a live output that played a stream to its end waits for the next song.
+constexpr auto kKeepOutputFor = std::chrono::seconds(5);
 
 bool endsWithWav(const std::string &name)
 {
@@ -98,6 +100,7 @@ void Decoder::deinit()
     if (!m_mh)
         return;
     close();
+    takeKeptOutput(false);
     mpg123_delete(m_mh);
     m_mh = nullptr;
 }
@@ -181,19 +184,33 @@ int Decoder::finishOpen()
     return MPD_ERR_NONE;
 }
 
+std::string Decoder::liveDrivers()
+{
+    const char *env = std::getenv("VPLINQ_AUDIO_DRIVER");
+    return env && *env ? env : kDefaultDrivers;
+}
+
 std::unique_ptr<AudioOutput> Decoder::openOutput()
 {
+    std::string why;
+    const auto failed = [&](std::string text) -> std::unique_ptr<AudioOutput> {
+        std::lock_guard lock(m_mutex);
+        m_outputFailure = std::move(text);
+        return nullptr;
+    };
     if (m_device == MPD_OUTPUT_PCMFILE) {
         if (m_outFile.empty())
-            return nullptr;
+            return failed("no PCM file named");
         // libout123's own file writers: "wav" writes the RIFF header, "raw" the bare samples
         // (native order, which is little-endian here).
-        return Out123Output::open(endsWithWav(m_outFile) ? "wav" : "raw", m_outFile.c_str(),
-                                  m_outputName, kDeviceBufferSeconds, m_rate, m_channels,
-                                  m_encoding);
+        auto output =
+            Out123Output::open(endsWithWav(m_outFile) ? "wav" : "raw", m_outFile.c_str(),
+                               m_outputName, kDeviceBufferSeconds, m_rate, m_channels, m_encoding);
+        if (!output)
+            return failed("the PCM file cannot be written");
+        return output;
     }
-    const char *env = std::getenv("VPLINQ_AUDIO_DRIVER");
-    const std::string drivers = env && *env ? env : kDefaultDrivers;
+    const std::string drivers = liveDrivers();
     // In the order given: "pulse" here, each run of other names through libout123.
     std::string others;
     const auto tryOthers = [&]() -> std::unique_ptr<AudioOutput> {
@@ -218,10 +235,42 @@ std::unique_ptr<AudioOutput> Decoder::openOutput()
         }
         if (auto output = tryOthers())
             return output;
-        if (auto output = PulseOutput::open(m_outputName, m_rate, m_channels, kDeviceBufferSeconds))
+        std::string pulseWhy;
+        if (auto output =
+                PulseOutput::open(m_outputName, m_rate, m_channels, kDeviceBufferSeconds, pulseWhy))
             return output;
+        // The sound server is what most systems play through: its answer says the most.
+        if (why.empty())
+            why = pulseWhy;
     }
-    return tryOthers();
+    if (auto output = tryOthers())
+        return output;
+    return failed(why.empty() ? "no output device works (" + drivers + ")" : why);
+}
+
+std::unique_ptr<AudioOutput> Decoder::takeKeptOutput(bool reuse)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_lingering)
+            m_lingerEnd = true;
+    }
+    m_wake.notify_all();
+    // Only a lingering thread (or one that has ended) is left here: it ends at once.
+    if (m_thread.joinable()) {
+        m_thread.join();
+        m_threadId = 0;
+    }
+    std::unique_ptr<AudioOutput> kept;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lingerEnd = false;
+        kept = std::move(m_keptOutput);
+    }
+    if (kept && reuse && m_keptRate == m_rate && m_keptChannels == m_channels &&
+        m_keptDrivers == liveDrivers() && !kept->failed())
+        return kept;
+    return nullptr; // another format: closed here, before the new output opens
 }
 
 int Decoder::play(int32_t startMs, int32_t endMs, uint8_t *endedFlag)
@@ -284,11 +333,17 @@ int Decoder::startThread()
             m_heardSample = 0;
         }
     }
-    std::unique_ptr<AudioOutput> output = openOutput();
+    // The next song of the same format goes on in the stream the last one played to its end.
+    std::unique_ptr<AudioOutput> output = takeKeptOutput(m_device == MPD_OUTPUT_DEFAULT);
+    if (output)
+        output->rename(m_outputName);
+    else
+        output = openOutput();
     if (!output)
         return MPD_ERR_OUTPUT;
     {
         std::lock_guard lock(m_mutex);
+        m_outputFailure.clear();
         m_output = std::move(output);
         m_paused = false;
         m_stopRequested = false;
@@ -344,6 +399,9 @@ void Decoder::stopThread()
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable())
             return;
+        // A lingering thread only holds a kept output: the next start or deinit ends it.
+        if (m_lingering)
+            return;
         m_stopRequested = true;
         // A write or a drain waiting on the output returns now: the stop never waits for the
         // sound server, and the thread closes the output right after.
@@ -362,28 +420,55 @@ void Decoder::threadMain()
     const Run run = playLoop();
     if (run == Run::Stopped)
         m_output->drop();
-    else
+    else if (run == Run::Ended)
         m_output->drain(); // the end is reported once it has been heard
     std::unique_ptr<AudioOutput> output;
+    uint8_t report = 0;
+    bool keep = false;
     {
         std::lock_guard lock(m_mutex);
         output = std::move(m_output);
-    }
-    output.reset(); // closed here, so that Stop and Close need not wait for it
-    bool ended = false;
-    {
-        std::lock_guard lock(m_mutex);
+        // An output that failed before the end was heard lost the rest of the song.
+        const Run result = run == Run::Ended && output->failed() ? Run::OutputLost : run;
+        const bool live = m_liveClock;
+        if (result == Run::OutputLost && !m_stopRequested) {
+            // Playing stops where it was heard; the song is not over.
+            m_heardSample = std::max<int64_t>(heardLocked(), 0);
+            m_outputFailure = output->failure();
+            if (m_outputFailure.empty())
+                m_outputFailure = "the output stopped taking samples";
+            m_mode = MPD_MODE_STOPPED;
+            report = 2;
+        } else if (result == Run::Ended && !m_stopRequested) {
+            m_mode = MPD_MODE_ENDED;
+            report = 1;
+            keep = live;
+        }
         m_threadRunning = false;
         m_seekPending = false; // too late for this run: the position is what was heard
         m_lastFrames = 0;
         m_liveClock = false; // from now on the position is what went out
-        if (run == Run::Ended && !m_stopRequested) {
-            m_mode = MPD_MODE_ENDED;
-            ended = true;
+        // Under the lock: a Play that follows (it stops the thread first) cannot see the mode
+        // change without the byte, and its 0 comes after this store.
+        if (report)
+            storeEnded(m_endedFlag, report);
+        if (keep) {
+            m_keptOutput = std::move(output);
+            m_keptRate = m_rate;
+            m_keptChannels = m_channels;
+            m_keptDrivers = liveDrivers();
+            m_lingering = true;
         }
     }
-    if (ended)
-        storeEnded(m_endedFlag, 1);
+    output.reset(); // closed here, so that Stop and Close need not wait for it
+    if (!keep)
+        return;
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, kKeepOutputFor, [this] { return m_lingerEnd; });
+    m_lingering = false;
+    if (!m_lingerEnd)
+        output = std::move(m_keptOutput); // no song came: the stream leaves the server
+    lock.unlock();
 }
 
 Decoder::Run Decoder::playLoop()
@@ -487,7 +572,7 @@ Decoder::Run Decoder::playLoop()
                 std::lock_guard lock(m_mutex);
                 if (m_stopRequested)
                     return Run::Stopped; // the write was cut short by a stop
-                return Run::Ended;       // the output failed; the song is over for the listener
+                return Run::OutputLost;  // the output failed: the song stops where it was heard
             }
         }
         if (atEnd || rc == MPG123_DONE) {
@@ -773,6 +858,12 @@ int Decoder::setVolume(int32_t percent)
         return MPD_ERR_INTERNAL;
     m_volume = clamped;
     return MPD_ERR_NONE;
+}
+
+std::string Decoder::outputFailure()
+{
+    std::lock_guard lock(m_mutex);
+    return m_outputFailure;
 }
 
 int Decoder::volume(int32_t &out) const

@@ -56,16 +56,25 @@ public:
     // Software volume in percent (0..100), kept on the handle over every Open and Close.
     int setVolume(int32_t percent);
     int volume(int32_t &out) const;
+    // Why the output last failed to open or stopped taking samples; empty since it last opened.
+    std::string outputFailure();
 
 private:
     // The current frame's header fields; MPD_ERR_MODE when no stream is open.
     int frameInfo(struct mpg123_frameinfo2 &info);
-    enum class Run { Stopped, Ended };
+    // How a run of the playback thread ended: stopped by a call, played to its end, or cut short
+    // by an output that can take nothing more.
+    enum class Run { Stopped, Ended, OutputLost };
 
     int finishOpen();
     bool reopenAtStartLocked();
     void closeFile();
     std::unique_ptr<AudioOutput> openOutput();
+    // The live output a stream played to its end on, if it can play the open stream's format;
+    // ends the wait of the thread that kept it. Any other kept output is closed.
+    std::unique_ptr<AudioOutput> takeKeptOutput(bool reuse);
+    // The driver list the default output tries, as the environment names it now.
+    static std::string liveDrivers();
     int startThread();
     void stopThread();
     void threadMain();
@@ -85,8 +94,20 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
-    // Opened for each run of the playback thread, closed by that thread when the run ends.
+    // The output of the running playback thread; closed by that thread when its run ends,
+    // unless the run played a live stream to its end (then kept, below).
     std::unique_ptr<AudioOutput> m_output;
+    // After a stream played to its end on a live output, the thread keeps that output open for a
+    // while: the next song of the same rate and channels goes on in the same stream, without
+    // the silence of closing and opening one. The thread waits (lingers) until a start takes the
+    // output or ends the wait, or until the time is up and it closes the output itself.
+    std::unique_ptr<AudioOutput> m_keptOutput;
+    long m_keptRate = 0;
+    int m_keptChannels = 0;
+    std::string m_keptDrivers;
+    bool m_lingering = false;
+    bool m_lingerEnd = false;
+    std::string m_outputFailure;
     bool m_threadRunning = false;
     bool m_stopRequested = false;
     bool m_paused = false;

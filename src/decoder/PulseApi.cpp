@@ -22,6 +22,7 @@ bool load(PulseApi &api)
     };
     resolve(api.context_connect, "pa_context_connect");
     resolve(api.context_disconnect, "pa_context_disconnect");
+    resolve(api.context_errno, "pa_context_errno");
     resolve(api.context_get_state, "pa_context_get_state");
     resolve(api.context_new, "pa_context_new");
     resolve(api.context_set_state_callback, "pa_context_set_state_callback");
@@ -40,11 +41,13 @@ bool load(PulseApi &api)
     resolve(api.stream_get_latency, "pa_stream_get_latency");
     resolve(api.stream_get_state, "pa_stream_get_state");
     resolve(api.stream_new, "pa_stream_new");
+    resolve(api.stream_set_name, "pa_stream_set_name");
     resolve(api.stream_set_state_callback, "pa_stream_set_state_callback");
     resolve(api.stream_set_write_callback, "pa_stream_set_write_callback");
     resolve(api.stream_unref, "pa_stream_unref");
     resolve(api.stream_writable_size, "pa_stream_writable_size");
     resolve(api.stream_write, "pa_stream_write");
+    resolve(api.strerror, "pa_strerror");
     resolve(api.threaded_mainloop_free, "pa_threaded_mainloop_free");
     resolve(api.threaded_mainloop_get_api, "pa_threaded_mainloop_get_api");
     resolve(api.threaded_mainloop_lock, "pa_threaded_mainloop_lock");

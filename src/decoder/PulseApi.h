@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pulse/context.h>
+#include <pulse/error.h>
 #include <pulse/operation.h>
 #include <pulse/sample.h>
 #include <pulse/stream.h>
@@ -19,6 +20,7 @@ struct PulseApi
 
     decltype(&::pa_context_connect) context_connect;
     decltype(&::pa_context_disconnect) context_disconnect;
+    decltype(&::pa_context_errno) context_errno;
     decltype(&::pa_context_get_state) context_get_state;
     decltype(&::pa_context_new) context_new;
     decltype(&::pa_context_set_state_callback) context_set_state_callback;
@@ -37,11 +39,13 @@ struct PulseApi
     decltype(&::pa_stream_get_latency) stream_get_latency;
     decltype(&::pa_stream_get_state) stream_get_state;
     decltype(&::pa_stream_new) stream_new;
+    decltype(&::pa_stream_set_name) stream_set_name;
     decltype(&::pa_stream_set_state_callback) stream_set_state_callback;
     decltype(&::pa_stream_set_write_callback) stream_set_write_callback;
     decltype(&::pa_stream_unref) stream_unref;
     decltype(&::pa_stream_writable_size) stream_writable_size;
     decltype(&::pa_stream_write) stream_write;
+    decltype(&::pa_strerror) strerror;
     decltype(&::pa_threaded_mainloop_free) threaded_mainloop_free;
     decltype(&::pa_threaded_mainloop_get_api) threaded_mainloop_get_api;
     decltype(&::pa_threaded_mainloop_lock) threaded_mainloop_lock;

@@ -45,14 +45,35 @@ void wakeOperation(pa_operation *, void *loop)
 } // namespace
 
 std::unique_ptr<PulseOutput> PulseOutput::open(const std::string &streamName, long rate,
-                                               int channels, double bufferSeconds)
+                                               int channels, double bufferSeconds, std::string &why)
 {
-    if (!PulseApi::get())
-        return nullptr; // no client library: the other outputs are tried
+    if (!PulseApi::get()) {
+        why = "no sound server client library (libpulse)";
+        return nullptr; // the other outputs are tried
+    }
     std::unique_ptr<PulseOutput> output(new PulseOutput);
-    if (!output->connect(streamName, rate, channels, bufferSeconds))
+    if (!output->connect(streamName, rate, channels, bufferSeconds)) {
+        pa_threaded_mainloop *loop = output->m_loop;
+        if (loop)
+            pa().threaded_mainloop_lock(loop);
+        why = output->m_stream ? output->problem("the sound server refused the stream")
+                               : output->problem("no sound server");
+        if (loop)
+            pa().threaded_mainloop_unlock(loop);
         return nullptr;
+    }
     return output;
+}
+
+std::string PulseOutput::problem(const char *what) const
+{
+    std::string text = what;
+    const int error = m_context ? pa().context_errno(m_context) : PA_OK;
+    if (error != PA_OK) {
+        if (const char *detail = pa().strerror(error))
+            text += std::string(" (") + detail + ")";
+    }
+    return text;
 }
 
 bool PulseOutput::connect(const std::string &streamName, long rate, int channels,
@@ -270,6 +291,34 @@ void PulseOutput::interrupt()
     pa().threaded_mainloop_lock(m_loop);
     m_interrupted = true;
     pa().threaded_mainloop_signal(m_loop, 0);
+    pa().threaded_mainloop_unlock(m_loop);
+}
+
+bool PulseOutput::failed()
+{
+    pa().threaded_mainloop_lock(m_loop);
+    const bool gone = !streamUsable();
+    pa().threaded_mainloop_unlock(m_loop);
+    return gone;
+}
+
+std::string PulseOutput::failure()
+{
+    pa().threaded_mainloop_lock(m_loop);
+    std::string text;
+    if (!contextUsable())
+        text = problem("the sound server went away");
+    else if (!streamUsable())
+        text = problem("the sound server ended the stream");
+    pa().threaded_mainloop_unlock(m_loop);
+    return text;
+}
+
+void PulseOutput::rename(const std::string &name)
+{
+    pa().threaded_mainloop_lock(m_loop);
+    if (streamUsable())
+        release(pa().stream_set_name(m_stream, name.c_str(), nullptr, nullptr));
     pa().threaded_mainloop_unlock(m_loop);
 }
 

@@ -21,9 +21,9 @@ class PulseOutput final : public AudioOutput
 {
 public:
     // Connects to the default server and opens a stream of 16-bit samples on the default sink;
-    // nullptr when there is no server or it refuses the stream.
+    // nullptr when there is no server or it refuses the stream, and why says which.
     static std::unique_ptr<PulseOutput> open(const std::string &streamName, long rate, int channels,
-                                             double bufferSeconds);
+                                             double bufferSeconds, std::string &why);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput &) = delete;
     PulseOutput &operator=(const PulseOutput &) = delete;
@@ -38,12 +38,18 @@ public:
     void pause() override;
     void resume() override;
     void interrupt() override;
+    // The connection or the stream is gone (the server went away, or ended the stream).
+    bool failed() override;
+    std::string failure() override;
+    void rename(const std::string &name) override;
 
 private:
     PulseOutput() = default;
     bool connect(const std::string &streamName, long rate, int channels, double bufferSeconds);
     // Called with the main loop locked.
     bool contextUsable() const;
+    // What went wrong with the connection or the stream; main loop locked.
+    std::string problem(const char *what) const;
     bool streamUsable() const;
     // Waits, the main loop locked, until the operation is done, the connection fails or the
     // output is interrupted (then the operation is cancelled). Takes the reference.

@@ -4,8 +4,11 @@
 
 #include "decoder/Decoder.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -172,6 +175,21 @@ int32_t SetOutputVolume(int32_t percent)
 {
     guarded([&](mpegdll::Decoder &d) { return d.setVolume(percent); });
     return g_lastError == MPD_ERR_NONE ? 0 : 1;
+}
+
+int32_t GetOutputFailure(char *text, int32_t size)
+{
+    std::string failure;
+    guarded([&](mpegdll::Decoder &d) {
+        failure = d.outputFailure();
+        return MPD_ERR_NONE;
+    });
+    if (text && size > 0) {
+        const size_t n = std::min(failure.size(), size_t(size - 1));
+        std::memcpy(text, failure.data(), n);
+        text[n] = '\0';
+    }
+    return static_cast<int32_t>(failure.size());
 }
 
 int32_t GetOutputVolume(void)

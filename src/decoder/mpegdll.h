@@ -162,11 +162,18 @@ MPD_API void SetOutputDevice(int32_t device, const char *fileName);
 
 /* Starts playing the open stream from startPos to endPos (milliseconds; 0 and 0 mean the whole
  * stream; endPos at or below startPos means to the end). endedFlag (may be null) is the
- * caller's byte that the library sets to 1, with an atomic store, once the stream has played to
- * its end and the output has drained; the library stores 0 into it here. The byte must stay
- * valid until the next Open, Close or deinit. Returns 0 on success, nonzero on failure
- * (LastError: MPD_ERR_MODE without an open stream or while playing or paused, MPD_ERR_OUTPUT when
- * the output cannot be opened, MPD_ERR_NONSEEKABLE for startPos > 0 on a non-seekable stream). */
+ * caller's byte that the library sets, with an atomic store, to
+ *   1 once the stream has played to its end and the output has drained (MPD_MODE_ENDED), or
+ *   2 when the output failed while playing (the sound server went away, a PCM file could not be
+ *     written): playing stops where it was heard, GetCurrentPos tells where, the mode becomes
+ *     MPD_MODE_STOPPED and GetOutputFailure says why. The song is not over.
+ * The library stores 0 into it here. The byte must stay valid until the next Open, Close or
+ * deinit. After a stream played to its end on the default audio output, that output stays open
+ * for a few seconds: a Play or Restart of a stream with the same sample rate and channel count
+ * goes on in the same stream of the sound server, with no gap but the time the caller took. Returns
+ * 0 on success, nonzero on failure (LastError: MPD_ERR_MODE without an open stream or while playing
+ * or paused, MPD_ERR_OUTPUT when the output cannot be opened, MPD_ERR_NONSEEKABLE for startPos > 0
+ * on a non-seekable stream). */
 MPD_API int32_t Play(int32_t startPos, int32_t endPos, uint8_t *endedFlag);
 
 /* Stops playing and releases the stream (calling its close callback). Mode becomes
@@ -227,6 +234,13 @@ MPD_API int32_t SetOutputVolume(int32_t percent);
 
 /* The volume in percent set last (100 when never set); 0 before init (MPD_ERR_MODE). */
 MPD_API int32_t GetOutputVolume(void);
+
+/* Why the output last failed to open (Play and Restart failing with MPD_ERR_OUTPUT) or stopped
+ * taking samples (the ended byte set to 2), in a few words of English, for example "no sound
+ * server (Connection refused)" or "the sound server went away (Connection terminated)". Empty
+ * once an output has opened since. Copies at most size - 1 bytes and a NUL into text (may be null
+ * with size 0); returns the length of the whole text in bytes. */
+MPD_API int32_t GetOutputFailure(char *text, int32_t size);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 
 #include "desktop/MprisPlayerAdaptor.h"
 #include "desktop/MprisRootAdaptor.h"
+#include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
@@ -25,7 +26,7 @@ constexpr const char *kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 MprisService::MprisService(PlaybackController &controller, SongLists &lists, TMPEGPlayer &player,
                            Protection *protection, QObject *parent)
     : QObject(parent), m_controller(controller), m_lists(lists), m_player(player),
-      m_protection(protection), m_bus(QString())
+      m_protection(protection), m_bus(QString()), m_analyser(std::make_unique<TMPEGAudio>())
 {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
@@ -42,6 +43,13 @@ MprisService::~MprisService()
         if (!m_serviceName.isEmpty())
             m_bus.unregisterService(m_serviceName);
     }
+}
+
+void MprisService::setTagReading(const CodePage &page, ID3v2Use use)
+{
+    m_codePage = page;
+    m_id3v2Use = use;
+    m_taggedSong.reset();
 }
 
 bool MprisService::registerOn(const QDBusConnection &bus)
@@ -105,10 +113,23 @@ QVariantMap MprisService::metadata() const
     if (!m_controller.state().songEnabled || row < 0)
         return map;
     const SongEntry &entry = m_lists.playList().at(row);
-    // Songs named from their tags read "Artist - Title".
-    const QString name = entry.songName;
+    const QString &name = entry.songName;
+    const NamingTag &tag = tagOf(entry);
     const qsizetype dash = name.indexOf(QStringLiteral(" - "));
-    if (dash > 0) {
+    if (tag.source != NamingTag::Source::None &&
+        SongLists::songNameFor(entry.fileName, QString(), SongTag{tag.artist, tag.title}) == name) {
+        const QString artist = tag.artist.trimmed();
+        const QString title = tag.title.trimmed();
+        const QString album = tag.album.trimmed();
+        if (!artist.isEmpty())
+            map.insert(QStringLiteral("xesam:artist"), QStringList{artist});
+        map.insert(QStringLiteral("xesam:title"), title.isEmpty() ? name : title);
+        if (!album.isEmpty())
+            map.insert(QStringLiteral("xesam:album"), album);
+        if (tag.track > 0)
+            map.insert(QStringLiteral("xesam:trackNumber"), tag.track);
+    } else if (dash > 0) {
+        // Songs named otherwise may still read "Artist - Title".
         map.insert(QStringLiteral("xesam:artist"), QStringList{name.left(dash).trimmed()});
         map.insert(QStringLiteral("xesam:title"), name.mid(dash + 3).trimmed());
     } else {
@@ -117,6 +138,18 @@ QVariantMap MprisService::metadata() const
     map.insert(QStringLiteral("mpris:length"), lengthUs());
     map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(entry.fileName).toString());
     return map;
+}
+
+const NamingTag &MprisService::tagOf(const SongEntry &entry) const
+{
+    if (m_taggedSong && m_taggedSong->first == entry.id && m_taggedSong->second == entry.fileName)
+        return m_tag;
+    m_analyser->SetCodePage(m_codePage);
+    m_analyser->SetReadID3v2(m_id3v2Use);
+    m_analyser->SetFileName(entry.fileName);
+    m_tag = NamingTag::of(*m_analyser, m_id3v2Use);
+    m_taggedSong.emplace(entry.id, entry.fileName);
+    return m_tag;
 }
 
 qlonglong MprisService::position() const

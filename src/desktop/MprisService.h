@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/CodePage.h"
+#include "base/ID3v2Use.h"
+#include "mpeg/NamingTag.h"
 #include "settings/Protection.h"
 #include "songs/SongEntry.h"
 
@@ -10,10 +13,12 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PlaybackController;
 class SongLists;
+class TMPEGAudio;
 class TMPEGPlayer;
 
 // The media player interface on the session bus (org.mpris.MediaPlayer2 and its .Player): media
@@ -21,6 +26,10 @@ class TMPEGPlayer;
 // What it reports follows the player panel: a command is possible while its button is enabled
 // and its action is not protected; a call goes through the controller's own command, so a
 // protected one is refused with the not-allowed message, as a click would be.
+//
+// The metadata names the playing song as the list does: when the tag that names the file (by
+// the ID3v2 rule and code page set here) gives the entry's song name, its artist, title,
+// album and track number; otherwise the song name split at its first " - ".
 //
 // Everything given must outlive the service.
 class MprisService : public QObject
@@ -38,6 +47,10 @@ public:
     // id when another copy holds it) and exports the interfaces. False when the bus is not there.
     bool registerOn(const QDBusConnection &bus);
     QString serviceName() const { return m_serviceName; }
+
+    // How the song files' tags are read for the metadata, as the lists name songs. The
+    // defaults: Windows-1252 and ID3v2 tags for files without an ID3v1 tag.
+    void setTagReading(const CodePage &page, ID3v2Use use);
 
     // Raise(): brings the main window forward.
     std::function<void()> onRaise;
@@ -108,6 +121,8 @@ private:
     void seekTo(qlonglong ms);
     QVariantMap playerProperties() const;
     void announceChanges();
+    // The naming tag of the current song's file, read once per song.
+    const NamingTag &tagOf(const SongEntry &entry) const;
 
     PlaybackController &m_controller;
     SongLists &m_lists;
@@ -119,4 +134,10 @@ private:
     // What m_announced was made from; none after the play list lost rows, as the current song
     // may have gone with them.
     std::optional<Inputs> m_announcedInputs;
+    CodePage m_codePage;
+    ID3v2Use m_id3v2Use = ID3v2Use::WithoutID3v1;
+    // No prompts and no pump: a property read never asks or runs events.
+    std::unique_ptr<TMPEGAudio> m_analyser;
+    mutable std::optional<std::pair<SongId, QString>> m_taggedSong; // id, file name
+    mutable NamingTag m_tag;
 };

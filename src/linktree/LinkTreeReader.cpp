@@ -1,4 +1,4 @@
-#include "linkarbor/LinkTreeReader.h"
+#include "LinkTreeReader.h"
 
 #include <QStringDecoder>
 
@@ -10,7 +10,7 @@ namespace {
 class TLineScanner
 {
 public:
-    // plain: strings hold no escapes at all, as in files from before escaping.
+    // plain: strings hold no escapes at all; they run from their quote to the next one.
     TLineScanner(QStringView line, bool plain) : FLine(line), FPlain(plain) {}
 
     void SkipSpace()
@@ -64,11 +64,8 @@ public:
         return std::nullopt;
     }
 
-    // A double-quoted string. Escaped the way the writer escapes (\\, \", \n, \r, \uXXXX, and
-    // \' and \/), it is unescaped. Files from before escaping hold plain backslashes (Windows
-    // paths such as "C:\temp\x.html" or "\\server\share\"): a string with a backslash that
-    // begins none of these is taken as it stands up to the next quote, as are all strings of a
-    // plain scan.
+    // A double-quoted string: unescaped (\\, \", \n, \r, \uXXXX, \' and \/) unless plain,
+    // when it is taken as it stands up to the next quote.
     std::optional<QString> String()
     {
         SkipSpace();
@@ -76,8 +73,7 @@ public:
             return std::nullopt;
         const qsizetype start = ++FPos;
         if (!FPlain)
-            if (auto text = Unescaped())
-                return text;
+            return Unescaped();
         const qsizetype close = FLine.indexOf(u'"', start);
         if (close < 0)
             return std::nullopt;
@@ -299,55 +295,98 @@ bool HoldsTreeCall(QStringView line)
 
 } // namespace
 
-bool TLinkTreeReader::Read(const QByteArray &bytes)
+const QString TLinkTreeReader::EscapedMarker =
+    QStringLiteral("// Linkarbor: the strings below use JavaScript escapes");
+
+namespace {
+
+// The lines of a text; CR LF, LF and CR all end a line.
+class TLines
+{
+public:
+    explicit TLines(QStringView text) : FRest(text) {}
+
+    bool Next(QStringView &line)
+    {
+        if (FRest.isEmpty())
+            return false;
+        qsizetype end = 0;
+        while (end < FRest.size() && FRest[end] != u'\r' && FRest[end] != u'\n')
+            ++end;
+        line = FRest.first(end);
+        qsizetype next = end;
+        if (next < FRest.size())
+            next +=
+                (FRest[end] == u'\r' && end + 1 < FRest.size() && FRest[end + 1] == u'\n') ? 2 : 1;
+        FRest = FRest.sliced(next);
+        ++FNumber;
+        return true;
+    }
+
+    int Number() const { return FNumber; }
+
+private:
+    QStringView FRest;
+    int FNumber = 0;
+};
+
+} // namespace
+
+bool TLinkTreeReader::Read(const QByteArray &bytes, qsizetype maxEntries)
 {
     FEntries.clear();
+    FEscaped = false;
     FError.clear();
     FErrorLine = 0;
 
     const QString text = Decode(bytes);
-    QStringView rest(text);
-    int lineNumber = 0;
-    bool haveRoot = false;
-    while (!rest.isEmpty()) {
-        // CR LF, LF and CR all end a line.
-        qsizetype end = 0;
-        while (end < rest.size() && rest[end] != u'\r' && rest[end] != u'\n')
-            ++end;
-        const QStringView line = rest.first(end);
-        qsizetype next = end;
-        if (next < rest.size())
-            next += (rest[end] == u'\r' && end + 1 < rest.size() && rest[end + 1] == u'\n') ? 2 : 1;
-        rest = rest.sliced(next);
-        ++lineNumber;
+    TLines lines(text);
+    QStringView line;
+    while (lines.Next(line) && IsBlank(line)) {
+    }
+    if (lines.Number() == 0 || IsBlank(line))
+        return true;
+    const QStringView rootLine = line;
+    const int rootNumber = lines.Number();
+    QStringView next;
+    const bool more = lines.Next(next);
+    FEscaped = more && next.trimmed() == EscapedMarker;
 
-        if (IsBlank(line))
+    auto root = ParseRoot(rootLine, !FEscaped);
+    if (!root && !FEscaped)
+        root = ParseRoot(rootLine, false);
+    if (!root)
+        return Fail(rootNumber, tr("Invalid file format"));
+    root->Line = rootNumber;
+    FEntries.append(*root);
+    if (!more)
+        return true;
+
+    bool pending = !FEscaped; // the line after the root is an entry unless it is the marker
+    for (;;) {
+        if (!pending && !lines.Next(next))
+            break;
+        pending = false;
+        if (IsBlank(next) || !HoldsTreeCall(next))
             continue;
-        if (!haveRoot) {
-            auto root = ParseRoot(line, false);
-            if (!root)
-                root = ParseRoot(line, true);
-            if (!root)
-                return Fail(lineNumber, QStringLiteral("Invalid file format"));
-            FEntries.append(*root);
-            haveRoot = true;
-            continue;
-        }
-        if (!HoldsTreeCall(line))
-            continue;
-        // A line that reads only without escapes is from before escaping: a string there may
-        // end in a backslash ("C:\docs\").
+        if (FEntries.size() >= maxEntries)
+            return Fail(lines.Number(),
+                        tr("The tree file holds more than %1 entries").arg(maxEntries));
+        // A file that does not say it is escaped is read as it stands; a line that reads only
+        // with escapes comes from a build that escaped without saying so.
         std::optional<TEntry> entry;
-        for (const bool plain : {false, true}) {
+        for (const bool plain : {true, false}) {
+            if (plain && FEscaped)
+                continue;
             if (!entry)
-                entry = ParseFolder(line, plain);
+                entry = ParseFolder(next, plain);
             if (!entry)
-                entry = ParseLink(line, plain);
+                entry = ParseLink(next, plain);
         }
-        if (entry)
-            FEntries.append(std::move(*entry));
-        else
-            return Fail(lineNumber, QStringLiteral("Line %1 is not a tree entry").arg(lineNumber));
+        if (!entry)
+            return Fail(lines.Number(), tr("Line %1 is not a tree entry").arg(lines.Number()));
+        entry->Line = lines.Number();
+        FEntries.append(std::move(*entry));
     }
     return true;
 }

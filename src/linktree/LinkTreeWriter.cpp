@@ -1,4 +1,6 @@
-#include "linkarbor/LinkTreeWriter.h"
+#include "LinkTreeWriter.h"
+
+#include "LinkTreeReader.h"
 
 namespace {
 
@@ -13,26 +15,54 @@ void AppendUnicodeEscape(QString &out, char16_t unit)
     out += QStringLiteral("%1").arg(unsigned(unit), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// Whether a plain file (strings from quote to quote, no escapes) can hold the text safely.
+bool PlainSafe(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u'"':
+        case u'\r':
+        case u'\n':
+        case 0x2028:
+        case 0x2029:
+            return false;
+        case u'<':
+            if (text.mid(i + 1, 1) == u"/" || QStringView(text).sliced(i).startsWith(u"<!--"))
+                return false;
+            break;
+        default:
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void TLinkTreeWriter::AddRoot(const QString &name, const QString &url)
 {
-    AddLine(QStringLiteral("foldersTree = gFld(%1,%2)").arg(Quote(name), Quote(url)));
+    AddLine(QStringLiteral("foldersTree = gFld(%1,%2)"), {name, url});
 }
 
 void TLinkTreeWriter::AddFolder(int level, const QString &name, const QString &url)
 {
-    AddLine(QStringLiteral("%1aux%2 = insFld(%3, gFld(%4,%5))")
-                .arg(Indent(level), QString::number(level), ParentVariable(level), Quote(name),
-                     Quote(url)));
+    AddLine(Indent(level) + QStringLiteral("aux%1 = insFld(%2, gFld(%3,%4))")
+                                .arg(QString::number(level), ParentVariable(level),
+                                     QStringLiteral("%1"), QStringLiteral("%2")),
+            {name, url});
 }
 
 void TLinkTreeWriter::AddLink(int level, TLocationType location, const QString &name,
-                              const QString &url)
+                              const QString &url, bool urlInFileForm)
 {
-    AddLine(QStringLiteral("%1insDoc(%2,gLnk(%3,%4,%5))")
-                .arg(Indent(level), ParentVariable(level), QString::number(int(location)),
-                     Quote(name), Quote(WrittenUrl(url))));
+    AddLine(Indent(level) + QStringLiteral("insDoc(%1,gLnk(%2,%3,%4))")
+                                .arg(ParentVariable(level), QString::number(int(location)),
+                                     QStringLiteral("%1"), QStringLiteral("%2")),
+            {name, urlInFileForm ? url : WrittenUrl(url)});
 }
 
 QString TLinkTreeWriter::Quote(const QString &text)
@@ -99,8 +129,41 @@ QString TLinkTreeWriter::ParentVariable(int level)
     return level <= 1 ? QStringLiteral("foldersTree") : QStringLiteral("aux%1").arg(level - 1);
 }
 
-void TLinkTreeWriter::AddLine(const QString &line)
+void TLinkTreeWriter::AddLine(const QString &format, const QStringList &strings)
 {
-    FText += line.toUtf8();
-    FText += "\r\n";
+    for (const QString &text : strings) {
+        if (!FNeedsEscapes && Quote(text).size() != text.size() + 2)
+            FNeedsEscapes = true;
+        if (!FPlainUnsafe && !PlainSafe(text))
+            FPlainUnsafe = true;
+    }
+    FLines.append({format, strings});
+}
+
+QByteArray TLinkTreeWriter::Text() const
+{
+    const bool escaped = FNeedsEscapes && (!FPreferPlain || FPlainUnsafe);
+    QByteArray out;
+    for (qsizetype i = 0; i < FLines.size(); ++i) {
+        // Strings go in by position, in one pass: a %1 inside a name stays as it is.
+        const TLine &line = FLines.at(i);
+        QString text;
+        qsizetype last = 0;
+        for (qsizetype at = line.Format.indexOf(u'%'); at >= 0;
+             at = line.Format.indexOf(u'%', last)) {
+            text += QStringView(line.Format).sliced(last, at - last);
+            const int index = line.Format.at(at + 1).digitValue() - 1;
+            const QString &string = line.Strings.at(index);
+            text += escaped ? Quote(string) : u'"' + string + u'"';
+            last = at + 2;
+        }
+        text += QStringView(line.Format).sliced(last);
+        out += text.toUtf8();
+        out += "\r\n";
+        if (i == 0 && escaped) {
+            out += TLinkTreeReader::EscapedMarker.toUtf8();
+            out += "\r\n";
+        }
+    }
+    return out;
 }

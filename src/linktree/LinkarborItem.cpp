@@ -1,25 +1,42 @@
-#include "linkarbor/LinkarborItem.h"
+#include "LinkarborItem.h"
 
-TLinkarborItem::TLinkarborItem(const TLinkNode &data)
-    : QTreeWidgetItem(ItemType), FData(std::make_shared<TLinkNode>(data))
-{
-    setText(0, data.Name);
-}
+#include "NodeData.h"
 
-QTreeWidgetItem *TLinkarborItem::clone() const
+#include <QList>
+
+#include <utility>
+
+namespace {
+
+QTreeWidgetItem *CloneOne(const QTreeWidgetItem *item)
 {
-    // A clone gets a record of its own; sharing one would tie two nodes' data together.
-    auto *copy = new TLinkarborItem(FData ? *FData : TLinkNode{});
-    copy->setText(0, text(0));
-    copy->setIcon(0, icon(0));
-    copy->SetImageIndexes(FImageIndex, FSelectedImageIndex);
-    for (int i = 0; i < childCount(); ++i)
-        copy->addChild(child(i)->clone());
+    // The copy constructor copies the values, the shared record among them, but no children.
+    QTreeWidgetItem *copy = dynamic_cast<const TLinkarborItem *>(item)
+                                ? new TLinkarborItem
+                                : new QTreeWidgetItem(item->type());
+    for (int column = 0; column < item->columnCount(); ++column)
+        for (const int role : {int(Qt::DisplayRole), int(Qt::DecorationRole), int(Qt::ToolTipRole)})
+            copy->setData(column, role, item->data(column, role));
+    copy->setFlags(item->flags());
+    if (const auto data = TNodeData::Of(item))
+        TNodeData::Attach(copy, data->Link, data->FileUrl);
     return copy;
 }
 
-void TLinkarborItem::SetImageIndexes(int imageIndex, int selectedImageIndex)
+} // namespace
+
+QTreeWidgetItem *TLinkarborItem::clone() const
 {
-    FImageIndex = imageIndex;
-    FSelectedImageIndex = selectedImageIndex;
+    QTreeWidgetItem *top = CloneOne(this);
+    QList<std::pair<const QTreeWidgetItem *, QTreeWidgetItem *>> pending{{this, top}};
+    while (!pending.isEmpty()) {
+        const auto [from, to] = pending.takeLast();
+        for (int i = 0; i < from->childCount(); ++i) {
+            QTreeWidgetItem *copy = CloneOne(from->child(i));
+            to->addChild(copy);
+            pending.append(
+                std::pair<const QTreeWidgetItem *, QTreeWidgetItem *>(from->child(i), copy));
+        }
+    }
+    return top;
 }

@@ -274,6 +274,19 @@ public:
         return bigEndian32(data() + (pos - m_start));
     }
 
+    // Copies [pos, pos + length) to out: from the block when it holds them, else read directly
+    // (a long run is not worth keeping in the block).
+    bool copy(qint64 pos, char *out, qint64 length)
+    {
+        if (pos < 0 || length < 0 || pos > m_size - length)
+            return false;
+        if (pos >= m_start && pos + length <= m_start + m_filled) {
+            std::memcpy(out, data() + (pos - m_start), size_t(length));
+            return true;
+        }
+        return preadAll(m_fd, out, size_t(length), pos);
+    }
+
     uchar byteAt(qint64 pos)
     {
         ensure(pos, 1);
@@ -417,6 +430,7 @@ void TMPEGAudio::ResetFields()
     FFileDate = 0;
     FVolumeLabel.clear();
     FTagCodePage = FCodePage.pageFor({});
+    FID3v2.reset();
 }
 
 void TMPEGAudio::ResetKeepingFile()
@@ -519,7 +533,8 @@ qint32 TMPEGAudio::Read(int fd, const struct stat &st)
 
     Reader reader(fd, st.st_size, FReadBuffer, FReadCapacity);
     try {
-        return Search(reader, AudioStart(reader));
+        const qint64 start = AudioStart(reader, FID3v2Length);
+        return Search(reader, start);
     } catch (const ReadFailure &) {
         return -1;
     } catch (const LoadAborted &) {
@@ -528,8 +543,9 @@ qint32 TMPEGAudio::Read(int fd, const struct stat &st)
     }
 }
 
-qint64 TMPEGAudio::AudioStart(Reader &reader)
+qint64 TMPEGAudio::AudioStart(Reader &reader, qint64 &firstTagLength)
 {
+    firstTagLength = 0;
     // An ID3v2 tag at the start is skipped by its declared size, as decoders do: a picture in
     // it can hold byte runs that look like a frame pair. Taggers sometimes leave a second tag
     // right behind the first; it is skipped the same way. A tag whose size runs past the end
@@ -545,6 +561,8 @@ qint64 TMPEGAudio::AudioStart(Reader &reader)
         const qint64 end = start + 10 + size + ((h[5] & 0x10) ? 10 : 0);
         if (end > reader.size())
             break;
+        if (start == 0)
+            firstTagLength = end;
         start = end;
     }
     return start;
@@ -597,6 +615,9 @@ qint32 TMPEGAudio::Search(Reader &reader, qint64 pos)
                     CheckVariableBitRate(reader);
                     if (length > TagSize)
                         ReadTag(reader);
+                    if (FID3v2Length > 0 && (FReadID3v2 == ID3v2Use::Preferred ||
+                                             (FReadID3v2 == ID3v2Use::WithoutID3v1 && !HasTag())))
+                        ReadID3v2Tag(reader);
                     if (FBitRate > 0) {
                         // Audio bytes only: an ID3v2 tag before and an ID3v1 tag after the
                         // frames take no playing time.
@@ -724,7 +745,9 @@ void TMPEGAudio::CheckVariableBitRate(Reader &reader)
 void TMPEGAudio::ReadTag(Reader &reader)
 {
     uchar tag[TagSize];
-    reader.read(FFileLength - TagSize, tag, TagSize);
+    // Read beside the block, which keeps the start of the file for an ID3v2 tag there.
+    if (!reader.copy(FFileLength - TagSize, reinterpret_cast<char *>(tag), TagSize))
+        throw ReadFailure{};
     if (std::memcmp(tag, "TAG", 3) != 0) {
         FTitle = cutText(FFileName.mid(FFileName.lastIndexOf(QLatin1Char('/')) + 1), TextCapacity);
         return;
@@ -740,6 +763,13 @@ void TMPEGAudio::ReadTag(Reader &reader)
     FComment = TagText(4, tagBytes(tag + 97, 30), page);
     FTrack = tag[126];
     FGenre = tag[127];
+}
+
+void TMPEGAudio::ReadID3v2Tag(Reader &reader)
+{
+    FID3v2 = ID3v2Tag::read(FID3v2Length, [&reader](char *buffer, qint64 length) {
+        return reader.copy(0, buffer, length);
+    });
 }
 
 QString TMPEGAudio::TagText(int field, QByteArrayView bytes, const CodePage &page)

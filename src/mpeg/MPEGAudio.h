@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/CodePage.h"
+#include "base/ID3v2Use.h"
+#include "mpeg/ID3v2Tag.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,7 +20,8 @@ class Prompts;
 // The MPEG audio file analyser: finds the first pair of MPEG audio frame headers in a file,
 // decodes version, layer, sample rate, bit rate, channel mode and flags, derives the frame length
 // and the playing time (from a "Xing" or "VBRI" header for variable-bit-rate files), and reads,
-// writes and removes the ID3v1 tag at the end of the file.
+// writes and removes the ID3v1 tag at the end of the file. On request it also reads the ID3v2 tag
+// at the start of the file (read only).
 //
 // Use: create, SetFileName (loads at once), test IsValid and HasTag, read the fields. Everything
 // runs on one thread (the GUI thread in the program).
@@ -54,6 +57,10 @@ class Prompts;
 // - FileName is the full path (not cut: Linux paths can be longer than 255 bytes). VolumeLabel
 //   is the label of the file system holding the file, empty where it has none; it is looked up
 //   once per file system.
+// - ID3v2: a load reads the tag at the start of the file as SetReadID3v2 says (Never by
+//   default: then nothing beyond the ID3v1 load is read), and only for a valid file whose
+//   first bytes are an ID3v2 header of a version read here with a size within the file. The
+//   tag is read once, with the file already open; a broken one reads as none.
 // - Only regular files are read: a directory, FIFO or device counts as a missing file, so the
 //   analyser never blocks on one.
 class TMPEGAudio
@@ -86,6 +93,10 @@ public:
     // For the tags loaded from now on.
     void SetCodePage(const CodePage &page) { FCodePage = page; }
     CodePage GetCodePage() const { return FCodePage; }
+    // Which files' ID3v2 tags the loads from now on read: none, those without an ID3v1 tag,
+    // or all (Preferred). For the window's analyser it is also the naming rule.
+    void SetReadID3v2(ID3v2Use use) { FReadID3v2 = use; }
+    ID3v2Use ReadID3v2() const { return FReadID3v2; }
     // The page the fields are read in and WriteTag writes with: the set page, or with "detect"
     // the one chosen for the loaded tag (Windows-1252 while there is none).
     CodePage TagCodePage() const { return FTagCodePage; }
@@ -159,6 +170,9 @@ public:
     // The local date and time of FileDate; invalid when FileDate is 0.
     QDateTime FileDateTime() const;
 
+    // The ID3v2 tag the last load read, if any.
+    const std::optional<ID3v2Tag> &ID3v2() const { return FID3v2; }
+
     // ID3v1 tag.
     bool HasTag() const { return FHasTag; } // Header is "TAG"
     QString GetArtist() const;
@@ -183,13 +197,16 @@ private:
     class Reader;
     qint32 Attempt(const QString &given);
     qint32 Read(int fd, const struct stat &st); // takes the descriptor
-    static qint64 AudioStart(Reader &reader);
+    // Where the search starts: after the ID3v2 tags at the start of the file. firstTagLength
+    // is the length of the first of them, 0 when there is none.
+    static qint64 AudioStart(Reader &reader, qint64 &firstTagLength);
     qint32 Search(Reader &reader, qint64 pos);
     bool Decode(quint32 word);
     void ResetFields();
     void ResetKeepingFile();
     void CheckVariableBitRate(Reader &reader);
     void ReadTag(Reader &reader);
+    void ReadID3v2Tag(Reader &reader);
     QString TagText(int field, QByteArrayView bytes, const CodePage &page);
     QByteArray EncodedFileName();
     int SamplesPerFrame() const;
@@ -200,6 +217,7 @@ private:
     EventPump *FPump = nullptr;
     ReadErrorHandler FOnReadError;
     CodePage FCodePage;
+    ID3v2Use FReadID3v2 = ID3v2Use::Never;
     QString FUnknownArtist = QStringLiteral("Unknown Artist");
     QString FUnknownTitle = QStringLiteral("Unknown Title");
     qint64 FFirstFramePos = 0;
@@ -234,6 +252,8 @@ private:
     qint64 FFileDate = 0;
     QString FVolumeLabel;
     CodePage FTagCodePage;
+    std::optional<ID3v2Tag> FID3v2;
+    qint64 FID3v2Length = 0; // of the tag at the start of the file being read; 0 = none
 
     // The label of the file system of the last file read, so a run of files needs no look-up.
     dev_t FLabelDevice = 0;

@@ -92,7 +92,16 @@ TagEditor::TagEditor(TMPEGAudio &audio, Prompts &prompts) : m_audio(audio), m_pr
 
 void TagEditor::setSongName(const QString &songName)
 {
-    const Names names = defaultsFromSongName(songName);
+    Names names = defaultsFromSongName(songName);
+    // Without an ID3v1 tag, an ID3v2 tag the analyser read gives the names it holds.
+    if (!m_audio.HasTag() && m_audio.ID3v2()) {
+        const QString artist = m_audio.ID3v2()->artist.trimmed();
+        const QString title = m_audio.ID3v2()->title.trimmed();
+        if (!artist.isEmpty())
+            names.artist = artist;
+        if (!title.isEmpty())
+            names.title = title;
+    }
     m_audio.SetUnknownArtist(names.artist);
     m_audio.SetUnknownTitle(names.title);
 }

@@ -64,7 +64,9 @@ public:
 
     TagEditor(TMPEGAudio &audio, Prompts &prompts);
 
-    // Takes the defaults for a file without tag from the song name.
+    // Takes the defaults for a file without tag from the song name, or from the ID3v2 tag the
+    // analyser read for such a file (each name it holds replaces the song name's part). The
+    // editor itself only ever edits the ID3v1 tag.
     void setSongName(const QString &songName);
     // The edit boxes' contents for what the analyser holds now.
     Fields fill() const;

@@ -21,6 +21,12 @@ constexpr std::array<qint32, 7> kPriorityValues = {
 constexpr qint32 kDeviceWaveMapper = MPD_OUTPUT_DEFAULT;
 constexpr qint32 kDevicePcmFile = MPD_OUTPUT_PCMFILE;
 constexpr quint8 kCodeNoStream = 254;
+// The ended byte's value for an output that failed while playing (see mpegdll.h).
+constexpr quint8 kEndedOutputLost = 2;
+// The ended byte is watched this often once the end of the song is nearer than a poll tick (and
+// this lead, as the position heard can lag behind the clock).
+constexpr int kEndWatchMs = 5;
+constexpr int kEndWatchLeadMs = 300;
 
 } // namespace
 
@@ -49,6 +55,7 @@ struct TMPEGPlayer::Exports
     decltype(&::LastError) lastError = nullptr;
     decltype(&::GetOutputPeak) getOutputPeak = nullptr;
     decltype(&::SetOutputVolume) setOutputVolume = nullptr;
+    decltype(&::GetOutputFailure) getOutputFailure = nullptr;
 
     // Binds every required name; false at the first one missing.
     bool bind(QLibrary &library)
@@ -154,9 +161,14 @@ void TMPEGPlayer::CheckError()
         Raise(FLastError);
 }
 
+quint8 TMPEGPlayer::EndedValue() const
+{
+    return std::atomic_ref<const quint8>(FEnded).load(std::memory_order_acquire);
+}
+
 bool TMPEGPlayer::Ended() const
 {
-    return std::atomic_ref<const quint8>(FEnded).load(std::memory_order_acquire) != 0;
+    return EndedValue() != 0;
 }
 
 void TMPEGPlayer::SetEnded(quint8 Value)
@@ -197,6 +209,8 @@ void TMPEGPlayer::LoadDecoder()
         reinterpret_cast<decltype(exports->getOutputPeak)>(library->resolve("GetOutputPeak"));
     exports->setOutputVolume =
         reinterpret_cast<decltype(exports->setOutputVolume)>(library->resolve("SetOutputVolume"));
+    exports->getOutputFailure =
+        reinterpret_cast<decltype(exports->getOutputFailure)>(library->resolve("GetOutputFailure"));
     if (!exports->init()) {
         FLastError = exports->lastError();
         // The module stays mapped; only the player forgets it.
@@ -215,20 +229,18 @@ void TMPEGPlayer::LoadDecoder()
     if (!FTimer) {
         FTimer = new QTimer(this);
         FTimer->setTimerType(Qt::PreciseTimer);
-        connect(FTimer, &QTimer::timeout, this, [this] {
-            try {
-                TimerTick();
-            } catch (const TMPEGError &error) {
-                FTimer->stop();
-                Q_EMIT TimerTickFailed(error.Message(), error.ErrorCode());
-            } catch (const std::exception &error) {
-                // From an event handler: the event loop cannot carry it either.
-                FTimer->stop();
-                Q_EMIT TimerTickFailed(QString::fromLocal8Bit(error.what()), 0);
-            }
+        connect(FTimer, &QTimer::timeout, this, &TMPEGPlayer::TickFromTimer);
+        FEndWatch = new QTimer(this);
+        FEndWatch->setTimerType(Qt::PreciseTimer);
+        FEndWatch->setInterval(kEndWatchMs);
+        connect(FEndWatch, &QTimer::timeout, this, [this] {
+            if (Ended())
+                TickFromTimer();
+            else if (!FOpened || !FPlaying || FPaused)
+                FEndWatch->stop(); // the poll's next tick starts it again when it plays on
         });
     }
-    FTimer->stop();
+    StopTimers();
     FTimer->setInterval(FUseTimer ? FTimerFreq : 0);
     FStreamLength = 0;
 }
@@ -290,6 +302,28 @@ void TMPEGPlayer::Play()
     FPlaying = true;
     ++FPlayedXTimes;
     StartTimer();
+}
+
+void TMPEGPlayer::TickFromTimer()
+{
+    try {
+        TimerTick();
+    } catch (const TMPEGError &error) {
+        StopTimers();
+        Q_EMIT TimerTickFailed(error.Message(), error.ErrorCode());
+    } catch (const std::exception &error) {
+        // From an event handler: the event loop cannot carry it either.
+        StopTimers();
+        Q_EMIT TimerTickFailed(QString::fromLocal8Bit(error.what()), 0);
+    }
+}
+
+void TMPEGPlayer::StopTimers()
+{
+    if (FTimer)
+        FTimer->stop();
+    if (FEndWatch)
+        FEndWatch->stop();
 }
 
 void TMPEGPlayer::StartTimer()
@@ -407,11 +441,23 @@ bool TMPEGPlayer::GetOutputPeak(qint32 &Left, qint32 &Right)
     return FExports->getOutputPeak(&Left, &Right) == 0;
 }
 
+QString TMPEGPlayer::OutputFailure() const
+{
+    if (!FLoaded || !FExports->getOutputFailure)
+        return QString();
+    const qint32 length = FExports->getOutputFailure(nullptr, 0);
+    if (length <= 0)
+        return QString();
+    QByteArray text(length + 1, '\0');
+    FExports->getOutputFailure(text.data(), qint32(text.size()));
+    text.truncate(qstrnlen(text.constData(), text.size()));
+    return QString::fromUtf8(text);
+}
+
 void TMPEGPlayer::TimerTick()
 {
     if (!FOpened || !FPlaying) {
-        if (FTimer)
-            FTimer->stop();
+        StopTimers();
         return;
     }
     qint32 pos = GetCurrentPos();
@@ -419,14 +465,25 @@ void TMPEGPlayer::TimerTick()
         pos = 0;
     if (OnPosUpdate)
         OnPosUpdate(pos, FStreamLength);
-    if (Ended()) {
-        if (FTimer)
-            FTimer->stop();
+    const quint8 ended = EndedValue();
+    if (ended == kEndedOutputLost) {
+        StopTimers();
+        FPlaying = false;
+        FPaused = false;
+        if (OnOutputLost) {
+            SetEnded(0);
+            OnOutputLost(this);
+        }
+    } else if (ended) {
+        StopTimers();
         FPlaying = false;
         if (OnPlayEnd) {
             SetEnded(0);
             OnPlayEnd(this);
         }
+    } else if (FEndWatch && FTimer && FTimer->isActive() && !FEndWatch->isActive() && !FPaused &&
+               qint64(FStreamLength) - pos <= qint64(FTimer->interval()) + kEndWatchLeadMs) {
+        FEndWatch->start();
     }
 }
 

@@ -44,6 +44,10 @@ using TPosUpdateEvent = std::function<void(qint32 Pos, qint32 Len)>;
 // End of play; Sender is the player. Runs on the UI thread from the poll timer.
 class TMPEGPlayer;
 using TPlayEndEvent = std::function<void(TMPEGPlayer *Sender)>;
+// The output failed while playing (the sound server went away): playing stopped where it was
+// heard, the stream stays open there (GetCurrentPos), and OutputFailure() says why. The song has
+// not ended. Runs on the UI thread from the poll timer.
+using TOutputLostEvent = std::function<void(TMPEGPlayer *Sender)>;
 
 // Plays one MPEG audio stream at a time through the decoder library libmpegdll.so (see
 // decoder/mpegdll.h), which it loads at run time and never unloads. It decodes nothing itself:
@@ -130,6 +134,7 @@ public:
     TReadStreamEvent OnReadStream;
     TPosUpdateEvent OnPosUpdate;
     TPlayEndEvent OnPlayEnd;
+    TOutputLostEvent OnOutputLost;
 
     // --- Operations ---
     // Loads PathToDLL + "/libmpegdll.so", binds the nineteen exports (and the optional peak and
@@ -164,10 +169,17 @@ public:
     // The peaks of the output (0..32768 per channel) from the library's optional export; false
     // when the library has none or nothing is open.
     bool GetOutputPeak(qint32 &Left, qint32 &Right);
+    // Why the output last failed to open or stopped, from the library's optional export; empty
+    // when the library does not tell (or is not loaded).
+    QString OutputFailure() const;
+    // Near the end of a song the ended byte is watched every few milliseconds, so the end of play
+    // is reported as soon as the library sets it rather than at the next poll tick.
+    const QTimer *EndWatch() const { return FEndWatch; }
 
     // The poll timer's handler: reports the position and, once the library has set the ended
-    // byte, the end of play. Raises what GetCurrentPos raises; when the timer calls it, a failure
-    // stops the timer and is reported through TimerTickFailed instead.
+    // byte, the end of play (or the loss of the output). Raises what GetCurrentPos raises; when
+    // a timer calls it, a failure stops the timers and is reported through TimerTickFailed
+    // instead.
     virtual void TimerTick();
 
 Q_SIGNALS:
@@ -181,8 +193,12 @@ private:
     void CheckError();
     [[noreturn]] void Raise(qint32 Code) const;
     bool Ended() const;
+    quint8 EndedValue() const;
     void SetEnded(quint8 Value);
     void StartTimer();
+    void StopTimers();
+    // Runs TimerTick for a timer: a failure cannot leave the event loop.
+    void TickFromTimer();
 
     // Stream callbacks handed to the library; Context is the player.
     static void StreamOpen(void *Self, mpd_bool *Nonseekable, void **Context);
@@ -220,4 +236,5 @@ private:
     qint32 FDevice = 0;
     qint32 FLastError = 0;
     QTimer *FTimer = nullptr;
+    QTimer *FEndWatch = nullptr;
 };

@@ -64,6 +64,7 @@ PlaybackController::PlaybackController(SongLists &lists, TMPEGPlayer &player, Pr
     m_lists.setStopPlayer([this] { stop(); });
     m_player.OnPosUpdate = [this](qint32 pos, qint32 len) { positionUpdate(pos, len); };
     m_player.OnPlayEnd = [this](TMPEGPlayer *) { playEnd(); };
+    m_player.OnOutputLost = [this](TMPEGPlayer *) { outputLost(); };
     m_state.volume = m_player.Volume();
     m_state.volumeEnabled = m_player.CanSetVolume();
     applyListChangeRule();
@@ -74,6 +75,7 @@ PlaybackController::~PlaybackController()
     m_lists.setStopPlayer({});
     m_player.OnPosUpdate = {};
     m_player.OnPlayEnd = {};
+    m_player.OnOutputLost = {};
 }
 
 void PlaybackController::setPeakInterval(int ms)
@@ -164,10 +166,13 @@ void PlaybackController::play()
     if (!allowed(Protection::Action::Play))
         return;
     Batch batch(*this);
-    guarded([this] {
+    bool playing = false;
+    bool told = false; // the song line says why the song did not start
+    const auto steps = [&] {
         m_state.stopEnabled = m_state.pauseEnabled = true;
         if (m_player.Paused()) {
             m_player.Pause(false);
+            playing = true;
             return;
         }
         if (m_player.GetPlayerMode() == ModePlaying) {
@@ -181,21 +186,63 @@ void PlaybackController::play()
         // Until the player has started, this song failed to start.
         m_lastStart = StartResult::Failed;
         const SongEntry entry = m_lists.playList().at(row);
-        if (!QFileInfo::exists(entry.fileName))
+        if (!QFileInfo::exists(entry.fileName)) {
+            showStartProblem(entry, QStringLiteral("file not found"));
+            told = true;
             return;
-        m_lists.history().append(entry.fileName);
+        }
+        // A song stopped by a lost output goes on where it was, and is in the history already.
+        const bool resuming = entry.id == m_resumeSong;
+        const bool again = resuming && entry.id == m_lostSong && !m_lists.history().isEmpty() &&
+                           m_lists.history().last() == entry.fileName;
+        if (!again)
+            m_lists.history().append(entry.fileName);
         applyListChangeRule();
 
-        // A song kept over a restart goes on where it was.
-        const qint32 from = entry.id == m_resumeSong ? m_resumeMs : 0;
-        if (entry.id == m_resumeSong)
-            m_resumeSong = NoSong;
+        // A song kept over a restart (or stopped by a lost output) goes on where it was.
+        const qint32 from = resuming ? m_resumeMs : 0;
+        struct StartPosReset
+        {
+            TMPEGPlayer &player;
+            ~StartPosReset() { player.SetStartPos(0); }
+        } startPosReset{m_player};
         m_player.SetStartPos(from);
         m_player.SetStreamName(entry.fileName);
-        m_player.Open();
-        m_player.Play();
-        m_player.SetStartPos(0);
+        try {
+            m_player.Open();
+        } catch (const TMPEGError &error) {
+            const bool readable = QFileInfo(entry.fileName).isReadable();
+            showStartProblem(entry, error.ErrorCode() != MPD_ERR_INPUT ? error.Message()
+                                    : readable ? QStringLiteral("not MPEG audio")
+                                               : QStringLiteral("cannot read the file"));
+            told = true;
+            throw;
+        }
+        try {
+            m_player.Play();
+        } catch (const TMPEGError &error) {
+            told = true;
+            if (error.ErrorCode() != MPD_ERR_OUTPUT) {
+                showStartProblem(entry, error.Message());
+                throw;
+            }
+            // Not the song's fault: it stays, is not counted as played, and the next Play tries
+            // again (from where it was, when it was stopped by a lost output).
+            m_lastStart = StartResult::NoOutput;
+            if (!again && !m_lists.history().isEmpty())
+                m_lists.history().removeLast();
+            applyListChangeRule();
+            const QString why = m_player.OutputFailure();
+            showStartProblem(entry, QStringLiteral("no sound output: ") +
+                                        (why.isEmpty() ? error.Message() : why));
+            throw;
+        }
+        if (resuming)
+            m_resumeSong = NoSong;
+        m_lostSong = NoSong;
         m_lastStart = StartResult::Started;
+        playing = true;
+        m_state.songProblem.clear();
 
         m_state.songHint = entry.songName;
         m_state.songCaption =
@@ -209,7 +256,30 @@ void PlaybackController::play()
         setScrollPosition(from);
         if (m_peakExpanded)
             openMeter();
-    });
+    };
+    try {
+        steps();
+    } catch (const TMPEGError &error) {
+        // A failed player step ends the command where it happened; no message box, but the song
+        // line says why.
+        if (!playing && !told)
+            m_state.songProblem = error.Message();
+    }
+    if (!playing) // nothing plays: the buttons say so
+        m_state.stopEnabled = m_state.pauseEnabled = false;
+}
+
+void PlaybackController::showStartProblem(const SongEntry &entry, const QString &problem)
+{
+    m_state.songProblem = problem;
+    if (entry.id == m_lostSong)
+        return; // its display (name, position) stays up
+    // Whatever played before has stopped; the line names the song that did not start.
+    m_lostSong = NoSong;
+    clearSongDisplay();
+    m_state.songHint = entry.songName;
+    m_state.songCaption = QString(entry.songName).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    setScrollPosition(0);
 }
 
 void PlaybackController::pause()
@@ -236,6 +306,10 @@ void PlaybackController::stop()
         // The library's mode 0 means that no stream is open: there is nothing to stop or close
         // then, and in every other mode clearing the stream name below closes the stream.
         clearSongDisplay();
+        m_state.songProblem.clear();
+        if (m_lostSong != NoSong && m_resumeSong == m_lostSong)
+            m_resumeSong = NoSong;
+        m_lostSong = NoSong;
         m_lists.setCurrentSong(NoSong);
         m_player.SetStreamName(QString());
         setScrollPosition(0);
@@ -328,6 +402,29 @@ void PlaybackController::playEnd()
     continueAfterSong();
 }
 
+void PlaybackController::outputLost()
+{
+    Batch batch(*this);
+    closeMeterIfRunning();
+    m_state.peakLeft = m_state.peakRight = LevelBarState{};
+    m_state.stopEnabled = m_state.pauseEnabled = false;
+    applyListChangeRule();
+    const SongId song = m_lists.currentSong();
+    // The stream stays open where it was heard: the position shows there, and the next Play of
+    // this song goes on from it.
+    qint32 at = 0;
+    guarded([&] { at = m_player.GetCurrentPos(); });
+    if (song != NoSong) {
+        m_lostSong = song;
+        setResumePoint(song, at);
+    }
+    if (!m_dragging)
+        setScrollPosition(at);
+    const QString why = m_player.OutputFailure();
+    m_state.songProblem = QStringLiteral("no sound output: ") +
+                          (why.isEmpty() ? TMPEGError::MessageFor(MPD_ERR_OUTPUT) : why);
+}
+
 void PlaybackController::continueAfterSong()
 {
     // A song that fails to start here counts as one that ended at once, so a missing or broken
@@ -368,6 +465,7 @@ void PlaybackController::clearAfterSong()
     m_state.stopEnabled = m_state.pauseEnabled = false;
     m_state.playEnabled = true;
     clearSongDisplay();
+    m_lostSong = NoSong;
     guarded([this] { m_player.SetStreamName(QString()); });
     setScrollPosition(0);
 }
@@ -539,6 +637,13 @@ void PlaybackController::scrollEnd(int position)
     Batch batch(*this);
     m_dragging = false;
     setScrollPosition(position);
+    if (m_lostSong != NoSong && m_lostSong == m_lists.currentSong() && m_resumeSong == m_lostSong) {
+        // Stopped by a lost output: Play goes on from the new place. The stream kept open there
+        // follows, so that what it reports agrees.
+        m_resumeMs = position;
+        guarded([&] { m_player.Seek(position); });
+        return;
+    }
     try {
         const qint32 mode = m_player.GetPlayerMode();
         if (mode == ModePlaying || mode == ModePaused)

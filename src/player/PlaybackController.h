@@ -39,6 +39,9 @@ struct PlayerPanelState
     bool songEnabled = false;
     QString songCaption; // the song name with "&" doubled, so it shows literally
     QString songHint;    // the song name as it is
+    // Why nothing plays ("no sound output: ...", "not MPEG audio"), shown in the song line until
+    // a song starts; empty while all is well.
+    QString songProblem;
 
     QString labelNow = QStringLiteral("-");
     QString labelRem = QStringLiteral("-");
@@ -124,6 +127,10 @@ public:
     // The player's position report and end of play.
     void positionUpdate(qint32 pos, qint32 len);
     void playEnd();
+    // The player lost its output in the middle of the song: the song stops where it was heard and
+    // stays the current one, and the next Play goes on from there. It did not end, so nothing
+    // else is started.
+    void outputLost();
     // While held (holds nest), an end of play is kept back and handled when the last hold is
     // released: a run over the lists must not see them change under it.
     void holdEndOfSong() { ++m_endHolds; }
@@ -198,10 +205,16 @@ private:
     TVumeter m_vumeter;
     QTimer m_peakTimer;
     PlayerPanelState m_state;
-    enum class StartResult { None, Started, Failed };
+    // Failed: the song itself did not start (missing, unreadable); NoOutput: the song is fine but
+    // there is no sound output, so no other song would start either.
+    enum class StartResult { None, Started, Failed, NoOutput };
     StartResult m_lastStart = StartResult::None; // what the last Play did with its song
-    std::set<SongId> m_playListBag;              // play-list entries the shuffle has given out
-    std::set<SongId> m_availableBag;             // available songs Autorandom has drawn
+    // Shows in the song line why this entry did not start.
+    void showStartProblem(const SongEntry &entry, const QString &problem);
+    // The song stopped by a lost output, its display still up; NoSong otherwise.
+    SongId m_lostSong = NoSong;
+    std::set<SongId> m_playListBag;  // play-list entries the shuffle has given out
+    std::set<SongId> m_availableBag; // available songs Autorandom has drawn
     SongId m_resumeSong = NoSong;
     qint32 m_resumeMs = 0;
     bool m_startsHeld = false; // the end-of-song handling starts nothing

@@ -66,10 +66,13 @@ bool MaskRules::TextTagMask::passes(const QString &field) const
 {
     if (skip)
         return true;
+    // A field is what it shows: the text before its first NUL (a year is kept whole, and a
+    // tagger writes four NUL bytes for none).
+    const QStringView shown = QStringView(field).left(field.indexOf(QChar(0)));
     if (wantEmpty)
-        return field.isEmpty() || field == QLatin1String("[notag]") ||
-               field == QLatin1String("[no tag]");
-    return SelectText::asciiLower(field).contains(needle);
+        return shown.isEmpty() || shown == QLatin1String("[notag]") ||
+               shown == QLatin1String("[no tag]");
+    return SelectText::asciiLower(shown).contains(needle);
 }
 
 bool MaskRules::namesPass(const QString &songName, const QString &fileName) const

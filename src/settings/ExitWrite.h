@@ -10,9 +10,10 @@ class Prompts;
 
 // What closing the window writes into the settings file. Maximized and full-screen starts
 // (keepsLayout) keep the stored layout and only replace a plain password by its hash; the other
-// starts write the layout keys; the volume is written in every start state. An installed program
-// makes the user's own file at its first exit, so its layout is kept; beside the program the
-// file is only ever written when it exists. A failed write is reported once, as "Error".
+// starts write the layout keys; the volume is written in every start state. Without a settings
+// file in the current or the program folder the user's own file is made at the first exit, so
+// the layout is kept; those two folders only ever get a file written when it exists. A failed
+// write is reported once, as "Error".
 class ExitWrite
 {
 public:

@@ -1,10 +1,11 @@
 #include "settings/IniFile.h"
 
+#include "base/WholeFileWriter.h"
+
 #include "base/IntegerText.h"
 #include "base/Windows1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <array>
@@ -298,17 +299,7 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 void IniFile::save() const
 {
-    QSaveFile file(m_fileName);
-    // A file in a folder we may not create files in can still be written in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IniFileError(m_fileName, file.errorString());
-    const QByteArray bytes = contents();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw IniFileError(m_fileName, reason);
-    }
-    if (!file.commit())
+    WholeFileWriter file(m_fileName);
+    if (!file.open() || !file.write(contents()) || !file.commit())
         throw IniFileError(m_fileName, file.errorString());
 }

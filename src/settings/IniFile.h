@@ -71,8 +71,8 @@ public:
     void writeInteger(const QString &section, const QString &key, qint32 value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Writes the lines to the file through QSaveFile, so a failure keeps the old file.
-    // Throws IniFileError naming the file.
+    // Writes the lines to the file whole (WholeFileWriter), so a failure keeps the old file byte
+    // for byte. Throws IniFileError naming the file.
     void save() const;
 
     // The integer rule on its own: decimal, or "0x"/"0X" hexadecimal; nothing when not numeric.

@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include "base/WholeFileWriter.h"
+
 #include "base/Prompts.h"
 #include "settings/IniFile.h"
 #include "settings/PasswordHash.h"
@@ -7,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -141,6 +142,10 @@ const K kKeys[] = {
     {"Linux", "id3codepage", T::Text, "1252",
      "code page of ID3v1 texts: 1252, 1250, 1251, iso-8859-1/2/5/7/9/15, or detect (per tag)",
      F::CodePageField{}},
+    {"Linux", "id3v2", T::Integer, "1",
+     "songs named from their ID3v2 tags: 0 never, 1 when the file has no ID3v1 tag, 2 whenever "
+     "the ID3v2 tag has a title",
+     F::ID3v2Field{}},
     {"Linux", "volume", T::Integer, "100",
      "software volume of the player in percent (0..100), set with the player panel's slider",
      F::PercentField{&S::volume}},
@@ -216,6 +221,10 @@ void readKey(const IniFile &ini, const K &k, Settings &s, FontValue &fontChain)
                 s.id3CodePage =
                     text ? CodePage::fromSetting(*text).value_or(CodePage()) : CodePage();
             },
+            [&](F::ID3v2Field) {
+                const std::optional<qint32> v = ini.readInteger(section, key);
+                s.id3v2 = v && *v >= 0 && *v <= 2 ? ID3v2Use(*v) : ID3v2Use(defaultInteger(k));
+            },
             [&](F::PercentField f) {
                 s.*f.member = percentOr(ini, section, key, defaultInteger(k));
             },
@@ -269,6 +278,7 @@ ExtraSection SettingsFile::linuxSection(const Settings &s)
              {QStringLiteral("keepqueue"), b(s.keepQueue)},
              {QStringLiteral("shufflebag"), b(s.shuffleBag)},
              {QStringLiteral("id3codepage"), s.id3CodePage.setting()},
+             {QStringLiteral("id3v2"), QString::number(int(s.id3v2))},
              {kVolumeKey, QString::number(std::clamp(s.volume, 0, 100))}}};
 }
 
@@ -279,9 +289,8 @@ QString SettingsFile::locate(const QString &currentDir, const QString &programDi
     if (here.isFile())
         return here.absoluteFilePath();
     const QFileInfo program(QDir(programDir).filePath(kFileName));
-    if (program.exists() || QFileInfo(programDir).isWritable())
+    if (program.isFile())
         return program.absoluteFilePath();
-    // An installed program: its folder is read-only and holds no settings.
     return QDir(configHome).filePath(QStringLiteral("VPlinq/") + kFileName);
 }
 
@@ -496,7 +505,8 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
     if (!QFileInfo::exists(fileName)) {
         const Prompts::Button answer =
             prompts.message(Prompts::Icon::Question, QStringLiteral("Confirm"),
-                            QStringLiteral("Can't find Inifile.\nCreate a new one?"),
+                            QStringLiteral("Can't find Inifile.\nCreate a new one?\n\n") +
+                                QDir::toNativeSeparators(fileName),
                             Prompts::Yes | Prompts::Cancel, Prompts::Yes);
         if (answer != Prompts::Yes)
             return result;
@@ -508,9 +518,8 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
     IniFile old(fileName);
     old.load();
 
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
+    WholeFileWriter file(fileName);
+    if (!file.open()) {
         prompts.error(QStringLiteral("Error"),
                       QStringLiteral("Can't open inifile to write settings."));
         result.outcome = Outcome::NotOpened;
@@ -528,7 +537,7 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
         }
     } catch (const std::runtime_error &) {
         // Hashing needs memory; without it the old file and the old password stay.
-        file.cancelWriting();
+        file.cancel();
         prompts.error(QStringLiteral("Error"), QStringLiteral("Can't save settings."));
         result.outcome = Outcome::SaveFailed;
         result.storedPassword = values.storedPassword;
@@ -537,8 +546,7 @@ SettingsFile::RewriteResult SettingsFile::rewrite(const QString &fileName,
     result.storedPassword = password;
 
     const QByteArray bytes = rewriteContents(values, password, &old);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
+    if (!file.write(bytes) || !file.commit()) {
         prompts.error(QStringLiteral("Error"), QStringLiteral("Can't save settings."));
         result.outcome = Outcome::SaveFailed;
         return result;

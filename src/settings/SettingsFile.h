@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CodePage.h"
+#include "base/ID3v2Use.h"
 #include "settings/FontText.h"
 #include "settings/Protection.h"
 
@@ -110,7 +111,9 @@ struct Settings
     bool shuffleBag = false;
     bool keepQueue = false;
     CodePage id3CodePage; // Windows-1252; an unknown value reads as that
-    int volume = 100;     // software volume of the player, percent; outside 0..100 reads as 100
+    // When the ID3v2 tag names a song; a value other than 0, 1 or 2 reads as 1.
+    ID3v2Use id3v2 = ID3v2Use::WithoutID3v1;
+    int volume = 100; // software volume of the player, percent; outside 0..100 reads as 100
 
     bool operator==(const Settings &) const = default;
 };
@@ -213,14 +216,18 @@ public:
     struct CodePageField
     {
     };
+    struct ID3v2Field
+    {
+    };
     // A percentage: a value outside 0..100 counts as missing.
     struct PercentField
     {
         int Settings::*member;
     };
-    using Field = std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
-                               CollapseField, RandomField, LayoutField, ColourField, FontField,
-                               PriorityField, IntervalField, CodePageField, PercentField>;
+    using Field =
+        std::variant<bool Settings::*, int Settings::*, QString Settings::*, ActionField,
+                     CollapseField, RandomField, LayoutField, ColourField, FontField, PriorityField,
+                     IntervalField, CodePageField, ID3v2Field, PercentField>;
     static constexpr int MinInterval = 1;
     static constexpr int MaxInterval = 32767;
 
@@ -239,8 +246,9 @@ public:
     // The [Linux] section with the values of s, for the dialog's rewrite.
     static ExtraSection linuxSection(const Settings &s);
 
-    // Current folder, else the program folder; when the program folder holds no settings file
-    // and cannot be written, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...).
+    // The file in the current folder, else the one in the program folder; when neither holds
+    // one, $XDG_CONFIG_HOME/VPlinq/VPlinq.ini (default ~/.config/...), whether it exists or not:
+    // a program run from its build tree keeps its settings as an installed one does.
     static QString locate(const QString &currentDir, const QString &programDir,
                           const QString &configHome);
     // With the current folder, the program's folder and $XDG_CONFIG_HOME; needs the
@@ -284,8 +292,8 @@ public:
     };
     // The settings dialog's Save: writes the whole file anew (the four sections with the layout
     // values held, then the extra sections handed in or found in the old file; other keys and
-    // comments of the four are dropped) through QSaveFile, asking first when there is no file (and
-    // creating its folder). A failed write keeps the old file whole. On applies() the caller
+    // comments of the four are dropped) through WholeFileWriter, asking first when there is no file
+    // (and creating its folder). A failed write keeps the old file whole. On applies() the caller
     // applies the values, gives storedPassword to Protection, marks its StoredLayout absent and
     // closes the dialog.
     static RewriteResult rewrite(const QString &fileName, const DialogValues &values,

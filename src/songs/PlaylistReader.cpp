@@ -262,8 +262,11 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
     qsizetype candidateCount = 0;
     QString firstLine;
     QString readError;
+    // A file that takes long to read gives the window its turn while it is counted, too.
+    BusyCursor busy;
     {
         TextLineReader counter(fd);
+        counter.setEventPump(m_pump);
         while (counter.next()) {
             ++lineCount;
             const int first = counter.firstNonBlank();
@@ -277,7 +280,8 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
         readError = counter.errorString();
     }
 
-    BusyCursor busy;
+    if (m_pump && m_pump->isEnding())
+        return Result::Stopped;
     if (clearFirst)
         m_lists.available().clear();
     ++m_depth;
@@ -307,6 +311,7 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
         },
         m_pump);
     TextLineReader ahead(fd);
+    ahead.setEventPump(m_pump);
     qsizetype aheadLines = 0;
     const auto readAhead = [&] {
         // A few lines per step, so a long run of lines that are no songs costs no event round.
@@ -323,6 +328,7 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
     };
     qsizetype candidate = 0;
     TextLineReader lines(fd);
+    lines.setEventPump(m_pump);
 
     enum class Mode { None, ExtM3u, Pls } mode = Mode::None;
     QString pendingTitle;

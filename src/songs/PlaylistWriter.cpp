@@ -1,18 +1,23 @@
 #include "songs/PlaylistWriter.h"
 #include "base/FileNames.h"
 
+#include "base/EventPump.h"
 #include "base/ProgressGauge.h"
+#include "base/WholeFileWriter.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/PlaylistLine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,12 +52,11 @@ const char *valignText(PlaylistWriter::HtmlOptions::VAlign align)
     return "middle";
 }
 
-// Collects the text and hands it to the file in large pieces, on the descriptor itself: a short
-// write is carried on, and a failure keeps the errno that says why.
+// Collects the text and hands it to the file in large pieces.
 class LineSink
 {
 public:
-    explicit LineSink(int fd) : m_fd(fd) { m_buffer.reserve(Chunk + 4096); }
+    explicit LineSink(WholeFileWriter &file) : m_file(file) { m_buffer.reserve(Chunk + 4096); }
 
     void line(const QString &text)
     {
@@ -63,35 +67,18 @@ public:
     }
     bool flush()
     {
-        if (m_failed)
-            return false;
-        const char *p = m_buffer.constData();
-        std::size_t left = std::size_t(m_buffer.size());
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                // A regular file takes no bytes only when it cannot grow.
-                m_errno = n < 0 ? errno : ENOSPC;
-                m_failed = true;
-                break;
-            }
-            p += n;
-            left -= std::size_t(n);
-        }
+        if (!m_buffer.isEmpty() && !m_file.write(m_buffer))
+            m_failed = true;
         m_buffer.clear();
         return !m_failed;
     }
     bool failed() const { return m_failed; }
-    QString errorString() const { return QString::fromLocal8Bit(std::strerror(m_errno)); }
 
 private:
     static constexpr qsizetype Chunk = 1 << 18;
-    int m_fd;
+    WholeFileWriter &m_file;
     QByteArray m_buffer;
     bool m_failed = false;
-    int m_errno = 0;
 };
 
 // An existing name that is no regular file (a device, a FIFO, a folder; also behind a symbolic
@@ -154,6 +141,33 @@ QString PlaylistWriter::htmlEscaped(const QString &text)
     return out;
 }
 
+// What the file work tells the thread that called write(), and asks of it.
+class PlaylistWriter::Progress
+{
+public:
+    virtual ~Progress() = default;
+    virtual void setPercent(int percent) = 0;
+    // The play time of a file the work could not load cleanly, read by an analyser that asks
+    // the read-error question.
+    virtual quint32 askedPlayTime(const QString &fileName) = 0;
+};
+
+namespace {
+
+quint32 playTimeOf(const TMPEGAudio &analyser)
+{
+    return analyser.LastResult() == 0 && analyser.IsValid() ? analyser.Duration() : 0;
+}
+
+} // namespace
+
+quint32 PlaylistWriter::readPlayTimeHere(const QString &fileName) const
+{
+    TMPEGAudio analyser(m_prompts, m_pump);
+    analyser.SetFileName(fileName);
+    return playTimeOf(analyser);
+}
+
 PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
                                              std::span<const SongEntry> entries)
 {
@@ -162,11 +176,10 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
         m_error = QStringLiteral("not a regular file");
         return Result::NotRegularFile;
     }
-    QSaveFile file(fileName);
     // In a folder where no temporary file can be made, an existing writable file is written in
     // place; everywhere else the previous file stays until the new one is complete.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    WholeFileWriter file(fileName);
+    if (!file.open()) {
         m_error = file.errorString();
         return Result::OpenFailed;
     }
@@ -174,7 +187,120 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
         m_gauge->setPercent(0);
         m_gauge->showGauge();
     }
-    LineSink out(file.handle());
+    const Result result =
+        m_pump ? writeBeside(file, fileName, entries) : writeHere(file, fileName, entries);
+    if (m_gauge)
+        m_gauge->hideGauge();
+    return result;
+}
+
+PlaylistWriter::Result PlaylistWriter::writeHere(WholeFileWriter &file, const QString &fileName,
+                                                 std::span<const SongEntry> entries)
+{
+    class Here : public Progress
+    {
+    public:
+        explicit Here(const PlaylistWriter &writer) : m_writer(writer) {}
+        void setPercent(int percent) override
+        {
+            if (m_writer.m_gauge && percent != m_shown)
+                m_writer.m_gauge->setPercent(percent);
+            m_shown = percent;
+        }
+        quint32 askedPlayTime(const QString &fileName) override
+        {
+            return m_writer.readPlayTimeHere(fileName);
+        }
+
+    private:
+        const PlaylistWriter &m_writer;
+        int m_shown = 0;
+    } progress(*this);
+    return writeEntries(file, fileName, entries, progress);
+}
+
+PlaylistWriter::Result PlaylistWriter::writeBeside(WholeFileWriter &file, const QString &fileName,
+                                                   std::span<const SongEntry> entries)
+{
+    // The work runs on a thread of its own; this one moves the gauge, runs the pump and asks
+    // the read-error questions, in list order, while it waits.
+    class Beside : public Progress
+    {
+    public:
+        void setPercent(int percent) override
+        {
+            m_percent.store(percent, std::memory_order_relaxed);
+        }
+        quint32 askedPlayTime(const QString &fileName) override
+        {
+            std::unique_lock lock(m_mutex);
+            m_question = fileName;
+            m_asking = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return !m_asking; });
+            return m_answer;
+        }
+
+        std::atomic<int> m_percent{0};
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        bool m_asking = false;
+        bool m_done = false;
+        QString m_question;
+        quint32 m_answer = 0;
+    } progress;
+
+    Result result = Result::WriteFailed;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            result = writeEntries(file, fileName, entries, progress);
+        } catch (...) {
+            failure = std::current_exception(); // thrown again here, as without the thread
+        }
+        const std::lock_guard lock(progress.m_mutex);
+        progress.m_done = true;
+        progress.m_changed.notify_all();
+    });
+    int shown = 0;
+    for (;;) {
+        QString question;
+        {
+            std::unique_lock lock(progress.m_mutex);
+            progress.m_changed.wait_for(lock, std::chrono::milliseconds(5),
+                                        [&] { return progress.m_done || progress.m_asking; });
+            if (progress.m_done)
+                break;
+            if (progress.m_asking)
+                question = progress.m_question;
+        }
+        const int percent = progress.m_percent.load(std::memory_order_relaxed);
+        if (m_gauge && percent != shown)
+            m_gauge->setPercent(percent);
+        shown = percent;
+        if (!question.isNull()) {
+            const quint32 answer = readPlayTimeHere(question);
+            const std::lock_guard lock(progress.m_mutex);
+            progress.m_answer = answer;
+            progress.m_asking = false;
+            progress.m_changed.notify_all();
+        }
+        m_pump->pump();
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    const int percent = progress.m_percent.load(std::memory_order_relaxed);
+    if (m_gauge && percent != shown)
+        m_gauge->setPercent(percent);
+    return result;
+}
+
+PlaylistWriter::Result PlaylistWriter::writeEntries(WholeFileWriter &file, const QString &fileName,
+                                                    std::span<const SongEntry> entries,
+                                                    Progress &progress)
+{
+    LineSink out(file);
     const HtmlOptions &h = m_html;
     const QString title = htmlEscaped(oneLine(h.title));
     const QString rowStart =
@@ -227,7 +353,7 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
 
     std::unique_ptr<TMPEGAudio> analyser;
     if (m_format == Format::M3U && m_playTimes)
-        analyser = std::make_unique<TMPEGAudio>(m_prompts, m_pump);
+        analyser = std::make_unique<TMPEGAudio>();
 
     // The playlist's own folder, for relative names.
     const QString below = QDir::cleanPath(QFileInfo(fileName).absolutePath()) + QLatin1Char('/');
@@ -241,15 +367,11 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
     };
 
     const qsizetype n = qsizetype(entries.size());
-    int shown = 0;
     for (qsizetype i = 0; i < n && !out.failed(); ++i) {
         const SongEntry &e = entries[std::size_t(i)];
         if (!QFileInfo(e.fileName).isFile())
             continue;
-        const int percent = ProgressGauge::percentOf(i, n - 1);
-        if (m_gauge && percent != shown)
-            m_gauge->setPercent(percent);
-        shown = percent;
+        progress.setPercent(ProgressGauge::percentOf(i, n - 1));
         const QString name = oneLine(e.songName);
         switch (m_format) {
         case Format::M3U: {
@@ -260,9 +382,11 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
             QString seconds = QStringLiteral("0");
             if (analyser) {
                 analyser->SetFileName(e.fileName);
-                // A file it cannot load has asked its question by now; its time counts as 0.
-                const quint32 time =
-                    analyser->LastResult() == 0 && analyser->IsValid() ? analyser->Duration() : 0;
+                // A file it could not load cleanly is read again where the question can be
+                // asked; a file that cannot be loaded counts as 0.
+                const quint32 time = analyser->LastResult() != 0 && m_prompts
+                                         ? progress.askedPlayTime(e.fileName)
+                                         : playTimeOf(*analyser);
                 seconds = QStringLiteral("%1").arg(time, 3, 10, QLatin1Char('0'));
             }
             out.line(QStringLiteral("#EXTINF:") + seconds + QLatin1Char(',') + name);
@@ -298,23 +422,21 @@ PlaylistWriter::Result PlaylistWriter::write(const QString &fileName,
     case Format::Text:
         break;
     }
-    if (m_gauge)
-        m_gauge->hideGauge();
-
     if (!out.flush()) {
-        m_error = out.errorString();
-        file.cancelWriting();
+        m_error = file.errorString();
+        file.cancel();
         return Result::WriteFailed;
     }
     if (isOtherThanRegularFile(fileName)) {
         // Swapped in while the file was being written: it cannot be put in place.
         m_error = QStringLiteral("not a regular file");
-        file.cancelWriting();
+        file.cancel();
         return Result::CommitFailed;
     }
     if (!file.commit()) {
         m_error = file.errorString();
-        return Result::CommitFailed;
+        return file.failure() == WholeFileWriter::Failure::Write ? Result::WriteFailed
+                                                                 : Result::CommitFailed;
     }
     return Result::Written;
 }

@@ -10,13 +10,20 @@
 class EventPump;
 class ProgressGauge;
 class Prompts;
+class WholeFileWriter;
 
 // Writes the available songs list as an extended M3U or PLS playlist, an HTML document or a text
 // list of song names. Only entries whose file exists as a regular file at the time of writing are
 // written; PLS keys still number them by list position. Files are UTF-8 with CR LF line ends and
-// go through QSaveFile, so a failed write leaves the previous file as it was; only in a folder
-// where no temporary file can be made is an existing file written in place. A name that is not a
-// regular file (a device, a FIFO, also through a symbolic link) is never written or replaced.
+// go through WholeFileWriter, so a failed write leaves the previous file as it was; only in a
+// folder where no temporary file can be made is an existing file written in place (its new size
+// reserved first). A name that is not a regular file (a device, a FIFO, also through a symbolic
+// link) is never written or replaced.
+//
+// Given an event pump, the file work (checking and reading the songs, writing) runs on a thread of
+// its own while write() waits on its caller's thread, moving the gauge, running the pump and
+// asking the read-error questions there, in list order. The pump must deliver no user input
+// meanwhile. Without a pump everything runs on the caller's thread.
 class PlaylistWriter
 {
 public:
@@ -86,6 +93,15 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    class Progress;
+    Result writeHere(WholeFileWriter &file, const QString &fileName,
+                     std::span<const SongEntry> entries);
+    Result writeBeside(WholeFileWriter &file, const QString &fileName,
+                       std::span<const SongEntry> entries);
+    Result writeEntries(WholeFileWriter &file, const QString &fileName,
+                        std::span<const SongEntry> entries, Progress &progress);
+    quint32 readPlayTimeHere(const QString &fileName) const;
+
     Format m_format;
     bool m_relativeNames = false;
     HtmlOptions m_html;

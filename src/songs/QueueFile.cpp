@@ -2,12 +2,12 @@
 
 #include "base/FileNames.h"
 #include "base/TextFile.h"
+#include "base/WholeFileWriter.h"
 #include "songs/PlaylistLine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -33,11 +33,8 @@ bool QueueFile::write(const QString &fileName, const SongListModel &playList, in
         text += kExtInf + QStringLiteral("0,") + oneLine(e.songName) + QStringLiteral("\r\n");
         text += oneLine(e.fileName) + QStringLiteral("\r\n");
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    WholeFileWriter file(fileName);
+    return file.open() && file.write(text.toUtf8()) && file.commit();
 }
 
 QueueFile::Saved QueueFile::read(const QString &fileName)

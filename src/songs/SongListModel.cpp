@@ -1,5 +1,7 @@
 #include "songs/SongListModel.h"
 
+#include "base/EventPump.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -21,6 +23,43 @@ std::vector<SongEntry> SongListModel::entries() const
     all.reserve(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         all.push_back(m_entries.entry(i));
+    return all;
+}
+
+std::vector<SongEntry> SongListModel::entries(EventPump *pump) const
+{
+    if (!pump)
+        return entries();
+    constexpr std::size_t Piece = 16384;
+    auto *self = const_cast<SongListModel *>(this);
+    bool changed = false;
+    const auto note = [&changed] { changed = true; };
+    const QMetaObject::Connection watched[] = {
+        connect(self, &QAbstractItemModel::rowsInserted, self, note),
+        connect(self, &QAbstractItemModel::rowsRemoved, self, note),
+        connect(self, &QAbstractItemModel::rowsMoved, self, note),
+        connect(self, &QAbstractItemModel::modelReset, self, note),
+        connect(self, &QAbstractItemModel::layoutChanged, self, note),
+        connect(self, &QAbstractItemModel::dataChanged, self, note),
+    };
+    std::vector<SongEntry> all;
+    for (;;) {
+        self->flush();
+        changed = false;
+        all.clear();
+        all.reserve(m_entries.size());
+        while (!changed && all.size() < m_entries.size()) {
+            const std::size_t end = std::min(m_entries.size(), all.size() + Piece);
+            for (std::size_t i = all.size(); i < end; ++i)
+                all.push_back(m_entries.entry(i));
+            if (all.size() < m_entries.size())
+                pump->pump();
+        }
+        if (!changed && m_pending.empty())
+            break;
+    }
+    for (const QMetaObject::Connection &c : watched)
+        disconnect(c);
     return all;
 }
 

@@ -15,6 +15,8 @@
 // lists never share one. Rows are inserted in blocks where the caller has many (one
 // beginInsertRows per block keeps a shown view fast). Entries are stored packed (PackedSongs)
 // and handed out as SongEntry values.
+class EventPump;
+
 class SongListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -79,6 +81,10 @@ public:
     }
     // Every entry, in order (a copy: the list keeps its entries packed).
     std::vector<SongEntry> entries() const;
+    // The same, copied in pieces with pump run between them: a copy of 1,000,000 entries takes a
+    // fifth of a second. When the list changes meanwhile the copy starts over, so it is always
+    // the list as it stood at one moment.
+    std::vector<SongEntry> entries(EventPump *pump) const;
     // Row of the entry with this id, or -1 when it is no longer in the list.
     int rowOf(SongId id) const;
 

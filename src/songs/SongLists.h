@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CodePage.h"
+#include "base/ID3v2Use.h"
 #include "settings/Protection.h"
 #include "songs/SongListModel.h"
 
@@ -19,8 +20,8 @@ struct SongTag
     QString title;
 };
 
-// Reads the tag of one song file for naming; nullopt when the file is no valid MPEG audio or has
-// no tag. The main window's shared analyser stands behind it.
+// Reads the tag of one song file for naming; nullopt when the file is no valid MPEG audio or no
+// tag names it. The main window's shared analyser stands behind it.
 class SongTagReader
 {
 public:
@@ -28,6 +29,8 @@ public:
     virtual std::optional<SongTag> readTag(const QString &fileName) = 0;
     // The ID3v1 code page setting the tags are read with.
     virtual CodePage codePage() const { return {}; }
+    // When the ID3v2 tag names a song ("[Linux] id3v2").
+    virtual ID3v2Use id3v2Use() const { return ID3v2Use::Never; }
 };
 
 // The enabled state the list-change rule gives the player buttons.

@@ -2,6 +2,7 @@
 
 #include "base/EventPump.h"
 #include "mpeg/MPEGAudio.h"
+#include "songs/AnalyserTagReader.h"
 
 #include <QThread>
 
@@ -21,7 +22,9 @@ TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resol
     const int workers = m_fallback ? workersFor(expected) : 0;
     if (workers == 0)
         return;
-    m_codePage = m_fallback->codePage(); // read here: the workers must not touch the reader
+    // Read here: the workers must not touch the reader.
+    m_codePage = m_fallback->codePage();
+    m_id3v2Use = m_fallback->id3v2Use();
     m_items = std::make_unique<Item[]>(std::size_t(window()));
     m_lists.setTagReader(this);
     for (int i = 0; i < workers; ++i)
@@ -89,6 +92,7 @@ void TagPrefetcher::work()
     // No prompts and no pump: a failed load asks nothing here and is left to the GUI thread.
     TMPEGAudio analyser;
     analyser.SetCodePage(m_codePage);
+    analyser.SetReadID3v2(m_id3v2Use);
     for (;;) {
         // A few items per claim, so the workers seldom meet at the lock.
         qsizetype first = 0, last = 0;
@@ -114,8 +118,8 @@ void TagPrefetcher::work()
             if (!fileName.isEmpty()) {
                 analyser.SetFileName(fileName);
                 clean = analyser.LastResult() == 0;
-                if (clean && analyser.IsValid() && analyser.HasTag())
-                    tag = SongTag{analyser.GetArtist(), analyser.GetTitle()};
+                if (clean)
+                    tag = AnalyserTagReader::tagOf(analyser, m_id3v2Use);
             }
             item.fileName = std::move(fileName);
             item.tag = std::move(tag);

@@ -20,7 +20,7 @@ class EventPump;
 // very file, and passes everything else to the reader it replaced. A file a worker could not
 // load cleanly is left to that reader, so the read-error question still comes on the GUI thread,
 // in list order, exactly where it would come without workers. The workers read with the code
-// page of the reader it replaced.
+// page and the ID3v2 rule of the reader it replaced.
 //
 // The caller pushes the items ahead of the current one as it meets them, numbered from 0 in
 // push order; at most window() items wait at once, so memory stays bounded however long the run.
@@ -76,6 +76,7 @@ private:
     EventPump *m_pump;
     Resolve m_resolve;
     CodePage m_codePage;
+    ID3v2Use m_id3v2Use = ID3v2Use::Never;
     std::unique_ptr<Item[]> m_items;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake; // items were pushed, or stop

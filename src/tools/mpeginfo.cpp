@@ -1,7 +1,8 @@
-// vplinq-mpeginfo [--json] FILE...
+// vplinq-mpeginfo [--json] [--id3v2] FILE...
 // Prints what the analyser finds in each MPEG audio file. Never asks anything: a file that
 // cannot be analysed is answered with Ignore. Exits 1 when any file is not valid. A folder gets
-// no fields, only a line on stderr that it is one.
+// no fields, only a line on stderr that it is one. The JSON form adds an "ID3v2" object for a
+// file with an ID3v2 tag; the text form adds its lines with --id3v2.
 
 #include "mpeg/MPEGAudio.h"
 
@@ -101,6 +102,47 @@ public:
         putKey(p, key);
         std::memcpy(p, value ? "true\0\0\0\0" : "false\0\0\0", 8);
         p += value ? 4 : 5;
+    }
+
+    // The fields of an ID3v2 tag, after the fixed fields of a file: written out in full each
+    // time, as only some files have them.
+    void id3v2(const ID3v2Tag &tag)
+    {
+        using namespace std::string_view_literals;
+        char *&p = room(16);
+        p = put(p, m_json ? ", \"ID3v2\": {"sv : "\n"sv);
+        bool first = true;
+        const auto key = [&](std::string_view name, std::size_t more) -> char *& {
+            char *&q = room(32 + more);
+            if (m_json)
+                q = put(put(put(q, first ? "\""sv : ", \""sv), name), "\": "sv);
+            else
+                q = put(put(put(q, first ? "ID3v2."sv : "\nID3v2."sv), name), ": "sv);
+            first = false;
+            return q;
+        };
+        const auto textField = [&](std::string_view name, const QString &value) {
+            char *&q = key(name, 2 + 6 * std::size_t(value.size()));
+            if (m_json)
+                *q++ = '"';
+            q = escaped(q, value);
+            if (m_json)
+                *q++ = '"';
+        };
+        const auto numberField = [&](std::string_view name, qint64 value) {
+            char *&q = key(name, 24);
+            q = std::to_chars(q, q + 24, value).ptr;
+        };
+        numberField("Version"sv, tag.version);
+        textField("Title"sv, tag.title);
+        textField("Artist"sv, tag.artist);
+        textField("Album"sv, tag.album);
+        numberField("Year"sv, tag.year);
+        numberField("Track"sv, tag.track);
+        textField("Genre"sv, tag.genre);
+        textField("Comment"sv, tag.comment);
+        if (m_json)
+            *room(1)++ = '}';
     }
 
     void write()
@@ -320,14 +362,16 @@ void printFields(Output &out, const TMPEGAudio &mpeg)
 }
 
 constexpr const char *kUsage =
-    "usage: vplinq-mpeginfo [--json] [--] FILE...\n"
+    "usage: vplinq-mpeginfo [--json] [--id3v2] [--] FILE...\n"
     "       vplinq-mpeginfo --help\n"
     "\n"
     "Prints what VPlinq's MPEG analyser finds in each FILE: the ID3v1 tag, the first frame\n"
     "header, the play time and the load's result, one \"Key: value\" line each and a blank\n"
     "line between files.\n"
     "\n"
-    "  --json  one JSON object per file and line, with the same keys\n"
+    "  --json  one JSON object per file and line, with the same keys and, for a file\n"
+    "          with an ID3v2 tag, an \"ID3v2\" object of its fields\n"
+    "  --id3v2 the text form also shows a file's ID3v2 tag, as ID3v2.Title: lines\n"
     "  --      the names that follow are files, also when they begin with \"-\"\n"
     "  --help  prints this text\n"
     "\n"
@@ -342,13 +386,18 @@ int main(int argc, char **argv)
 {
     int first = 1;
     bool json = false;
+    bool id3v2 = false;
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (first < argc && std::strcmp(argv[first], "--json") == 0) {
-        json = true;
-        ++first;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--json") == 0)
+            json = true;
+        else if (std::strcmp(argv[first], "--id3v2") == 0)
+            id3v2 = true;
+        else
+            break;
     }
     if (first < argc && std::strcmp(argv[first], "--") == 0)
         ++first;
@@ -359,6 +408,9 @@ int main(int argc, char **argv)
 
     bool allValid = true;
     TMPEGAudio mpeg; // no prompts: every read error is answered with Ignore
+    const bool showID3v2 = json || id3v2;
+    if (showID3v2)
+        mpeg.SetReadID3v2(ID3v2Use::Preferred);
     {
         Output out(json);
         bool firstBlock = true;
@@ -378,6 +430,8 @@ int main(int argc, char **argv)
             out.beginFile(firstBlock);
             firstBlock = false;
             printFields(out, mpeg);
+            if (showID3v2 && mpeg.ID3v2())
+                out.id3v2(*mpeg.ID3v2());
             out.endFile();
         }
     }

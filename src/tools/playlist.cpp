@@ -1,8 +1,8 @@
 // vplinq-playlist: reads playlists through the same code as the player, and converts them.
 //
-//   vplinq-playlist read [--tags] FILE
-//   vplinq-playlist convert [--tags] IN OUT
-//   vplinq-playlist select [--tags] [OPTIONS] FILE
+//   vplinq-playlist read [--tags] [--id3v2 N] FILE
+//   vplinq-playlist convert [--tags] [--id3v2 N] IN OUT
+//   vplinq-playlist select [--tags] [--id3v2 N] [OPTIONS] FILE
 //   vplinq-playlist --help
 #include "base/ConsolePrompts.h"
 #include "mpeg/Genres.h"
@@ -25,9 +25,9 @@ namespace {
 
 void printUsage(std::FILE *to)
 {
-    std::fputs("usage: vplinq-playlist read [--tags] FILE\n"
-               "       vplinq-playlist convert [--tags] IN OUT\n"
-               "       vplinq-playlist select [--tags] [OPTIONS] FILE\n"
+    std::fputs("usage: vplinq-playlist read [--tags] [--id3v2 N] FILE\n"
+               "       vplinq-playlist convert [--tags] [--id3v2 N] IN OUT\n"
+               "       vplinq-playlist select [--tags] [--id3v2 N] [OPTIONS] FILE\n"
                "       vplinq-playlist --help\n"
                "\n"
                "read     prints each song the player would add from FILE, as\n"
@@ -46,6 +46,9 @@ void printUsage(std::FILE *to)
                "             --genre M (\"*\" or a genre name), --comment M\n"
                "--tags   the setting \"use ID3-Tag's\" on: titled songs are named from their\n"
                "         tags, and written M3U files get play times\n"
+               "--id3v2  the setting \"[Linux] id3v2\": songs named from their ID3v2 tags\n"
+               "         0 never, 1 when a file has no ID3v1 tag (the default), 2 whenever\n"
+               "         the ID3v2 tag has a title\n"
                "--help   prints this text\n"
                "\n"
                "Exit status: 0 on success, 1 when a playlist is missing or unreadable or OUT\n"
@@ -181,6 +184,15 @@ int main(int argc, char **argv)
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     const bool tags = args.removeAll(QStringLiteral("--tags")) > 0;
+    ID3v2Use id3v2 = ID3v2Use::WithoutID3v1;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--id3v2")); at >= 0) {
+        const QString value = at + 1 < args.size() ? args.at(at + 1) : QString();
+        if (value != QLatin1String("0") && value != QLatin1String("1") &&
+            value != QLatin1String("2"))
+            return usageError(QStringLiteral("--id3v2 needs 0, 1 or 2"));
+        id3v2 = ID3v2Use(value.toInt());
+        args.remove(at, 2);
+    }
     const bool select = command == QLatin1String("select");
     GroupSelectOptions options;
     if (select)
@@ -193,6 +205,7 @@ int main(int argc, char **argv)
 
     ConsolePrompts prompts;
     TMPEGAudio analyser(&prompts);
+    analyser.SetReadID3v2(id3v2);
     AnalyserTagReader tagReader(analyser);
     SongLists lists;
     lists.setTagReader(&tagReader);

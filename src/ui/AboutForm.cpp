@@ -4,6 +4,7 @@
 #include "base/ProjectLinks.h"
 #include "base/Prompts.h"
 #include "ui/ImageList.h"
+#include "ui/ScreenReaderNames.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -57,6 +58,9 @@ TAboutForm::TAboutForm(Prompts &prompts, QWidget *parent)
 
     Image1 = label("Image1", {}, this);
     Image2 = label("Image2", {}, this);
+    // The icons and the title's shadow only decorate: a screen reader reads the title once.
+    ScreenReaderNames::decoration(Image1);
+    ScreenReaderNames::decoration(Image2);
     Image1->setGeometry(8, 8, 33, 33);
     Image2->setGeometry(345 - 8 - 33, 8, 33, 33);
 
@@ -66,6 +70,7 @@ TAboutForm::TAboutForm(Prompts &prompts, QWidget *parent)
     Panel1->setGeometry((345 - 249) / 2, 8, 249, 49);
     // The white copy lies behind, 2 right and 1 down: the navy title's shadow.
     Label1 = label("Label1", appTitle(), Panel1);
+    ScreenReaderNames::decoration(Label1);
     Label2 = label("Label2", appTitle(), Panel1);
     for (QLabel *l : {Label1, Label2}) {
         l->setFont(titleFont());

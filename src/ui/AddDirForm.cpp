@@ -3,6 +3,7 @@
 
 #include "base/Prompts.h"
 #include "ui/ImageList.h"
+#include "ui/ScreenReaderNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,13 +42,16 @@ TAddDirForm::TAddDirForm(Prompts &prompts, const QString &lastPlaylist,
     EditDir->setMinimumWidth(360);
     ButtonBrowseDir = named(new QPushButton(QStringLiteral("..."), this), "ButtonBrowseDir");
     ButtonBrowseDir->setAutoDefault(false);
+    ButtonBrowseDir->setAccessibleName(QStringLiteral("choose the directoryfolder"));
     CheckBoxRecursiv =
         named(new QCheckBox(QStringLiteral("recursiv (incl. all subdirectories)"), this),
               "CheckBoxRecursiv");
     Label2 = named(new QLabel(QStringLiteral("Filtermask:"), this), "Label2");
     ComboBoxFilter = named(new QComboBox(this), "ComboBoxFilter");
+    ScreenReaderNames::nameByLabel(ComboBoxFilter);
     ComboBoxFilter->setEditable(true);
     ComboBoxFilter->setMaxVisibleItems(10);
+    ScreenReaderNames::label(Label2, ComboBoxFilter);
     ComboBoxFilter->addItems({QStringLiteral("*.mp*"), QStringLiteral("*.mp1"),
                               QStringLiteral("*.mp2"), QStringLiteral("*.mp3"),
                               QStringLiteral("*.*")});

@@ -89,10 +89,17 @@ void DesktopBridge::openStartFiles(const QStringList &arguments, const QString &
     m_lists.flush();
 }
 
+void DesktopBridge::applyTagSettings()
+{
+    if (m_mpris)
+        m_mpris->setTagReading(m_settings.id3CodePage, m_settings.id3v2);
+}
+
 void DesktopBridge::startMediaPlayerInterface(std::function<void()> raise)
 {
     m_mpris = std::make_unique<MprisService>(m_playback, m_lists, *m_c.MPEGPlayer, &m_protection);
     m_mpris->onRaise = std::move(raise);
+    applyTagSettings();
     // Without a session bus the program goes on without the interface.
     if (!m_mpris->registerOn(QDBusConnection::sessionBus()))
         m_mpris.reset();

@@ -39,6 +39,9 @@ public:
     // Offers the player on the session bus; raise brings the window to the front. Without a
     // session bus the program goes on without it.
     void startMediaPlayerInterface(std::function<void()> raise);
+    // The player's metadata reads the song files' tags by the run's settings: taken again after
+    // the settings dialog.
+    void applyTagSettings();
 
 private:
     void acceptFileDrops();

@@ -19,9 +19,10 @@
 
 DialogCommands::DialogCommands(Parts parts, QObject *parent) : QObject(parent), m_p(parts) {}
 
-void DialogCommands::about()
+void DialogCommands::about(const QString &programFolder)
 {
     TAboutForm about(m_p.prompts, &m_p.window);
+    about.launcher().setProgramFolder(programFolder);
     about.exec();
 }
 
@@ -47,7 +48,7 @@ void DialogCommands::editTag()
         return;
     const bool saveAllowed = m_p.protection.allows(Protection::Action::EditID3Tag);
     TID3TagForm form(entry->songName, entry->fileName, m_p.prompts, &m_p.pump, saveAllowed,
-                     m_p.settings.id3CodePage, &m_p.window);
+                     m_p.settings.id3CodePage, m_p.settings.id3v2, &m_p.window);
     form.exec();
 }
 

@@ -40,7 +40,8 @@ public:
 
     explicit DialogCommands(Parts parts, QObject *parent = nullptr);
 
-    void about();
+    // The browser of its links starts in programFolder.
+    void about(const QString &programFolder);
     // The tag editor on the selected entry of the list with the focus; nothing without one.
     void editTag();
     // Group selection; nothing while the available songs list is empty.

@@ -4,6 +4,7 @@
 #include "mpeg/FileInfoLines.h"
 #include "mpeg/MPEGAudio.h"
 #include "ui/ImageList.h"
+#include "ui/ScreenReaderNames.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -95,11 +96,12 @@ QLineEdit *tagEdit(const char *name, int capacity, const TagTextValidator::PageO
 
 TID3TagForm::TID3TagForm(const QString &songName, const QString &fileName, Prompts &prompts,
                          EventPump *pump, bool saveAllowed, const CodePage &codePage,
-                         QWidget *parent)
+                         ID3v2Use id3v2, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      m_prompts(prompts), m_pump(pump), m_saveAllowed(saveAllowed), m_codePage(codePage)
+      m_prompts(prompts), m_pump(pump), m_saveAllowed(saveAllowed), m_codePage(codePage),
+      m_id3v2(id3v2)
 {
     setObjectName(QStringLiteral("ID3TagForm"));
     buildControls();
@@ -116,6 +118,8 @@ void TID3TagForm::OnCreate(const QString &songName, const QString &fileName)
     setWindowTitle(info.exists() ? info.fileName() : QStringLiteral("?"));
     m_audio = std::make_unique<TMPEGAudio>(&m_prompts, m_pump);
     m_audio->SetCodePage(m_codePage);
+    // The ID3v2 tag only matters for a file without an ID3v1 tag.
+    m_audio->SetReadID3v2(m_id3v2 == ID3v2Use::Never ? ID3v2Use::Never : ID3v2Use::WithoutID3v1);
     m_audio->SetFileName(fileName);
     m_editor = std::make_unique<TagEditor>(*m_audio, m_prompts);
     m_editor->setSongName(songName);
@@ -169,13 +173,17 @@ void TID3TagForm::buildControls()
     EditYear->setFixedWidth(48);
     EditTrack->setFixedWidth(48);
     ComboBoxGenre = named(new QComboBox(GroupBoxID3Tag), "ComboBoxGenre");
+    ScreenReaderNames::nameByLabel(ComboBoxGenre);
     ComboBoxGenre->setEditable(false);
     ComboBoxGenre->setMaxVisibleItems(15);
+    // A list popup: the style's own for a box that cannot be typed in ignores the 15 rows.
+    ComboBoxGenre->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     ComboBoxGenre->setEnabled(false);
     ButtonReload = named(new QPushButton(QStringLiteral("reload"), GroupBoxID3Tag), "ButtonReload");
     ButtonClear = named(new QPushButton(QStringLiteral("clear"), GroupBoxID3Tag), "ButtonClear");
-    ButtonReload->setAutoDefault(false);
-    ButtonClear->setAutoDefault(false);
+    // Enter presses the focused one of them, not Save.
+    ButtonReload->setAutoDefault(true);
+    ButtonClear->setAutoDefault(true);
     const auto caption = [&](const QString &text, QWidget *buddy) {
         auto *label = new QLabel(text, GroupBoxID3Tag);
         label->setBuddy(buddy);
@@ -203,7 +211,7 @@ void TID3TagForm::buildControls()
     tag->setColumnStretch(5, 1);
 
     ButtonSave = named(
-        new QPushButton(ImageList::buttons().icon(ImageList::Ok), QStringLiteral("&Save"), this),
+        new QPushButton(ImageList::buttons().icon(ImageList::Save), QStringLiteral("&Save"), this),
         "ButtonSave");
     ButtonSave->setDefault(true);
     ButtonSave->setEnabled(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ID3v2Use.h"
 #include "mpeg/TagEditor.h"
 
 #include <QDialog>
@@ -27,9 +28,12 @@ class TID3TagForm : public QDialog
 public:
     // songName names the defaults for a file without tag; pump (may be null) runs pending events
     // during the load; saveAllowed false keeps ButtonSave disabled ("edit ID3-Tag" protected);
-    // codePage is the ID3v1 code page setting the tag is read and written with.
+    // codePage is the ID3v1 code page setting the tag is read and written with; id3v2 the
+    // "[Linux] id3v2" rule: unless it is Never, a file without an ID3v1 tag starts from the
+    // names of its ID3v2 tag.
     TID3TagForm(const QString &songName, const QString &fileName, Prompts &prompts, EventPump *pump,
-                bool saveAllowed, const CodePage &codePage = CodePage(), QWidget *parent = nullptr);
+                bool saveAllowed, const CodePage &codePage = CodePage(),
+                ID3v2Use id3v2 = ID3v2Use::WithoutID3v1, QWidget *parent = nullptr);
     ~TID3TagForm() override;
 
     const TMPEGAudio &analyser() const { return *m_audio; }
@@ -61,6 +65,7 @@ private:
     EventPump *m_pump;
     bool m_saveAllowed;
     CodePage m_codePage;
+    ID3v2Use m_id3v2;
     std::unique_ptr<TMPEGAudio> m_audio;
     std::unique_ptr<TagEditor> m_editor;
     std::unique_ptr<BusyCursor> m_busy;

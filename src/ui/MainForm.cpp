@@ -1,8 +1,9 @@
 #include "ui/MainForm.h"
 #include "base/AppTitle.h"
+#include "base/ConsolePrompts.h"
 #include "base/FileNames.h"
+#include "base/MemoText.h"
 #include "base/SingleInstance.h"
-#include "base/TextFile.h"
 #include "decoder/mpegdll.h"
 #include "mpeg/MPEGAudio.h"
 #include "player/MPEGError.h"
@@ -18,6 +19,7 @@
 #include "ui/DesktopBridge.h"
 #include "ui/DialogCommands.h"
 #include "ui/GaugeStrip.h"
+#include "ui/HintTimes.h"
 #include "ui/ListKeys.h"
 #include "ui/MainFormLook.h"
 #include "ui/PanelFolds.h"
@@ -81,6 +83,7 @@ void TMainForm::buildParts()
 {
     MainFormControls &c = *this;
     MainFormLook::applyDesignFont(*this);
+    new HintTimes(this); // for the dialogs as well
     PanelTree::build(*this, c, m_lists);
     m_sizes = std::make_unique<PanelSizes>(*this, c);
     m_gauge = std::make_unique<GaugeStrip>(*GaugePanel, *Gauge);
@@ -168,7 +171,7 @@ void TMainForm::OnCreate()
         MemoPanel->hide();
 
     readSettings();
-    m_startState->setState(m_settings.windowState());
+    m_startState->setState(m_settings.state);
     applySettings();
 
     if (m_settings.singleInstance && m_options.checkSingleInstance) {
@@ -197,7 +200,7 @@ void TMainForm::readSettings()
     QString configHome = m_options.configHome;
     if (configHome.isEmpty()) {
         configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-        if (configHome.isEmpty())
+        if (configHome.isEmpty() || QDir::isRelativePath(configHome))
             configHome = QDir::homePath() + QStringLiteral("/.config");
     }
     m_settingsFileName = SettingsFile::locate(current, m_programFolder, configHome);
@@ -291,12 +294,13 @@ void TMainForm::firstActivation()
     loadDecoder();
     m_analyser = std::make_unique<TMPEGAudio>(m_prompts, &m_pump);
     m_analyser->SetCodePage(m_settings.id3CodePage);
+    m_analyser->SetReadID3v2(m_settings.id3v2);
     m_tagReader = std::make_unique<AnalyserTagReader>(*m_analyser);
     m_lists.setTagReader(m_tagReader.get());
     if (m_memoFileExists) {
-        QFile memo(m_programFolder + QStringLiteral("Memo.txt"));
-        if (memo.open(QIODevice::ReadOnly))
-            Memo->setPlainText(TextFile::decode(memo.readAll()));
+        const MemoText::Text memo = MemoText::read(m_programFolder + QStringLiteral("Memo.txt"));
+        if (memo.read)
+            Memo->setPlainText(memo.text);
     }
     m_desktop->openStartFiles(m_options.arguments, m_programFolder,
                               m_options.currentFolder.isEmpty() ? QDir::currentPath()
@@ -369,10 +373,34 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 bool TMainForm::OnClose()
 {
+    if (m_closed)
+        return true;
     if (!m_protection->check(Protection::Action::Exit))
         return false;
+    closeDown(*m_prompts);
+    return true;
+}
+
+void TMainForm::OnSessionEnd(bool closing)
+{
+    // The session or the owner ends the program, and could kill it anyway: the Exit protection
+    // does not hold it, and nobody is there to answer a question.
+    ConsolePrompts unattended;
+    if (m_closed)
+        return;
+    if (closing) {
+        closeDown(unattended);
+        return;
+    }
+    writeExitSettings(unattended);
+    saveQueue();
+}
+
+void TMainForm::closeDown(Prompts &prompts)
+{
+    m_closed = true;
     m_pump.setEnding(true);
-    writeExitSettings();
+    writeExitSettings(prompts);
     m_startState->removeTrayIcon();
     saveQueue();
     if (MPEGPlayer->IsLoaded()) {
@@ -391,14 +419,13 @@ bool TMainForm::OnClose()
         m_tagReader.reset();
         m_analyser.reset();
     }
-    return true;
 }
 
-void TMainForm::writeExitSettings()
+void TMainForm::writeExitSettings(Prompts &prompts)
 {
     ExitWrite::run(
         {m_settingsFileName, m_userSettingsFile}, m_startState->keepsLayout(),
-        [this] { return exitLayout(); }, m_settings.layout, m_playback->state().volume, *m_prompts);
+        [this] { return exitLayout(); }, m_settings.layout, m_playback->state().volume, prompts);
 }
 
 ExitLayout TMainForm::exitLayout() const
@@ -422,7 +449,7 @@ ExitLayout TMainForm::exitLayout() const
 
 void TMainForm::ButtonAbout_OnClick()
 {
-    m_dialogs->about();
+    m_dialogs->about(m_programFolder);
 }
 
 void TMainForm::ButtonID3Tag_OnClick()
@@ -438,6 +465,7 @@ void TMainForm::ButtonSelGroup_OnClick()
 void TMainForm::ButtonOptions_OnClick()
 {
     m_dialogs->options(*m_style, m_analyser.get(), m_settingsFileName, m_programFolder);
+    m_desktop->applyTagSettings();
 }
 
 void TMainForm::ButtonPassword_OnClick()

@@ -62,6 +62,14 @@ public:
     // Shows the window in the start-up window state.
     void showForStartState();
 
+    // The session ends (SIGTERM, SIGINT, the session manager's logout): what closing writes (the
+    // layout, the volume, the kept queue, a plain password turned into its hash) is written
+    // without the Exit protection and without asking anything; failures go to stderr. closing
+    // also runs the other exit steps (tray icon, player), after which the caller ends the
+    // program; without it (the session manager only asks to save) the window goes on. Nothing
+    // happens once the window has closed down.
+    void OnSessionEnd(bool closing);
+
     SongLists &songLists() { return m_lists; }
     const Settings &settings() const { return m_settings; }
     const QString &settingsFileName() const { return m_settingsFileName; }
@@ -130,13 +138,15 @@ private:
     void OnShow();
     void OnActivate();
     bool OnClose();
+    // Every exit step after the protection check; runs once.
+    void closeDown(Prompts &prompts);
     void buildParts();
     void scrollListsWith();
     void readSettings();
     void applySettings();
     void firstActivation();
     void loadDecoder();
-    void writeExitSettings();
+    void writeExitSettings(Prompts &prompts);
     ExitLayout exitLayout() const;
     void saveQueue();
     void restoreQueue();
@@ -177,5 +187,6 @@ private:
     bool m_firstActivationDone = false;
     bool m_heapGivenBack = false; // after the first paint that follows the first activation
     bool m_endAtOnce = false;
+    bool m_closed = false; // closed down: the exit steps have run
     bool m_memoFileExists = false;
 };

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QToolButton>
 
 void MainFormLook::applyDesignFont(QWidget &window)
@@ -89,6 +90,13 @@ void MainFormLook::setAccessibleNames(MainFormControls &c,
     c.SearchEditLeft->setAccessibleName(QStringLiteral("search in ") + left);
     c.SearchEditRight->setAccessibleName(QStringLiteral("search in ") + right);
     c.Memo->setAccessibleName(QStringLiteral("memo"));
+    c.Memo->verticalScrollBar()->setAccessibleName(QStringLiteral("scroll the memo"));
+    c.Memo->horizontalScrollBar()->setAccessibleName(QStringLiteral("scroll the memo sideways"));
+    // Every handle, also the first one a splitter keeps hidden.
+    for (int i = 0; i < c.Splitter->count(); ++i)
+        c.Splitter->handle(i)->setAccessibleName(QStringLiteral("width of the two song lists"));
+    for (int i = 0; i < c.Splitter1->count(); ++i)
+        c.Splitter1->handle(i)->setAccessibleName(QStringLiteral("height of the memo"));
     c.Gauge->setAccessibleName(QStringLiteral("progress"));
     p->ButtonSong->setAccessibleName(QStringLiteral("current song"));
     p->ScrollBar->setAccessibleName(QStringLiteral("position"));

@@ -111,10 +111,22 @@ void PlayerPanelBinder::refresh()
     }
 
     // The song button shows no hint; the name it was given stays in its accessible description.
-    p.ButtonSong->setText(s.songCaption);
-    setAccessibleText(p.ButtonSong,
-                      s.songCaption.isEmpty() ? QStringLiteral("current song") : s.songCaption,
-                      s.songHint);
+    // When nothing plays for a reason, the line says it after the song, and so does the tip.
+    QString caption = s.songCaption;
+    if (!s.songProblem.isEmpty()) {
+        const QString problem =
+            QString(s.songProblem).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        caption = caption.isEmpty() ? problem : caption + QStringLiteral(" \u2014 ") + problem;
+    }
+    if (p.ButtonSong->text() != caption)
+        p.ButtonSong->setText(caption);
+    if (p.ButtonSong->toolTip() != s.songProblem)
+        p.ButtonSong->setToolTip(s.songProblem);
+    QString description = s.songHint;
+    if (!s.songProblem.isEmpty())
+        description += (description.isEmpty() ? QString() : QStringLiteral(": ")) + s.songProblem;
+    setAccessibleText(p.ButtonSong, caption.isEmpty() ? QStringLiteral("current song") : caption,
+                      description);
     p.ButtonSong->setEnabled(s.songEnabled);
 
     setText(p.LabelNow, s.labelNow);

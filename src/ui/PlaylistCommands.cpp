@@ -10,6 +10,7 @@
 #include "songs/PlaylistWriter.h"
 #include "songs/SongLists.h"
 #include "ui/AddDirForm.h"
+#include "ui/InputBlocker.h"
 #include "ui/SaveHtmlForm.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -371,14 +373,24 @@ void PlaylistCommands::ButtonSave_OnClick()
     writer.setRelativeNames(m_settings.relativePlaylists);
     writer.setGauge(&m_gauge);
 
-    // A copy: the analyser's question can run other commands that change the list meanwhile.
-    const std::vector<SongEntry> entries = m_lists.available().entries();
     PlaylistWriter::Result result;
     {
         BusyCursor busy;
         if (m_window)
             m_window->repaint();
+        // The file work runs beside the window while it stays painted: keys and clicks wait
+        // until the save has ended, and the window is not closed under it.
+        std::optional<InputBlocker> blocked;
+        if (m_window)
+            blocked.emplace(m_window);
+        const bool input = m_pump && m_pump->userInput();
+        if (m_pump)
+            m_pump->setUserInput(false);
+        // A copy: the analyser's question can run other commands that change the list meanwhile.
+        const std::vector<SongEntry> entries = m_lists.available().entries(m_pump);
         result = writer.write(name, entries);
+        if (m_pump)
+            m_pump->setUserInput(input);
     }
     if (result != PlaylistWriter::Result::OpenFailed &&
         result != PlaylistWriter::Result::NotRegularFile &&

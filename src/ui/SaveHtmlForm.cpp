@@ -2,6 +2,7 @@
 
 #include "base/Prompts.h"
 #include "ui/ImageList.h"
+#include "ui/ScreenReaderNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,9 +57,11 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
         named(new QCheckBox(QStringLiteral("show title as caption"), titlePage), "CheckBoxCaption");
     CheckBoxCaption->setChecked(defaults.showCaption);
     ComboBoxCaptionSize = named(new QComboBox(titlePage), "ComboBoxCaptionSize");
+    ScreenReaderNames::nameByLabel(ComboBoxCaptionSize);
     ComboBoxCaptionSize->addItems({QStringLiteral("H1"), QStringLiteral("H2"), QStringLiteral("H3"),
                                    QStringLiteral("H4"), QStringLiteral("H5")});
     ComboBoxCaptionAlign = named(new QComboBox(titlePage), "ComboBoxCaptionAlign");
+    ScreenReaderNames::nameByLabel(ComboBoxCaptionAlign);
     ComboBoxCaptionAlign->addItems(
         {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")});
     ComboBoxCaptionAlign->setCurrentIndex(1);
@@ -116,10 +119,12 @@ TSaveHtmlForm::TSaveHtmlForm(Prompts &prompts, const QString &targetFile, QWidge
     TableCellspacingEdit = spin(tablePage, "TableCellspacingEdit", 0, 32767, defaults.cellspacing);
     TableCellpaddingEdit = spin(tablePage, "TableCellpaddingEdit", 0, 32767, defaults.cellpadding);
     TableAlignComboBox = named(new QComboBox(tablePage), "TableAlignComboBox");
+    ScreenReaderNames::nameByLabel(TableAlignComboBox);
     TableAlignComboBox->addItems(
         {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")});
     TableAlignComboBox->setCurrentIndex(1);
     TableValignComboBox = named(new QComboBox(tablePage), "TableValignComboBox");
+    ScreenReaderNames::nameByLabel(TableValignComboBox);
     TableValignComboBox->addItems(
         {QStringLiteral("top"), QStringLiteral("middle"), QStringLiteral("bottom")});
     TableValignComboBox->setCurrentIndex(1);

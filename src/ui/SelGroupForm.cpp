@@ -3,6 +3,7 @@
 #include "base/Prompts.h"
 #include "mpeg/Genres.h"
 #include "ui/ImageList.h"
+#include "ui/ScreenReaderNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,7 @@ QCheckBox *check(const char *name, const char *caption, bool on, QWidget *parent
 QComboBox *maskBox(const char *name, QWidget *parent)
 {
     auto *box = named(new QComboBox(parent), name);
+    ScreenReaderNames::nameByLabel(box);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems({QStringLiteral("*"), QStringLiteral("<none>")});
@@ -67,6 +69,7 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
     setFixedSize(361, 273);
 
     Page = named(new QTabWidget(this), "Page");
+    Page->setAccessibleName(QStringLiteral("Select group"));
 
     // General: duplicate mode and the clearing of the selection.
     TabGeneral = named(new QWidget, "TabGeneral");
@@ -112,11 +115,15 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
         check("CheckBoxFilenameCaseSensitive", "casesensitive", false, TabItems);
     {
         auto *column = new QVBoxLayout(TabItems);
-        column->addWidget(new QLabel(QStringLiteral("filtermask for songnames:"), TabItems));
+        auto *songnameLabel = new QLabel(QStringLiteral("filtermask for songnames:"), TabItems);
+        ScreenReaderNames::label(songnameLabel, ComboBoxSongname);
+        column->addWidget(songnameLabel);
         column->addWidget(ComboBoxSongname);
         column->addWidget(CheckBoxSongnameCaseSensitive);
         column->addSpacing(8);
-        column->addWidget(new QLabel(QStringLiteral("filtermask for filenames:"), TabItems));
+        auto *filenameLabel = new QLabel(QStringLiteral("filtermask for filenames:"), TabItems);
+        ScreenReaderNames::label(filenameLabel, ComboBoxFilename);
+        column->addWidget(filenameLabel);
         column->addWidget(ComboBoxFilename);
         column->addWidget(CheckBoxFilenameCaseSensitive);
         column->addStretch();
@@ -139,6 +146,7 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
               "RadioButtonID3TagFilter");
     RadioButtonID3TagIgnore->setChecked(true);
     ScrollBoxTags = named(new QScrollArea(TabID3tag), "ScrollBoxTags");
+    ScrollBoxTags->setAccessibleName(QStringLiteral("ID3-Tag filtermask"));
     auto *tags = new QWidget;
     ComboBoxTagArtist = maskBox("ComboBoxTagArtist", tags);
     ComboBoxTagTitle = maskBox("ComboBoxTagTitle", tags);
@@ -146,7 +154,10 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
     ComboBoxTagYear = maskBox("ComboBoxTagYear", tags);
     ComboBoxTagTrack = maskBox("ComboBoxTagTrack", tags);
     ComboBoxTagGenre = named(new QComboBox(tags), "ComboBoxTagGenre");
+    ScreenReaderNames::nameByLabel(ComboBoxTagGenre);
     ComboBoxTagGenre->setMaxVisibleItems(15);
+    // A list popup: the style's own for a box that cannot be typed in ignores the 15 lines.
+    ComboBoxTagGenre->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     {
         // A sorted list: "*" and the genre names, case ignored as the list compares.
         QStringList names = Genres::names();
@@ -167,6 +178,9 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
         form->addRow(QStringLiteral("Track:"), ComboBoxTagTrack);
         form->addRow(QStringLiteral("Genre:"), ComboBoxTagGenre);
         form->addRow(QStringLiteral("Comment:"), ComboBoxTagComment);
+        for (QComboBox *box : {ComboBoxTagArtist, ComboBoxTagTitle, ComboBoxTagAlbum,
+                               ComboBoxTagYear, ComboBoxTagTrack, ComboBoxTagComment})
+            ScreenReaderNames::label(qobject_cast<QLabel *>(form->labelForField(box)), box);
         ScrollBoxTags->setWidget(tags);
         ScrollBoxTags->setWidgetResizable(true);
         auto *column = new QVBoxLayout(TabID3tag);

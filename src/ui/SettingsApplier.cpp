@@ -104,8 +104,11 @@ void SettingsApplier::applyLinux(Settings &settings, const Settings &s, TMPEGAud
     settings.keepQueue = s.keepQueue;
     settings.shuffleBag = s.shuffleBag;
     settings.id3CodePage = s.id3CodePage;
-    if (analyser)
+    settings.id3v2 = s.id3v2;
+    if (analyser) {
         analyser->SetCodePage(s.id3CodePage);
+        analyser->SetReadID3v2(s.id3v2);
+    }
     m_playback.setOptions(PlaybackController::optionsFrom(settings));
     m_playback.setVolume(s.volume);
 }

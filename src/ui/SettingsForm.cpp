@@ -5,6 +5,7 @@
 #include "base/ResolvePath.h"
 #include "settings/Protection.h"
 #include "settings/SettingsFile.h"
+#include "ui/ScreenReaderNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,6 +66,7 @@ TSettingsForm::TSettingsForm(Context context, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetFixedSize); // a fixed border
     Page = named(new QTabWidget(this), "Page");
+    Page->setAccessibleName(QStringLiteral("Settings"));
     column->addWidget(Page);
     buildMainTab();
     buildPlayerTab();
@@ -77,8 +79,9 @@ TSettingsForm::TSettingsForm(Context context, QWidget *parent)
     ButtonSave = button("ButtonSave", "&Save", this);
     ButtonSave->setDefault(true);
     ButtonCancel = button("ButtonCancel", "&Cancel", this);
-    ButtonSave->setAutoDefault(false);
-    ButtonCancel->setAutoDefault(false);
+    // Enter presses the focused one of the two (Cancel when the dialog opens), else Save.
+    ButtonSave->setAutoDefault(true);
+    ButtonCancel->setAutoDefault(true);
     buttons->addWidget(ButtonSave);
     buttons->addWidget(ButtonCancel);
     column->addLayout(buttons);
@@ -99,8 +102,11 @@ void TSettingsForm::buildMainTab()
     CheckBoxSingleInstance = checkBox("CheckBoxSingleInstance", "single instance", TabMain);
     grid->addWidget(CheckBoxSingleInstance, 0, 0, 1, 2);
     auto *stateRow = new QHBoxLayout;
-    stateRow->addWidget(new QLabel(QStringLiteral("windowstate:"), TabMain));
+    auto *stateLabel = new QLabel(QStringLiteral("windowstate:"), TabMain);
+    stateRow->addWidget(stateLabel);
     ComboBoxwindowstate = named(new QComboBox(TabMain), "ComboBoxwindowstate");
+    ScreenReaderNames::nameByLabel(ComboBoxwindowstate);
+    ScreenReaderNames::label(stateLabel, ComboBoxwindowstate);
     ComboBoxwindowstate->addItems({QStringLiteral("normal"), QStringLiteral("minimized"),
                                    QStringLiteral("trayicon"), QStringLiteral("maximized"),
                                    QStringLiteral("fullscreen")});
@@ -149,8 +155,11 @@ void TSettingsForm::buildPlayerTab()
     Page->addTab(TabPlayer, QStringLiteral("Player"));
     auto *v = new QVBoxLayout(TabPlayer);
     auto *priorityRow = new QHBoxLayout;
-    priorityRow->addWidget(new QLabel(QStringLiteral("Encoder-priority:"), TabPlayer));
+    auto *priorityLabel = new QLabel(QStringLiteral("Encoder-priority:"), TabPlayer);
+    priorityRow->addWidget(priorityLabel);
     ComboBoxPriority = named(new QComboBox(TabPlayer), "ComboBoxPriority");
+    ScreenReaderNames::nameByLabel(ComboBoxPriority);
+    ScreenReaderNames::label(priorityLabel, ComboBoxPriority);
     ComboBoxPriority->addItems({QStringLiteral("Idle"), QStringLiteral("Lowest"),
                                 QStringLiteral("Below normal"), QStringLiteral("Normal"),
                                 QStringLiteral("Above normal"), QStringLiteral("Highest"),
@@ -178,6 +187,7 @@ void TSettingsForm::buildPlayerTab()
     AutoopenPlaylistEdit = named(new QLineEdit(group), "AutoopenPlaylistEdit");
     AutoopenPlaylistButton = button("AutoopenPlaylistButton", "...", group);
     AutoopenPlaylistButton->setAutoDefault(false);
+    AutoopenPlaylistButton->setAccessibleName(QStringLiteral("choose the autoopen playlist"));
     CheckBoxAutoopenPlaylistSave =
         checkBox("CheckBoxAutoopenPlaylistSave", "save last open playlistfile as default", group);
     g->addWidget(AutoopenPlaylistEdit, 0, 0);
@@ -235,11 +245,14 @@ void TSettingsForm::buildStyleTab()
 
     EditPosUpdate = intervalField("EditPosUpdate", TabStyle);
     EditPeakUpdate = intervalField("EditPeakUpdate", TabStyle);
-    grid->addWidget(new QLabel(QStringLiteral("update scrollbar and poslabels time:"), TabStyle), 4,
-                    0, 1, 2);
+    auto *posLabel = new QLabel(QStringLiteral("update scrollbar and poslabels time:"), TabStyle);
+    ScreenReaderNames::label(posLabel, EditPosUpdate);
+    grid->addWidget(posLabel, 4, 0, 1, 2);
     grid->addWidget(EditPosUpdate, 4, 2);
     grid->addWidget(new QLabel(QStringLiteral("ms"), TabStyle), 4, 3);
-    grid->addWidget(new QLabel(QStringLiteral("update peak-level time:"), TabStyle), 5, 0, 1, 2);
+    auto *peakLabel = new QLabel(QStringLiteral("update peak-level time:"), TabStyle);
+    ScreenReaderNames::label(peakLabel, EditPeakUpdate);
+    grid->addWidget(peakLabel, 5, 0, 1, 2);
     grid->addWidget(EditPeakUpdate, 5, 2);
     grid->addWidget(new QLabel(QStringLiteral("ms"), TabStyle), 5, 3);
     grid->setRowStretch(6, 1);
@@ -260,6 +273,7 @@ void TSettingsForm::buildLinuxTab()
     for (QCheckBox *b : {CheckBoxRelativePlaylists, CheckBoxShuffleBag, CheckBoxKeepQueue})
         v->addWidget(b);
     ComboBoxForwardFiles = named(new QComboBox(TabLinux), "ComboBoxForwardFiles");
+    ScreenReaderNames::nameByLabel(ComboBoxForwardFiles);
     ComboBoxForwardFiles->addItems({QStringLiteral("only bring the running copy to the front"),
                                     QStringLiteral("add them to the available songs"),
                                     QStringLiteral("add them and queue them in the play list")});
@@ -269,8 +283,11 @@ void TSettingsForm::buildLinuxTab()
     v->addWidget(forwardLabel);
     v->addWidget(ComboBoxForwardFiles);
     auto *pageRow = new QHBoxLayout;
-    pageRow->addWidget(new QLabel(QStringLiteral("code page of ID3v1 tags:"), TabLinux));
+    auto *pageLabel = new QLabel(QStringLiteral("code page of ID3v1 tags:"), TabLinux);
+    pageRow->addWidget(pageLabel);
     ComboBoxID3CodePage = named(new QComboBox(TabLinux), "ComboBoxID3CodePage");
+    ScreenReaderNames::nameByLabel(ComboBoxID3CodePage);
+    ScreenReaderNames::label(pageLabel, ComboBoxID3CodePage);
     for (const CodePage &page : CodePage::choices()) {
         const QString text = page.isDetect()
                                  ? QStringLiteral("detect (Windows-1252, -1250 or -1251 per tag)")
@@ -280,6 +297,14 @@ void TSettingsForm::buildLinuxTab()
     pageRow->addWidget(ComboBoxID3CodePage);
     pageRow->addStretch(1);
     v->addLayout(pageRow);
+    ComboBoxID3v2 = named(new QComboBox(TabLinux), "ComboBoxID3v2");
+    ComboBoxID3v2->addItems({QStringLiteral("never: only from their ID3v1 tags"),
+                             QStringLiteral("when a song has no ID3v1 tag"),
+                             QStringLiteral("whenever the ID3v2 tag has a title")});
+    auto *id3v2Label = new QLabel(QStringLiteral("name songs from their ID3v2 tags:"), TabLinux);
+    id3v2Label->setBuddy(ComboBoxID3v2);
+    v->addWidget(id3v2Label);
+    v->addWidget(ComboBoxID3v2);
     auto *volumeRow = new QHBoxLayout;
     auto *volumeLabel = new QLabel(QStringLiteral("volume of the player:"), TabLinux);
     SpinBoxVolume = named(new QSpinBox(TabLinux), "SpinBoxVolume");
@@ -303,6 +328,7 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
         s.forwardFiles == 1 || s.forwardFiles == 2 ? s.forwardFiles : 0);
     ComboBoxID3CodePage->setCurrentIndex(
         std::max(0, ComboBoxID3CodePage->findData(s.id3CodePage.setting())));
+    ComboBoxID3v2->setCurrentIndex(int(s.id3v2));
     SpinBoxVolume->setValue(s.volume);
 }
 
@@ -315,6 +341,7 @@ Settings TSettingsForm::linuxSettingsShown() const
     s.forwardFiles = ComboBoxForwardFiles->currentIndex();
     s.id3CodePage =
         CodePage::fromSetting(ComboBoxID3CodePage->currentData().toString()).value_or(CodePage());
+    s.id3v2 = ID3v2Use(ComboBoxID3v2->currentIndex());
     s.volume = SpinBoxVolume->value();
     return s;
 }
@@ -325,8 +352,10 @@ void TSettingsForm::buildPasswordTab()
     Page->addTab(TabPassword, QStringLiteral("Passwordprotection"));
     auto *v = new QVBoxLayout(TabPassword);
     auto *pwRow = new QHBoxLayout;
-    pwRow->addWidget(new QLabel(QStringLiteral("password:"), TabPassword));
+    auto *passwordLabel = new QLabel(QStringLiteral("password:"), TabPassword);
+    pwRow->addWidget(passwordLabel);
     EditPassword = named(new QLineEdit(TabPassword), "EditPassword");
+    ScreenReaderNames::label(passwordLabel, EditPassword);
     EditPassword->setEchoMode(QLineEdit::Password);
     EditPassword->installEventFilter(this);
     pwRow->addWidget(EditPassword);

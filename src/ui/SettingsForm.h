@@ -105,6 +105,7 @@ public:
     QCheckBox *CheckBoxRelativePlaylists, *CheckBoxShuffleBag, *CheckBoxKeepQueue;
     QComboBox *ComboBoxForwardFiles; // "forwardfiles": 0, 1, 2 by index
     QComboBox *ComboBoxID3CodePage;  // item data: the settings value
+    QComboBox *ComboBoxID3v2;        // "id3v2": 0, 1, 2 by index
     QSpinBox *SpinBoxVolume;         // "volume", percent; the slider in the player panel too
 
     void done(int result) override;

@@ -45,7 +45,9 @@ void StartState::apply(bool center, StoredLayout &stored, const QString &trayTip
         else
             m_state = WindowState::Normal; // no notification area: a normal window
     } else if (m_state == WindowState::FullScreen) {
-        m_sizes.setRightPanelWidth((screen.width() - PanelTree::ToolColumnWidth) / 2);
+        m_sizes.setRightPanelWidth(m_designWidth
+                                       ? PanelTree::RightPanelDesignWidth
+                                       : (screen.width() - PanelTree::ToolColumnWidth) / 2);
     }
 }
 
@@ -91,7 +93,7 @@ void StartState::addTrayIcon(const QString &tip)
                 QWidget &w = m_window;
                 if (reason == QSystemTrayIcon::Trigger) {
                     if (w.isVisible() && !w.isMinimized()) {
-                        w.hide();
+                        hideInTray();
                         return;
                     }
                     w.showNormal();
@@ -105,6 +107,31 @@ void StartState::addTrayIcon(const QString &tip)
                 w.activateWindow();
             });
     m_tray->show();
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(1000);
+    connect(m_trayWatch, &QTimer::timeout, this, &StartState::watchTrayHost);
+}
+
+void StartState::hideInTray()
+{
+    m_window.hide();
+    if (m_trayWatch)
+        m_trayWatch->start();
+}
+
+void StartState::watchTrayHost()
+{
+    if (m_window.isVisible()) {
+        m_trayWatch->stop();
+        return;
+    }
+    // There is no signal for it: asked once a second while the window is hidden.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayWatch->stop();
+    m_window.showNormal();
+    m_window.raise();
+    m_window.activateWindow();
 }
 
 void StartState::setTrayTip(const QString &tip)
@@ -115,6 +142,8 @@ void StartState::setTrayTip(const QString &tip)
 
 void StartState::removeTrayIcon()
 {
+    if (m_trayWatch)
+        m_trayWatch->stop();
     if (m_tray) {
         m_tray->hide();
         delete m_tray;
@@ -141,7 +170,7 @@ void StartState::windowStateChanged()
         return;
     if (hidesInTray()) {
         // Minimizing hides the window; the icon brings it back.
-        QTimer::singleShot(0, &m_window, &QWidget::hide);
+        QTimer::singleShot(0, this, &StartState::hideInTray);
     } else {
         // The tray has gone: minimize as usual, with a taskbar entry to come back from.
         updateTaskbarEntry();

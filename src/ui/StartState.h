@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 
 class PanelSizes;
+class QTimer;
 class QWidget;
 
 // The window state the window starts in, read once at start-up and fixed for the run: the
@@ -21,8 +22,13 @@ public:
     StartState(QWidget &window, PanelSizes &sizes, QObject *parent = nullptr);
 
     WindowState state() const { return m_state; }
-    // As read from the settings at start-up.
-    void setState(WindowState state) { m_state = state; }
+    // The "state" value as read from the settings at start-up: 0 to 4; any other value starts as
+    // full screen (4) does, but keeps the play list's design width.
+    void setState(int value)
+    {
+        m_state = windowStateOf(value);
+        m_designWidth = value < 0 || value > int(WindowState::FullScreen);
+    }
     // Maximized and full-screen starts keep the stored layout as it is at exit.
     bool keepsLayout() const
     {
@@ -52,9 +58,15 @@ private:
     // In the tray state, while a tray is there: minimizing hides the window, and the window has
     // no taskbar entry of its own.
     bool hidesInTray() const;
+    // Hides the window into the tray; should the tray host go away meanwhile, the window
+    // comes back, or it could not be reached at all.
+    void hideInTray();
+    void watchTrayHost();
 
     QWidget &m_window;
     PanelSizes &m_sizes;
     WindowState m_state = WindowState::Normal;
+    bool m_designWidth = false; // a state outside 0 to 4: full screen without its width step
     QPointer<QSystemTrayIcon> m_tray;
+    QTimer *m_trayWatch = nullptr; // while hidden in the tray: is the tray host still there?
 };

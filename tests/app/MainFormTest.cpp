@@ -2,6 +2,7 @@
 
 #include "player/MPEGPlayer.h"
 #include "settings/IniFile.h"
+#include "settings/PasswordHash.h"
 #include "settings/Protection.h"
 #include "ui/CollapseButton.h"
 #include "ui/PlayerMainPanel.h"
@@ -282,12 +283,24 @@ TEST_F(MainFormTest, MaximizedAndFullScreenStartsWriteNothing)
     }
 }
 
-TEST_F(MainFormTest, NoSettingsFileMeansNothingIsWritten)
+// Run from a writable folder, as from the build tree, the program keeps its settings as an
+// installed one does: in the user's own file, made at the first exit; nothing beside it.
+TEST_F(MainFormTest, WithoutASettingsFileTheFirstExitMakesTheUsersOwn)
 {
-    auto form = makeForm();
-    ASSERT_TRUE(form->close());
+    const QString userIni = root.filePath("config/VPlinq/VPlinq.ini");
+    {
+        auto form = makeForm();
+        EXPECT_EQ(form->settingsFileName(), userIni);
+        form->MemoFlatButton->click();
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_TRUE(QFileInfo(userIni).isFile());
     EXPECT_FALSE(QFileInfo::exists(programIni()));
     EXPECT_FALSE(QFileInfo::exists(cwdDir() + "/VPlinq.ini"));
+    auto again = makeForm();
+    EXPECT_TRUE(again->MemoFlatButton->isChecked()) << "the fold was remembered";
+    EXPECT_EQ(QFileInfo(QFileInfo(userIni).absolutePath()).permissions() & 0x0077, 0)
+        << "the folder is the user's alone";
 }
 
 TEST_F(MainFormTest, ProtectedExitKeepsTheWindowOpen)
@@ -383,7 +396,11 @@ TEST_F(MainFormTest, ListChangesDriveThePlayerButtonsThroughTheViews)
     auto form = makeForm();
     SongLists &lists = form->songLists();
     lists.addSongEntry(SongLists::Target::Available, root.filePath("a.mp3"), {}, false);
-    EXPECT_TRUE(form->PlayerMainPanel_->ButtonNext->isEnabled());
+    // The entry reaches the views with the next round of events, which the pump runs at most
+    // once per interval: how soon that is after the window was made depends on what ran before
+    // in the process, so wait for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PlayerMainPanel_->ButtonNext->isEnabled(); }));
+    EXPECT_EQ(form->ListViewLeft->model()->rowCount(), 1);
     EXPECT_FALSE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
 
     form->ListViewLeft->selectAll();
@@ -525,6 +542,40 @@ TEST_F(MainFormTest, AnInstalledProgramKeepsItsLayoutInTheUsersOwnFile)
     EXPECT_TRUE(again->MemoFlatButton->isChecked()) << "the fold was remembered";
     EXPECT_EQ(QFileInfo(QFileInfo(userIni).absolutePath()).permissions() & 0x0077, 0)
         << "the folder is the user's alone";
+}
+
+// The end of the session writes what closing writes, the password as its hash, with Exit
+// protected and nothing asked; once the window has closed down nothing more is written.
+TEST_F(MainFormTest, TheSessionsEndWritesTheExitKeysWithoutProtectionOrQuestions)
+{
+    write(programIni(), "[Pw]\r\nPassword=secret\r\nExit=1\r\n[Main]\r\nwidth=640\r\n");
+    auto form = makeForm();
+    form->protection().setActive(true);
+    const auto stored = [&](const char *section, const char *key) {
+        IniFile ini(programIni());
+        ini.load();
+        return ini.readString(QLatin1String(section), QLatin1String(key), QString());
+    };
+
+    // The session manager asks to save: written, and the window goes on.
+    form->resize(700, 500);
+    form->OnSessionEnd(false);
+    EXPECT_TRUE(PasswordHash::isHashForm(stored("Pw", "Password")));
+    EXPECT_TRUE(PasswordHash::matches("secret", stored("Pw", "Password")));
+    EXPECT_EQ(stored("Main", "width"), "700");
+    EXPECT_TRUE(form->isVisible());
+
+    // A signal: written again, and the window closes down.
+    form->resize(720, 500);
+    form->OnSessionEnd(true);
+    EXPECT_EQ(stored("Main", "width"), "720");
+    EXPECT_EQ(prompts.count(), 0);
+    const QByteArray after = read(programIni());
+    form->resize(800, 500);
+    EXPECT_TRUE(form->close());
+    form->OnSessionEnd(true);
+    EXPECT_EQ(read(programIni()), after);
+    EXPECT_EQ(prompts.count(), 0);
 }
 
 TEST_F(MainFormTest, UnwritableSettingsAreReportedOnceAndTheWindowStillCloses)

@@ -102,7 +102,6 @@ TEST_F(SettingsFormTest, OpensFilledFromTheRunningProgram)
         EXPECT_EQ(d.Page->tabText(4), "Linux");
         EXPECT_EQ(d.Page->currentIndex(), 0);
         EXPECT_EQ(d.focusWidget(), d.ButtonCancel);
-        EXPECT_TRUE(d.ButtonSave->isDefault());
         EXPECT_EQ(d.ButtonSave->text(), "&Save");
         EXPECT_EQ(d.ButtonCancel->text(), "&Cancel");
 
@@ -355,6 +354,45 @@ TEST_F(SettingsFormTest, TheId3CodePageIsChosenSavedAndReadsTheNextTags)
               QStringLiteral(u"\u0426\u043E\u0439 - \u041A\u0438\u043D\u043E"));
 }
 
+TEST_F(SettingsFormTest, TheId3v2RuleIsChosenSavedAndNamesTheNextSongs)
+{
+    // A song with both tags, their names differing.
+    QFile source(QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v2-only-latin1.mp3"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray tag(128, '\0');
+    tag.replace(0, 3, "TAG").replace(3, 2, "V1").replace(33, 4, "Band");
+    const QString both = root.filePath("both.mp3");
+    write(both, source.readAll() + tag);
+    const QString v2 = QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v2-only-latin1.mp3");
+    const QString fromV2 = QStringLiteral(u"Caf\u00e9 Band - Latin Title");
+
+    write(programIni(), "[Linux]\r\nid3v2=0\r\n");
+    auto form = makeForm();
+    SongLists &lists = form->songLists();
+    const auto nameOf = [&](const QString &file) {
+        lists.addSongEntry(SongLists::Target::Available, file, QString(), true);
+        return lists.available().at(lists.available().count() - 1).songName;
+    };
+    EXPECT_EQ(nameOf(v2), "id3v2-only-latin1");
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        EXPECT_EQ(d.ComboBoxID3v2->currentIndex(), 0);
+        EXPECT_EQ(d.ComboBoxID3v2->count(), 3);
+        d.ComboBoxID3v2->setCurrentIndex(2);
+        d.ButtonSave->click();
+    }));
+    EXPECT_TRUE(read(programIni()).contains("\r\nid3v2=2\r\n"));
+    EXPECT_EQ(form->settings().id3v2, ID3v2Use::Preferred);
+    EXPECT_EQ(nameOf(v2), fromV2);
+    EXPECT_EQ(nameOf(both), fromV2);
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        EXPECT_EQ(d.ComboBoxID3v2->currentIndex(), 2);
+        d.ComboBoxID3v2->setCurrentIndex(1);
+        d.ButtonSave->click();
+    }));
+    EXPECT_EQ(nameOf(both), "Band - V1");
+    EXPECT_EQ(nameOf(v2), fromV2);
+}
+
 TEST_F(SettingsFormTest, PasswordFieldKeepsReplacesOrRemovesThePassword)
 {
     write(programIni(), "[Pw]\r\nPassword=  legacy pw \r\n");
@@ -460,9 +498,33 @@ TEST_F(SettingsFormTest, MissingFileAsksAndKeepsTheDialogOpenUnlessYes)
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_EQ(prompts.count(), 2);
-    EXPECT_EQ(prompts.asked()[0].text, "Can't find Inifile.\nCreate a new one?");
+    EXPECT_EQ(prompts.asked()[0].text,
+              "Can't find Inifile.\nCreate a new one?\n\n" + form->settingsFileName());
     EXPECT_FALSE(form->ListViewLeft->dragEnabled());
     EXPECT_TRUE(QFileInfo::exists(form->settingsFileName()));
+}
+
+TEST_F(SettingsFormTest, EnterRightAfterOpeningCancelsElsewhereItSaves)
+{
+    const QByteArray before = "[Main]\r\nzoom=0\r\n";
+    write(programIni(), before);
+    auto form = makeForm();
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        ASSERT_EQ(d.focusWidget(), d.ButtonCancel);
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }));
+    EXPECT_EQ(read(programIni()), before);
+
+    // In any other control but a button Enter is Save.
+    EXPECT_TRUE(openSettings(*form, [](TSettingsForm &d) {
+        d.CheckBoxZoom->setFocus();
+        QTest::keyClick(d.CheckBoxZoom, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }));
+    EXPECT_EQ(sectionHeaders(read(programIni())).value(0), "[Playing]");
 }
 
 TEST_F(SettingsFormTest, IntervalFieldsTakeOnly1To32767)

@@ -32,6 +32,7 @@ protected:
         ASSERT_TRUE(runtime.isValid());
         env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime.path()); // a socket folder of this test's own
+        env.insert("XDG_CONFIG_HOME", runtime.path() + "/config"); // no settings of the user's
         env.insert("QT_QPA_PLATFORM", "offscreen");
     }
     void TearDown() override

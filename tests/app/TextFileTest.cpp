@@ -1,7 +1,13 @@
 #include "base/TextFile.h"
+#include "base/MemoText.h"
 #include "base/TextLineReader.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +89,70 @@ TEST(TextLineReader, ReadErrorsEndTheLinesAndAreNamed)
     EXPECT_FALSE(reader.next());
     EXPECT_TRUE(reader.failed());
     EXPECT_FALSE(reader.errorString().isEmpty());
+}
+
+// The memo shows a bounded start of its file: a cut ends at a line end, or else between
+// characters, and says that the rest is not shown.
+TEST(MemoText, ReadsABoundedStartOfTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QString rest = MemoText::restNotShown(16);
+    EXPECT_TRUE(rest.contains("16 bytes")) << rest.toStdString();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool cut;
+        QString text;
+    } cases[] = {
+        {"fits", "one\r\ntw\xC3\xB6\r\n", false, QString::fromUtf8("one\r\ntw\xC3\xB6\r\n")},
+        {"exactly", QByteArray(16, 'x'), false, QString(16, 'x')},
+        {"lines", "first line\r\nsecond line\r\n", true, "first line\r\n" + rest},
+        {"one line", QByteArray(17, 'x'), true, QString(16, 'x') + "\n" + rest},
+        // Eight two-byte characters fill the limit; the ninth must not be cut in two.
+        {"characters", QByteArray("a") + QByteArray("\xC3\xA9").repeated(9), true,
+         "a" + QString(7, QChar(0xE9)) + "\n" + rest},
+        {"utf-16", QByteArray("\xFF\xFE") + QByteArray("a\0", 2).repeated(9), true,
+         QString(7, 'a') + "\n" + rest},
+    };
+    for (const auto &c : cases) {
+        const MemoText::Text shown = MemoText::read(file(c.name, c.bytes), 16);
+        EXPECT_TRUE(shown.read) << c.name;
+        EXPECT_EQ(shown.cut, c.cut) << c.name;
+        EXPECT_EQ(shown.text, c.text) << c.name;
+    }
+
+    // An unbroken line is shown as lines of at most MaxLineChars, whole characters each.
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString longLine = QString(MemoText::MaxLineChars - 1, 'a') + smile + "b";
+    const MemoText::Text broken = MemoText::read(file("long", (longLine + "\r\nc").toUtf8()));
+    EXPECT_FALSE(broken.cut);
+    EXPECT_EQ(broken.text, QString(MemoText::MaxLineChars - 1, 'a') + smile + "\nb\r\nc");
+
+    // A sparse file of 2 GiB is read no further than the limit.
+    const QString sparse = file("sparse", "");
+    ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), off_t(2) << 30), 0);
+    const MemoText::Text start = MemoText::read(sparse);
+    EXPECT_TRUE(start.cut);
+    EXPECT_EQ(start.text.size(), MemoText::DefaultLimit +
+                                     MemoText::DefaultLimit / MemoText::MaxLineChars +
+                                     MemoText::restNotShown(MemoText::DefaultLimit).size());
+    EXPECT_TRUE(start.text.endsWith("\n" + MemoText::restNotShown(MemoText::DefaultLimit)));
+
+    // Nothing to show, and no wait on a FIFO.
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(MemoText::read(fifo).read);
+    EXPECT_FALSE(MemoText::read(dir.filePath("none")).read);
+    EXPECT_FALSE(MemoText::read(dir.path()).read);
 }
 
 } // namespace

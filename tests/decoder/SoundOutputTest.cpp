@@ -244,18 +244,19 @@ public:
     const QString &name() const { return m_name; }
     void resume() { pactl({QStringLiteral("suspend-sink"), m_name, QStringLiteral("0")}); }
     // The playback streams on this sink now, as the server lists them.
-    int streams() const
+    int streams() const { return int(streamIds().size()); }
+    QStringList streamIds() const
     {
-        int count = 0;
+        QStringList ids;
         const QStringList inputs =
             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
                 .split(QLatin1Char('\n'));
         for (const QString &line : inputs) {
             const QStringList fields = line.split(QLatin1Char('\t'));
             if (fields.size() > 1 && fields[1] == m_index)
-                ++count;
+                ids << fields[0];
         }
-        return count;
+        return ids;
     }
 
 private:
@@ -325,6 +326,55 @@ TEST(SoundOutput, StopCloseAndNextReturnWhileTheServerTakesNothing)
 
     ASSERT_TRUE(returns(sink, [] { Close(); })) << "Close waited for the server";
     EXPECT_EQ(sink.streams(), 0);
+    deinit();
+}
+
+// The next song of the same rate and channels goes on in the stream the last one played to its
+// end in, under its own name; another format gets a stream of its own; and with no song after
+// the end, the kept stream leaves the server by itself.
+TEST(SoundOutput, ASongOfTheSameFormatGoesOnInTheStreamTheLastOneEndedIn)
+{
+    REQUIRE_SOUND_SERVER();
+    qunsetenv("VPLINQ_AUDIO_DRIVER");
+    PrivateSink sink(false);
+    ASSERT_TRUE(sink.ok());
+    ASSERT_NE(init(), 0);
+    uint8_t ended = 0;
+    const auto playToTheEnd = [&](const char *file) {
+        Open(fixture(file).constData(), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr);
+        ASSERT_EQ(LastError(), MPD_ERR_NONE) << file;
+        SetOutputDevice(MPD_OUTPUT_DEFAULT, "");
+        ASSERT_EQ(Play(0, 0, &ended), 0) << "error " << LastError();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sink.streams() == 1; }, 10000)) << file;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return __atomic_load_n(&ended, __ATOMIC_ACQUIRE); }, 20000))
+            << file;
+        EXPECT_EQ(GetPlayerMode(), MPD_MODE_ENDED);
+        EXPECT_EQ(GetCurrentPos(), GetLength()) << file << ": played to its end";
+    };
+
+    playToTheEnd("playback/song-a-1s.mp3");
+    const QStringList first = sink.streamIds();
+    Close();
+    playToTheEnd("playback/song-b-1s.mp3");
+    EXPECT_EQ(sink.streamIds(), first) << "the same stream went on";
+    QString inputs;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            inputs = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+            return inputs.contains(QStringLiteral("\"VPlinq - song-b-1s\""));
+        },
+        10000))
+        << inputs.toStdString();
+    Close();
+
+    playToTheEnd("decoder/mono-22k-layer2.mp2");
+    const QStringList other = sink.streamIds();
+    EXPECT_NE(other, first) << "mono at 22.05 kHz needs a stream of its own";
+    Close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sink.streams() == 0; }, 30000))
+        << "the kept stream stays on the server";
     deinit();
 }
 

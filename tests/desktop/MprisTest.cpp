@@ -1,5 +1,6 @@
 #include "desktop/MprisService.h"
 
+#include "ID3v2Bytes.h"
 #include "PlaybackRig.h"
 
 #include <QDBusArgument>
@@ -193,6 +194,98 @@ TEST_F(MprisTest, MediaKeysDriveThePlayerAndItsStateFollows)
             return c.value(QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Paused");
         });
     }));
+    EXPECT_EQ(rig.prompts.count(), 0);
+}
+
+// Without sound output nothing plays and the interface says so; a song stopped by a lost output
+// stands paused where it was, and Play goes on from there.
+TEST_F(MprisTest, WithoutSoundOutputTheStatusIsTrueAndPlayGoesOn)
+{
+    rig.fake.setLength(200'000);
+    rig.playList("AB");
+    rig.select(0);
+    rig.fake.failNext("Play", MPD_ERR_OUTPUT);
+    player(QStringLiteral("Play"));
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanPause")).toBool());
+
+    player(QStringLiteral("Play"));
+    ASSERT_EQ(status(), QStringLiteral("Playing"));
+    rig.fake.setPosition(75'000);
+    ASSERT_TRUE(rig.fake.setEnded(2));
+    rig.player.TimerTick();
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    EXPECT_EQ(playerProperty(QStringLiteral("Position")).toLongLong(), 75'000'000);
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
+    EXPECT_FALSE(playerProperty(QStringLiteral("CanPause")).toBool());
+    EXPECT_TRUE(playerProperty(QStringLiteral("CanGoNext")).toBool());
+    EXPECT_EQ(rig.playListNames(), QStringLiteral("AB"));
+
+    rig.fake.reset();
+    player(QStringLiteral("PlayPause"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
+    EXPECT_TRUE(rig.fake.calls().contains(QStringLiteral("Play(75000,0,ptr)")))
+        << rig.fake.calls().join(' ').toStdString();
+    EXPECT_EQ(rig.prompts.count(), 0);
+}
+
+TEST_F(MprisTest, TheTagThatNamesTheSongGivesArtistTitleAlbumAndTrack)
+{
+    QByteArray audio(417, '\0');
+    audio.replace(0, 4, QByteArray("\xFF\xFB\x90\x64", 4));
+    audio = audio.repeated(3);
+    QByteArray v1(128, '\0');
+    v1.replace(0, 3, "TAG").replace(3, 5, "Alpha").replace(33, 4, "Band").replace(63, 2, "LP");
+    v1[126] = 4;
+    using namespace ID3v2Bytes;
+    const QByteArray v2 = tag(3, text(3, "TIT2", "Beta") + text(3, "TPE1", "Other Band") +
+                                     text(3, "TALB", "Second LP") + text(3, "TRCK", "9/12"));
+    const auto song = [&](const QString &name, const QByteArray &bytes) {
+        const QString path = rig.file(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    struct Case
+    {
+        QString songName;
+        QByteArray bytes;
+        QString artist, title, album;
+        int track;
+    };
+    const Case cases[] = {
+        {"Band - Alpha", audio + v1, "Band", "Alpha", "LP", 4},
+        {"Other Band - Beta", v2 + audio, "Other Band", "Beta", "Second LP", 9},
+        // Both tags: the ID3v1 tag names the song (the default rule), so it gives the rest.
+        {"Band - Alpha", v2 + audio + v1, "Band", "Alpha", "LP", 4},
+        // Named otherwise (a playlist's title): the name alone, split at " - ".
+        {"Given - Name", audio + v1, "Given", "Name", "", 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        rig.lists.playList().clear();
+        rig.lists.playList().append(c.songName, song(QStringLiteral("t%1").arg(n++), c.bytes));
+        rig.select(0);
+        player(QStringLiteral("Play"));
+        const QVariantMap meta = metadata();
+        EXPECT_EQ(meta.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{c.artist})
+            << c.songName.toStdString();
+        EXPECT_EQ(meta.value(QStringLiteral("xesam:title")).toString(), c.title);
+        EXPECT_EQ(meta.value(QStringLiteral("xesam:album")).toString(), c.album);
+        EXPECT_EQ(meta.value(QStringLiteral("xesam:trackNumber")).toInt(), c.track);
+        player(QStringLiteral("Stop"));
+    }
+
+    // With the rule at 2 the ID3v2 tag of the file with both names it.
+    service->setTagReading(CodePage(), ID3v2Use::Preferred);
+    rig.lists.playList().clear();
+    rig.lists.playList().append(QStringLiteral("Other Band - Beta"),
+                                song(QStringLiteral("both"), v2 + audio + v1));
+    rig.select(0);
+    player(QStringLiteral("Play"));
+    EXPECT_EQ(metadata().value(QStringLiteral("xesam:album")).toString(), "Second LP");
     EXPECT_EQ(rig.prompts.count(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMetaProperty>
 #include <QPluginLoader>
 #include <QUiLoader>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -16,7 +17,7 @@ namespace {
 const QString PluginDir = QStringLiteral(LINKARBOR_DESIGNER_DIR);
 const QString PluginFile = PluginDir + "/liblinkarbor_designer.so";
 
-TEST(DesignerPlugin, OffersTLinkarborOnThePageSamples)
+TEST(LinkarborDesignerPlugin, OffersTLinkarborOnThePageSamples)
 {
     QPluginLoader loader(PluginFile);
     EXPECT_EQ(loader.metaData().value("IID").toString(),
@@ -53,13 +54,14 @@ TEST(DesignerPlugin, OffersTLinkarborOnThePageSamples)
     EXPECT_TRUE(loader.unload());
 }
 
-TEST(DesignerPlugin, UiLoaderBuildsAFormThatUsesTLinkarbor)
+TEST(LinkarborDesignerPlugin, UiLoaderBuildsAFormThatUsesTLinkarbor)
 {
     QUiLoader loader;
     loader.clearPluginPaths();
     loader.addPluginPath(PluginDir);
     EXPECT_TRUE(loader.availableWidgets().contains("TLinkarbor"));
 
+    loader.setWorkingDirectory(QDir(QStringLiteral(LINKARBOR_TEST_DATA)));
     QFile form(QStringLiteral(LINKARBOR_TEST_DATA "/form.ui"));
     ASSERT_TRUE(form.open(QIODevice::ReadOnly));
     std::unique_ptr<QWidget> widget(loader.load(&form));
@@ -67,8 +69,23 @@ TEST(DesignerPlugin, UiLoaderBuildsAFormThatUsesTLinkarbor)
     auto *tree = widget->findChild<TLinkarbor *>("Links");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->indentation(), 12);
-    tree->AddFolder("Links", "start.html", 0, TLocationType::TOFRAME, nullptr);
-    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_FALSE(tree->linkImage().isNull()) << "the images are Designer properties";
+    for (const char *image :
+         {"folderImage", "selectedFolderImage", "linkImage", "selectedLinkImage"}) {
+        const QMetaProperty property =
+            tree->metaObject()->property(tree->metaObject()->indexOfProperty(image));
+        EXPECT_TRUE(property.isWritable() && property.isDesignable()) << image;
+    }
+
+    // Items made with Designer's "Edit Items..." are folders named by their text.
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *folder = tree->topLevelItem(0);
+    const TLinkNode *data = TLinkarbor::LinkData(folder);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Kind, TKind::FolderType);
+    EXPECT_EQ(data->Name, "Designer folder");
+    tree->AddBookMark("u", "link", 0, TLocationType::LOCAL, folder->child(0));
+    EXPECT_EQ(folder->child(0)->childCount(), 1);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 namespace {
 
-TEST(FuzzRegression, CorpusAndCrashersReadWithoutFault)
+TEST(LinkTreeFuzzRegression, CorpusAndCrashersReadWithoutFault)
 {
     int replayed = 0;
     for (const char *folder : {"corpus", "regressions"}) {

@@ -75,7 +75,7 @@ QJsonObject JsonOf(const QString &dom, const QString &id)
     return json.object();
 }
 
-TEST(InlinePage, HostileNamesLeaveThePageIntact)
+TEST(LinkTreeInlinePage, HostileNamesLeaveThePageIntact)
 {
     const QString chromium = FindChromium();
     if (chromium.isEmpty()) {

@@ -1,7 +1,5 @@
 // The JavaScript tree file: what the writer produces and what the reader makes of it.
 #include "TreeRows.h"
-#include "linkarbor/LinkTreeReader.h"
-#include "linkarbor/LinkTreeWriter.h"
 #include "linkarbor/Linkarbor.h"
 
 #include <QBuffer>
@@ -136,24 +134,81 @@ TEST(LinkTreeFile, DecodesUtf8ElseWindows1252AndKeepsPlainBackslashes)
 
     // Decided per line: a stray Windows-1252 byte on one line leaves the UTF-8 names of the
     // others intact; a UTF-16 file is read by its byte-order mark.
-    EXPECT_EQ(TLinkTreeReader::Decode("Gr\xC3\xBC\xC3\x9F\x65\r\nCaf\xE9\nna\xC3\xAFve"),
-              QString::fromUtf8("Grüße\r\nCafé\nnaïve"));
-    const QString wide = QString::fromUtf8("Grüße\r\n€");
+    ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"Gr\xC3\xBC\xC3\x9F\x65\",\"\")\r\n"
+                           "   insDoc(foldersTree,gLnk(0,\"Caf\xE9\",\"u\"))\n"
+                           "   insDoc(foldersTree,gLnk(0,\"na\xC3\xAFve\",\"v\"))"));
+    EXPECT_EQ(TreeRows(tree),
+              (QList<TTreeRow>{{0, Folder, QString::fromUtf8("Grüße"), "", L::TOFRAME},
+                               {1, Link, QString::fromUtf8("Café"), "u", L::LOCAL},
+                               {1, Link, QString::fromUtf8("naïve"), "v", L::LOCAL}}));
+    const QString wide = QString::fromUtf8("foldersTree = gFld(\"Grüße €\",\"\")\r\n");
     QByteArray utf16le("\xFF\xFE");
     for (const QChar c : wide)
         utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    EXPECT_EQ(TLinkTreeReader::Decode(utf16le), wide);
+    ASSERT_TRUE(Read(tree, utf16le));
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("Grüße €"));
+}
 
-    // Windows paths as the old writer left them: backslashes that begin no escape of ours, and
-    // strings that end in one.
-    ASSERT_TRUE(Read(tree,
-                     "foldersTree = gFld(\"C:\\docs\\\",\"C:\\temp\\new.html\")\r\n"
-                     "   insDoc(foldersTree,gLnk(0,\"\\\\server\\share\",\"C:\\users\\\"))\r\n"
-                     "   aux1 = insFld(foldersTree, gFld(\"D:\\new\\\",\"D:\\tools\\\"))\r\n"));
+TEST(LinkTreeFile, OldFormFilesReadAsTheyStandAndSaveByteForByte)
+{
+    // Written by the old rule: strings as they are, Windows paths with single backslashes, one
+    // ending a string, and text that looks like escapes.
+    const QByteArray old =
+        "foldersTree = gFld(\"C:\\docs\\\",\"C:\\new\")\r\n"
+        "   insDoc(foldersTree,gLnk(0,\"\\\\server\\share\",\"C:\\users\\\"))\r\n"
+        "   aux1 = insFld(foldersTree, gFld(\"\\u0041\\n\",\"D:\\tools\\\"))\r\n"
+        "      insDoc(aux1,gLnk(2,\"tab\\t\",\"a\\\\b\"))\r\n";
+    TLinkarbor tree;
+    ASSERT_TRUE(Read(tree, old)) << tree.ErrorString().toStdString();
     EXPECT_EQ(TreeRows(tree),
-              (QList<TTreeRow>{{0, Folder, "C:\\docs\\", "C:\\temp\\new.html", L::TOFRAME},
+              (QList<TTreeRow>{{0, Folder, "C:\\docs\\", "C:\\new", L::TOFRAME},
                                {1, Link, "\\\\server\\share", "C:\\users\\", L::LOCAL},
-                               {1, Folder, "D:\\new\\", "D:\\tools\\", L::TOFRAME}}));
+                               {1, Folder, "\\u0041\\n", "D:\\tools\\", L::TOFRAME},
+                               {2, Link, "tab\\t", "a\\\\b", L::TOFRAME}}));
+    EXPECT_EQ(Written(tree), old);
+
+    // A change the old form can hold keeps it; one it cannot hold (a quote) makes the file
+    // escaped, and it says so.
+    tree.AddBookMark("E:\\x", "more\\", 0, L::LOCAL, tree.topLevelItem(0));
+    const QByteArray plain = Written(tree);
+    EXPECT_TRUE(plain.endsWith("   insDoc(foldersTree,gLnk(0,\"more\\\",\"E:\\x\"))\r\n"));
+    const QList<TTreeRow> rows = TreeRows(tree);
+    tree.AddBookMark("q", "say \"hi\"", 0, L::LOCAL, tree.topLevelItem(0));
+    const QByteArray escaped = Written(tree);
+    EXPECT_TRUE(escaped.startsWith("foldersTree = gFld(\"C:\\\\docs\\\\\",\"C:\\\\new\")\r\n"
+                                   "// Linkarbor: the strings below use JavaScript escapes\r\n"));
+    TLinkarbor back;
+    ASSERT_TRUE(Read(back, escaped));
+    EXPECT_EQ(TreeRows(back), AsReadBack(TreeRows(tree)));
+    EXPECT_EQ(Written(back), escaped);
+    ASSERT_TRUE(Read(back, plain));
+    EXPECT_EQ(TreeRows(back), AsReadBack(rows));
+}
+
+TEST(LinkTreeFile, OnlyFilesThatSayTheyAreEscapedAreUnescaped)
+{
+    const QByteArray body = "   insDoc(foldersTree,gLnk(0,\"C:\\new\",\"\\u0041\\\\\"))\r\n";
+    TLinkarbor tree;
+    ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"r\",\"\")\r\n" + body));
+    EXPECT_EQ(TLinkarbor::LinkData(tree.topLevelItem(0)->child(0))->Name, "C:\\new");
+    EXPECT_EQ(TLinkarbor::LinkData(tree.topLevelItem(0)->child(0))->Url, "\\u0041\\\\");
+
+    ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"r\",\"\")\r\n"
+                           "// Linkarbor: the strings below use JavaScript escapes\r\n" +
+                               body));
+    EXPECT_EQ(TLinkarbor::LinkData(tree.topLevelItem(0)->child(0))->Name, "C:\new");
+    EXPECT_EQ(TLinkarbor::LinkData(tree.topLevelItem(0)->child(0))->Url, "A\\");
+
+    // An escape the writer never writes is no string in an escaped file.
+    EXPECT_FALSE(Read(tree, "foldersTree = gFld(\"r\",\"\")\r\n"
+                            "// Linkarbor: the strings below use JavaScript escapes\r\n"
+                            "   insDoc(foldersTree,gLnk(0,\"C:\\temp\",\"u\"))\r\n"));
+
+    // Files of the builds that escaped without saying so: a line that reads only unescaped
+    // (a quote inside a name) is unescaped.
+    ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"r\",\"\")\r\n"
+                           "   insDoc(foldersTree,gLnk(0,\"say \\\"hi\\\"\",\"u\"))\r\n"));
+    EXPECT_EQ(TLinkarbor::LinkData(tree.topLevelItem(0)->child(0))->Name, "say \"hi\"");
 }
 
 TEST(LinkTreeFile, NamesWithKeywordsAndDeepLevelsReadFaithfully)
@@ -261,42 +316,81 @@ TEST(LinkTreeFile, OnlyRegularFilesAreRead)
     EXPECT_EQ(TreeRows(tree), ExampleRows);
 }
 
-TEST(LinkTreeFile, UndefinedParentsGoUnderTheRootOrBesideTheLastNode)
+TEST(LinkTreeFile, UndefinedParentsGoWhereTheNodeReadLastSendsThem)
 {
+    // Into the folder read last, or beside the link read last.
     TLinkarbor tree;
     ASSERT_TRUE(Read(tree, "foldersTree = gFld(\"r\",\"\")\r\n"
                            "   aux1 = insFld(foldersTree, gFld(\"a\",\"\"))\r\n"
                            "      aux5 = insFld(aux4, gFld(\"orphan\",\"\"))\r\n"
-                           "         insDoc(aux7,gLnk(0,\"stray\",\"s\"))\r\n"));
+                           "         insDoc(aux7,gLnk(0,\"stray\",\"s\"))\r\n"
+                           "   aux3 = insFld(aux2, gFld(\"beside\",\"\"))\r\n"
+                           "   insDoc(aux8,gLnk(1,\"in beside\",\"t\"))\r\n"));
     EXPECT_EQ(TreeRows(tree), (QList<TTreeRow>{{0, Folder, "r", "", L::TOFRAME},
                                                {1, Folder, "a", "", L::TOFRAME},
-                                               {1, Folder, "orphan", "", L::TOFRAME},
-                                               {2, Link, "stray", "s", L::LOCAL}}));
+                                               {2, Folder, "orphan", "", L::TOFRAME},
+                                               {3, Link, "stray", "s", L::LOCAL},
+                                               {3, Folder, "beside", "", L::TOFRAME},
+                                               {4, Link, "in beside", "t", L::TOBROWSER}}));
 }
 
 TEST(LinkTreeFile, LinkUrlsLoseTheHttpPrefixFolderUrlsDoNot)
 {
+    TLinkarbor tree;
+    QTreeWidgetItem *root = tree.AddFolder("r", "http://root", 0, L::LOCAL, nullptr);
     const QList<std::pair<QString, QString>> urls = {
         {"news/a.html", "news/a.html"},       {"see http://x/y", "x/y"},
         {"http://a/http://b", "a/http://b"},  {"HTTP://upper", "HTTP://upper"},
         {"https://secure", "https://secure"},
     };
-    for (const auto &[url, written] : urls)
-        EXPECT_EQ(TLinkTreeWriter::WrittenUrl(url), written) << url.toStdString();
-
-    TLinkarbor tree;
-    QTreeWidgetItem *root = tree.AddFolder("r", "http://root", 0, L::LOCAL, nullptr);
-    tree.AddBookMark("see http://x/y", "l", 0, L::LOCAL, root);
+    QByteArray expected = "foldersTree = gFld(\"r\",\"http://root\")\r\n";
+    for (const auto &[url, written] : urls) {
+        tree.AddBookMark(url, "l", 0, L::LOCAL, root);
+        expected += "   insDoc(foldersTree,gLnk(0,\"l\",\"" + written.toUtf8() + "\"))\r\n";
+    }
     QTreeWidgetItem *folder = tree.AddFolder("f", "go http://f/x", 0, L::LOCAL, root);
     tree.AddBookMark("http://in/f", "m", 0, L::TOBROWSER, folder);
+    expected += "   aux1 = insFld(foldersTree, gFld(\"f\",\"go http://f/x\"))\r\n"
+                "      insDoc(aux1,gLnk(1,\"m\",\"in/f\"))\r\n";
     const QByteArray bytes = Written(tree);
-    EXPECT_EQ(bytes, "foldersTree = gFld(\"r\",\"http://root\")\r\n"
-                     "   insDoc(foldersTree,gLnk(0,\"l\",\"x/y\"))\r\n"
-                     "   aux1 = insFld(foldersTree, gFld(\"f\",\"go http://f/x\"))\r\n"
-                     "      insDoc(aux1,gLnk(1,\"m\",\"in/f\"))\r\n");
+    EXPECT_EQ(bytes, expected);
     TLinkarbor back;
     ASSERT_TRUE(Read(back, bytes));
-    EXPECT_EQ(TLinkarbor::LinkData(back.topLevelItem(0)->child(1))->Url, "go http://f/x");
+    EXPECT_EQ(TreeRows(back), AsReadBack(TreeRows(tree)));
+}
+
+TEST(LinkTreeFile, ReadWriteReadNeverChangesAUrl)
+{
+    // A url that still holds "http://" after the first one was dropped, as written from
+    // 'http://a/go?u=http://b/x'; and one of a hand-written file that starts with it.
+    const QByteArray file = "foldersTree = gFld(\"r\",\"\")\r\n"
+                            "   insDoc(foldersTree,gLnk(1,\"go\",\"a/go?u=http://b/x\"))\r\n"
+                            "   insDoc(foldersTree,gLnk(2,\"hand\",\"http://c/y\"))\r\n";
+    TLinkarbor tree;
+    ASSERT_TRUE(Read(tree, file));
+    const QList<TTreeRow> rows = TreeRows(tree);
+    EXPECT_EQ(rows.at(1).Url, "a/go?u=http://b/x");
+    EXPECT_EQ(rows.at(2).Url, "http://c/y");
+    for (int save = 1; save <= 2; ++save) {
+        const QByteArray bytes = Written(tree);
+        EXPECT_EQ(bytes, file) << "save " << save;
+        ASSERT_TRUE(Read(tree, bytes));
+        EXPECT_EQ(TreeRows(tree), rows) << "save " << save;
+    }
+
+    // Moved, deleted and pasted back, or changed and undone, a read url stays as read; a url
+    // changed through the API is written by the rule.
+    QTreeWidgetItem *root = tree.topLevelItem(0);
+    ASSERT_TRUE(tree.NodeDelete(root->child(0)));
+    tree.SetSelected(root);
+    tree.DoPaste();
+    tree.ModifyItem(root->child(0), "http://c/z", "hand", 0, L::TOFRAME);
+    tree.UndoLast();
+    EXPECT_EQ(Written(tree), "foldersTree = gFld(\"r\",\"\")\r\n"
+                             "   insDoc(foldersTree,gLnk(2,\"hand\",\"http://c/y\"))\r\n"
+                             "   insDoc(foldersTree,gLnk(1,\"go\",\"a/go?u=http://b/x\"))\r\n");
+    tree.ModifyItem(root->child(0), "http://c/z", "hand", 0, L::TOFRAME);
+    EXPECT_TRUE(Written(tree).contains("gLnk(2,\"hand\",\"c/z\")"));
 }
 
 TEST(LinkTreeFile, EscapesWhatWouldEndTheStringOrTheScript)
@@ -304,7 +398,8 @@ TEST(LinkTreeFile, EscapesWhatWouldEndTheStringOrTheScript)
     TLinkarbor tree;
     tree.AddFolder("say \"hi\"\\", "a\r\nb", 0, L::LOCAL, nullptr);
     EXPECT_EQ(Written(tree),
-              QByteArray("foldersTree = gFld(\"say \\\"hi\\\"\\\\\",\"a\\r\\nb\")\r\n"));
+              QByteArray("foldersTree = gFld(\"say \\\"hi\\\"\\\\\",\"a\\r\\nb\")\r\n"
+                         "// Linkarbor: the strings below use JavaScript escapes\r\n"));
 
     // Inline in a page, "</script" would end the script and "<!--" change where it ends.
     const QString name = "a</script><!--<script></ <! <-- <";
@@ -312,7 +407,8 @@ TEST(LinkTreeFile, EscapesWhatWouldEndTheStringOrTheScript)
     tree.AddFolder(name, "</", 0, L::LOCAL, nullptr);
     const QByteArray bytes = Written(tree);
     EXPECT_EQ(bytes,
-              "foldersTree = gFld(\"a<\\/script>\\u003C!--<script><\\/ <! <-- <\",\"<\\/\")\r\n");
+              "foldersTree = gFld(\"a<\\/script>\\u003C!--<script><\\/ <! <-- <\",\"<\\/\")\r\n"
+              "// Linkarbor: the strings below use JavaScript escapes\r\n");
     TLinkarbor back;
     ASSERT_TRUE(Read(back, bytes));
     EXPECT_EQ(TreeRows(back), (QList<TTreeRow>{{0, Folder, name, "</", L::TOFRAME}}));
@@ -341,8 +437,8 @@ TEST(LinkTreeFile, DeepTreeWithAwkwardNamesRoundTrips)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_EQ(bytes.count("\r\n"), rows.size());
-    EXPECT_EQ(bytes.count('\n'), rows.size()) << "no bare line break inside a string";
+    EXPECT_EQ(bytes.count("\r\n"), rows.size() + 1) << "a line per node and the escapes' note";
+    EXPECT_EQ(bytes.count('\n'), rows.size() + 1) << "no bare line break inside a string";
 }
 
 TEST(LinkTreeFile, EmptyTreeIsAnEmptyFileAndReadsBackEmpty)

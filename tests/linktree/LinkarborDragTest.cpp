@@ -1,4 +1,5 @@
 // Moving links by drag and drop within one tree.
+#include "TestTree.h"
 #include "TreeRows.h"
 #include "linkarbor/Linkarbor.h"
 
@@ -51,7 +52,7 @@ protected:
         Tree.TreeViewDragDrop(&Tree, &Tree, pos.x(), pos.y());
     }
 
-    TLinkarbor Tree;
+    TTestTree Tree;
     QTreeWidgetItem *Root, *A, *One, *B, *Two, *Three;
 };
 

@@ -1,4 +1,5 @@
 // Changing with undo, deleting with confirmation, pasting back.
+#include "TestTree.h"
 #include "TreeRows.h"
 #include "linkarbor/Linkarbor.h"
 
@@ -31,7 +32,7 @@ public:
         });
     }
 
-    TLinkarbor Tree;
+    TTestTree Tree;
     QTreeWidgetItem *Root = nullptr;
     QTreeWidgetItem *Sub = nullptr;
     QTreeWidgetItem *Inner = nullptr;

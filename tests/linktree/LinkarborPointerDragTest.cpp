@@ -221,7 +221,7 @@ TEST_F(LinkarborPointerDrag, DropsOfOtherDragsAreRefusedAndReportNoMove)
         };
         auto linkDrop = [] {
             auto *mime = new QMimeData;
-            mime->setData(TLinkarbor::DragMimeType, QByteArray());
+            mime->setData(TLinkarbor::DragMimeType(), QByteArray());
             return mime;
         };
         EXPECT_EQ(ForeignDrag(Stranger, textDrop(), LabelOf(B)), Qt::IgnoreAction);

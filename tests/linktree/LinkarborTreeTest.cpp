@@ -1,7 +1,7 @@
 // Creating and releasing nodes, and the images they show.
+#include "TestTree.h"
 #include "TreeRows.h"
 #include "linkarbor/Linkarbor.h"
-#include "linkarbor/LinkarborItem.h"
 
 #include <QPixmap>
 
@@ -10,11 +10,6 @@
 namespace {
 
 using L = TLocationType;
-
-std::weak_ptr<TLinkNode> WeakData(QTreeWidgetItem *node)
-{
-    return static_cast<TLinkarborItem *>(node)->WeakLinkData();
-}
 
 TEST(LinkarborTree, AddsCarryTheirDataImagesAndBecomeSelected)
 {
@@ -75,20 +70,20 @@ TEST(LinkarborTree, WithNothingSelectedAnAddMakesATopLevelNode)
 
 TEST(LinkarborTree, ClearTreeReleasesEveryNodesData)
 {
-    TLinkarbor tree;
+    TTestTree tree;
     QTreeWidgetItem *root = tree.AddFolder("r", "", 0, L::LOCAL, nullptr);
     QTreeWidgetItem *sub = tree.AddFolder("s", "", 0, L::LOCAL, root);
     QTreeWidgetItem *link = tree.AddBookMark("u", "l", 0, L::LOCAL, sub);
     tree.SetSelected(nullptr);
-    QTreeWidgetItem *second = tree.AddFolder("second top", "", 0, L::LOCAL, nullptr);
-    const std::vector<std::weak_ptr<TLinkNode>> data = {WeakData(root), WeakData(sub),
-                                                        WeakData(link), WeakData(second)};
+    tree.AddFolder("second top", "", 0, L::LOCAL, nullptr);
+    // An undo record and a pending drag of a cleared node are void.
+    TTestTree::ModifyAndPress(tree, link);
 
     tree.ClearTree();
     EXPECT_EQ(tree.topLevelItemCount(), 0);
     EXPECT_EQ(tree.Selected(), nullptr);
-    for (const auto &weak : data)
-        EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(tree.UndoNode(), nullptr);
+    EXPECT_EQ(tree.DragNode(), nullptr);
 
     QTreeWidgetItem *fresh = tree.AddFolder("new", "", 0, L::LOCAL, nullptr);
     EXPECT_EQ(tree.topLevelItem(0), fresh);

@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(NodeConsumer, WrittenFileRebuildsTheSameTreeInJavaScript)
+TEST(LinkTreeNodeConsumer, WrittenFileRebuildsTheSameTreeInJavaScript)
 {
     const QString node = QStandardPaths::findExecutable("node");
     if (node.isEmpty()) {

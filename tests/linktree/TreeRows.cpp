@@ -1,6 +1,5 @@
 #include "TreeRows.h"
 
-#include "linkarbor/LinkTreeWriter.h"
 #include "linkarbor/Linkarbor.h"
 
 #include <QJsonArray>
@@ -54,10 +53,13 @@ QList<TTreeRow> TreeRows(const TLinkarbor &tree)
 QList<TTreeRow> AsReadBack(QList<TTreeRow> rows)
 {
     for (TTreeRow &row : rows) {
-        if (row.Kind == TKind::LinkType)
-            row.Url = TLinkTreeWriter::WrittenUrl(row.Url);
-        else
+        static const QString prefix = "http://";
+        if (row.Kind == TKind::LinkType) {
+            if (row.Url.contains(prefix))
+                row.Url = row.Url.mid(row.Url.indexOf(prefix) + prefix.size());
+        } else {
             row.Location = TLocationType::TOFRAME;
+        }
     }
     return rows;
 }

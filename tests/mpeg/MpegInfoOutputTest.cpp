@@ -210,3 +210,23 @@ TEST_F(MpegInfoOutputTest, TextAndJsonMatchTheRecordedOutputByteForByte)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MpegInfoOutputTest, TheTextFormShowsID3v2FieldsOnlyWhenAsked)
+{
+    const QByteArray both = path("a/both-tags.mp3");
+    const QByteArray plain = path("a/cbr128-stereo-44k.mp3");
+    const ToolRun without = runTool({both, plain}, m_dir);
+    const ToolRun with = runTool({"--id3v2", both, plain}, m_dir);
+    ASSERT_EQ(with.exitCode, 0);
+    const QByteArray lines = "ID3v2.Version: 3\nID3v2.Title: Both Tags\nID3v2.Artist: Band\n"
+                             "ID3v2.Album: Fixtures\nID3v2.Year: 1999\nID3v2.Track: 3\n"
+                             "ID3v2.Genre: Rock\nID3v2.Comment: v1 and v2\n";
+    // The lines follow the file's own; the file without a tag reads as without the option.
+    QByteArray want = without.out;
+    want.insert(want.indexOf("\n\n") + 1, lines);
+    EXPECT_EQ(with.out.toStdString(), want.toStdString());
+}
+
+} // namespace

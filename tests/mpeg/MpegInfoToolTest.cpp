@@ -92,7 +92,7 @@ TEST(MpegInfoToolTest, HelpIsAnOptionOnlyInFrontAndAFolderIsNamedSo)
 {
     ToolRun r = runTool({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.startsWith("usage: vplinq-mpeginfo [--json] [--] FILE...\n"));
+    EXPECT_TRUE(r.out.startsWith("usage: vplinq-mpeginfo [--json] [--id3v2] [--] FILE...\n"));
     EXPECT_TRUE(r.err.isEmpty());
     // After "--" it is a file name like any other.
     r = runTool({"--", "--help"});

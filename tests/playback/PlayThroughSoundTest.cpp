@@ -19,10 +19,10 @@ QString fixture(const char *name)
 
 struct PlayThrough
 {
-    PlayThrough()
+    explicit PlayThrough(int pollMs = 100)
     {
         player.SetPathToDLL(QStringLiteral(VPLINQ_BIN_DIR));
-        player.SetTimerFreq(100);
+        player.SetTimerFreq(pollMs);
         player.SetUseTimer(true);
         player.LoadDecoder();
         controller.setPeakInterval(50);
@@ -80,6 +80,24 @@ TEST(PlayThroughSound, ThreeSongsPlayInOrderAndThePlayListEndsEmpty)
     EXPECT_TRUE(sawLevel) << "the meter followed the songs";
     EXPECT_TRUE(t.failures.isEmpty()) << t.failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(t.prompts.count(), 0);
+}
+
+// The next song starts when the library reports the end, not at the next poll tick: with a
+// poll of an hour the queue still plays through.
+TEST(PlayThroughSound, TheNextSongDoesNotWaitForThePoll)
+{
+    REQUIRE_SOUND_SERVER();
+    PlayThrough t(3'600'000);
+    t.controller.setRandom(false);
+    for (const char *name : {"song-a-1s.mp3", "song-b-1s.mp3", "song-c-1s.mp3"})
+        t.lists.playList().append(QString::fromLatin1(name).left(6), fixture(name));
+    t.lists.selectInPlayList(0);
+    t.controller.play();
+    EXPECT_TRUE(waitFor(
+        [&] { return t.lists.playList().isEmpty() && !t.controller.state().stopEnabled; }, 20000))
+        << t.historyNames().toStdString();
+    EXPECT_EQ(t.historyNames(), QStringLiteral("abc"));
+    EXPECT_TRUE(t.failures.isEmpty());
 }
 
 TEST(PlayThroughSound, WithAutorandomPlayingGoesOnFromTheAvailableSongs)

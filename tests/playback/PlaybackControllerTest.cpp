@@ -59,13 +59,13 @@ TEST(PlaybackText, PercentRoundsHalvesToEven)
             << c.pos << "/" << c.max;
 }
 
-TEST(PlaybackPlay, WithNothingSelectedOnlyEnablesStopAndPause)
+TEST(PlaybackPlay, WithNothingSelectedStartsNothingAndStopAndPauseStayOff)
 {
     PlaybackRig r;
     r.playList("AB");
     r.controller->play();
-    EXPECT_TRUE(r.state().stopEnabled);
-    EXPECT_TRUE(r.state().pauseEnabled);
+    EXPECT_FALSE(r.state().stopEnabled);
+    EXPECT_FALSE(r.state().pauseEnabled);
     EXPECT_EQ(r.lists.currentSong(), NoSong);
     EXPECT_TRUE(r.lists.history().isEmpty());
     EXPECT_EQ(r.fake.calls(), QStringList{QStringLiteral("GetPlayerMode()")});
@@ -153,8 +153,9 @@ TEST(PlaybackPlay, AMissingFileIsNotPlayedButBecomesTheCurrentSong)
     EXPECT_EQ(r.currentName(), QStringLiteral("Gone"));
     EXPECT_TRUE(r.lists.history().isEmpty());
     EXPECT_FALSE(called(r, QStringLiteral("Play(0,0,ptr)")));
-    EXPECT_TRUE(r.state().stopEnabled && r.state().pauseEnabled);
+    EXPECT_FALSE(r.state().stopEnabled || r.state().pauseEnabled);
     EXPECT_FALSE(r.state().songEnabled);
+    EXPECT_EQ(r.state().songProblem, QStringLiteral("file not found"));
 }
 
 TEST(PlaybackPlay, WithoutTheLibraryEndsSilentlyAtThePlayersFirstCall)
@@ -163,23 +164,49 @@ TEST(PlaybackPlay, WithoutTheLibraryEndsSilentlyAtThePlayersFirstCall)
     r.playList("A");
     r.select(0);
     r.controller->play();
-    EXPECT_TRUE(r.state().stopEnabled && r.state().pauseEnabled);
+    EXPECT_FALSE(r.state().stopEnabled || r.state().pauseEnabled);
+    EXPECT_TRUE(r.state().playEnabled);
+    EXPECT_EQ(r.state().songProblem, QStringLiteral("MPEG library not loaded"));
     EXPECT_EQ(r.lists.currentSong(), NoSong);
     EXPECT_TRUE(r.lists.history().isEmpty());
     EXPECT_EQ(r.prompts.count(), 0);
 }
 
-TEST(PlaybackPlay, AFailingOpenEndsThePlayCommandQuietly)
+// No message box, but the buttons show that nothing plays and the song line says why, until a
+// song starts.
+TEST(PlaybackPlay, AStartThatFailsSaysWhyAndLeavesStopAndPauseOff)
 {
-    PlaybackRig r;
-    r.playList("A");
-    r.select(0);
-    r.fake.failNext("Open", MPD_ERR_INPUT);
-    r.controller->play();
-    EXPECT_EQ(r.prompts.count(), 0);
-    EXPECT_EQ(r.currentName(), QStringLiteral("A"));
-    EXPECT_FALSE(r.state().songEnabled);
-    EXPECT_EQ(r.state().labelTotal, QStringLiteral("-"));
+    const struct
+    {
+        const char *call;
+        int code;
+        const char *problem;
+    } cases[] = {
+        {"Open", MPD_ERR_INPUT, "not MPEG audio"},
+        {"Play", MPD_ERR_OUTPUT, "no sound output: Output device failure"},
+        {"Play", MPD_ERR_INTERNAL, "Internal decoder error"},
+    };
+    for (const auto &c : cases) {
+        PlaybackRig r;
+        r.playList("AB");
+        r.playRow(1);
+        ASSERT_TRUE(r.state().songEnabled);
+        r.fake.failNext(c.call, c.code);
+        r.playRow(0);
+        const PlayerPanelState &s = r.state();
+        EXPECT_EQ(r.prompts.count(), 0) << c.problem;
+        EXPECT_EQ(r.currentName(), QStringLiteral("A")) << c.problem;
+        EXPECT_FALSE(s.stopEnabled || s.pauseEnabled || s.songEnabled) << c.problem;
+        EXPECT_TRUE(s.playEnabled) << c.problem;
+        EXPECT_EQ(s.songProblem, QLatin1String(c.problem));
+        EXPECT_EQ(s.songHint, QStringLiteral("A")) << "the line names the song that did not start";
+        EXPECT_EQ(s.labelTotal, QStringLiteral("-")) << "nothing of B is left";
+        EXPECT_EQ(r.player.StartPos(), 0);
+
+        r.playRow(0);
+        EXPECT_TRUE(r.state().songEnabled && r.state().stopEnabled) << c.problem;
+        EXPECT_TRUE(r.state().songProblem.isEmpty()) << c.problem;
+    }
 }
 
 TEST(PlaybackProtection, AProtectedCommandShowsTheMessageAndChangesNothing)
@@ -591,6 +618,116 @@ TEST(PlaybackEnd, AutorandomGivesUpWhenNoAvailableSongStarts)
     EXPECT_LE(r.lists.playList().count(), 1) << "each failed draw is removed again";
 }
 
+// No sound output is not the song's fault, and no other song would start either: the song that
+// could not start stays current, is not counted as played, and nothing else is tried.
+TEST(PlaybackEnd, WithoutSoundOutputTheNextSongStaysAndNothingMoreIsTried)
+{
+    PlaybackRig r;
+    r.controller->setRandom(false);
+    r.available("XYZ");
+    r.playList("ABC");
+    r.playRow(0);
+    r.fake.failNext("Play", MPD_ERR_OUTPUT);
+    r.endSong();
+    EXPECT_EQ(r.playListNames(), QStringLiteral("BC")) << "A ended and was removed";
+    EXPECT_EQ(r.currentName(), QStringLiteral("B"));
+    EXPECT_EQ(r.selectedName(), QStringLiteral("B"));
+    EXPECT_EQ(r.historyNames(), QStringLiteral("A"));
+    EXPECT_EQ(r.fake.calls().filter(QStringLiteral("Play(")).size(), 2) << "A, then B once";
+    EXPECT_EQ(r.lists.available().count(), 3);
+    const PlayerPanelState &s = r.state();
+    EXPECT_FALSE(s.stopEnabled || s.pauseEnabled || s.songEnabled);
+    EXPECT_TRUE(s.playEnabled);
+    EXPECT_TRUE(s.songProblem.startsWith(QStringLiteral("no sound output: ")));
+
+    // The sound is back: Play starts B, which then ends as songs do.
+    r.controller->play();
+    EXPECT_EQ(r.historyNames(), QStringLiteral("AB"));
+    EXPECT_TRUE(s.songEnabled && s.stopEnabled && s.songProblem.isEmpty());
+    r.endSong();
+    EXPECT_EQ(r.playListNames(), QStringLiteral("C"));
+}
+
+// The output goes away in the middle of B: B stops where it was heard and stays as it is; Play
+// goes on from there.
+TEST(PlaybackLost, TheSongStopsWhereItWasAndPlayGoesOnFromThere)
+{
+    PlaybackRig r;
+    r.controller->setRandom(false);
+    r.fake.setLength(180'000);
+    r.available("XYZ");
+    r.playList("ABC");
+    r.playRow(1);
+    r.fake.setPosition(63'500);
+    ASSERT_TRUE(r.fake.setEnded(2));
+    const qsizetype before = r.fake.calls().size();
+    r.player.TimerTick();
+    const QStringList after = r.fake.calls().mid(before);
+
+    EXPECT_EQ(r.playListNames(), QStringLiteral("ABC"));
+    EXPECT_EQ(r.currentName(), QStringLiteral("B"));
+    EXPECT_EQ(r.selectedName(), QStringLiteral("B"));
+    EXPECT_EQ(r.historyNames(), QStringLiteral("B"));
+    EXPECT_TRUE(after.filter(QStringLiteral("Play(")).isEmpty()) << "nothing tried";
+    EXPECT_FALSE(after.contains(QStringLiteral("Close()"))) << "kept where it was";
+    const PlayerPanelState &s = r.state();
+    EXPECT_FALSE(s.stopEnabled || s.pauseEnabled);
+    EXPECT_TRUE(s.playEnabled);
+    EXPECT_TRUE(s.songEnabled);
+    EXPECT_EQ(s.songHint, QStringLiteral("B"));
+    EXPECT_EQ(s.scrollPosition, 63'500);
+    EXPECT_EQ(s.labelNow, QStringLiteral("01:03"));
+    EXPECT_EQ(s.songProblem, QStringLiteral("no sound output: Output device failure"));
+    EXPECT_EQ(r.prompts.count(), 0);
+
+    // Still no sound: one try, the song stays where it was.
+    r.fake.reset();
+    r.fake.failNext("Play", MPD_ERR_OUTPUT);
+    r.controller->play();
+    EXPECT_EQ(r.fake.calls().filter(QStringLiteral("Play(")),
+              QStringList{QStringLiteral("Play(63500,0,ptr)")});
+    EXPECT_EQ(s.scrollPosition, 63'500);
+    EXPECT_TRUE(s.songEnabled && !s.stopEnabled);
+    EXPECT_EQ(r.currentName(), QStringLiteral("B"));
+
+    // Back: it goes on from there, and is the same song in the history.
+    r.fake.reset();
+    r.fake.setLength(180'000);
+    r.controller->play();
+    EXPECT_EQ(r.fake.calls().filter(QStringLiteral("Play(")),
+              QStringList{QStringLiteral("Play(63500,0,ptr)")});
+    EXPECT_TRUE(s.stopEnabled && s.pauseEnabled && s.songProblem.isEmpty());
+    EXPECT_EQ(r.historyNames(), QStringLiteral("B"));
+    r.endSong();
+    EXPECT_EQ(r.playListNames(), QStringLiteral("AC")) << "played to its end, B counts";
+    EXPECT_EQ(r.currentName(), QStringLiteral("C"));
+}
+
+TEST(PlaybackLost, TheBarMovesThePlacePlayGoesOnFromAndStopForgetsIt)
+{
+    PlaybackRig r;
+    r.fake.setLength(180'000);
+    r.playList("AB");
+    r.playRow(0);
+    r.fake.setPosition(20'000);
+    ASSERT_TRUE(r.fake.setEnded(2));
+    r.player.TimerTick();
+    ASSERT_FALSE(r.state().songProblem.isEmpty());
+    r.fake.failNext("Play", MPD_ERR_OUTPUT);
+    r.controller->scrollEnd(90'000);
+    EXPECT_TRUE(called(r, QStringLiteral("Seek(90000)")));
+    EXPECT_EQ(r.prompts.count(), 0);
+    r.controller->play();
+    EXPECT_TRUE(called(r, QStringLiteral("Play(90000,0,ptr)")));
+
+    r.controller->stop();
+    EXPECT_TRUE(r.state().songProblem.isEmpty());
+    EXPECT_FALSE(r.state().songEnabled);
+    r.fake.reset();
+    r.playRow(0);
+    EXPECT_TRUE(called(r, QStringLiteral("Play(0,0,ptr)")));
+}
+
 TEST(PlaybackPlay, AUsersPlayOfAMissingSongFailsSilentlyAndStays)
 {
     PlaybackRig r;
@@ -599,7 +736,7 @@ TEST(PlaybackPlay, AUsersPlayOfAMissingSongFailsSilentlyAndStays)
     r.playRow(0);
     EXPECT_EQ(r.currentName(), QStringLiteral("A"));
     EXPECT_EQ(r.playListNames(), QStringLiteral("AB"));
-    EXPECT_TRUE(r.state().stopEnabled && r.state().pauseEnabled);
+    EXPECT_FALSE(r.state().stopEnabled || r.state().pauseEnabled);
     EXPECT_TRUE(r.player.StreamName().isEmpty());
     EXPECT_TRUE(r.prompts.asked().isEmpty());
 }

@@ -129,6 +129,31 @@ TEST(PlayerPanel, TheBinderShowsTheStateAndForwardsClicks)
     EXPECT_EQ(panel.ScrollBar->value(), 0);
 }
 
+// A Play that starts nothing leaves the buttons as when stopped, and the song line (and its tip)
+// says why until a song starts.
+TEST(PlayerPanel, TheSongLineSaysWhyNothingPlays)
+{
+    PlaybackRig r;
+    PlayerMainPanel panel;
+    PlayerPanelBinder binder(panel, *r.controller);
+    r.lists.playList().append(QStringLiteral("Tom & Jerry"), r.file(QStringLiteral("t")));
+    r.select(0);
+    r.fake.failNext("Play", MPD_ERR_OUTPUT);
+    QTest::mouseClick(panel.ButtonPlay, Qt::LeftButton);
+    EXPECT_EQ(panel.ButtonSong->text(),
+              QStringLiteral("Tom && Jerry \u2014 no sound output: Output device failure"));
+    EXPECT_EQ(panel.ButtonSong->toolTip(),
+              QStringLiteral("no sound output: Output device failure"));
+    EXPECT_TRUE(panel.ButtonPlay->isEnabled());
+    EXPECT_FALSE(panel.ButtonStop->isEnabled() || panel.ButtonPause->isEnabled());
+    EXPECT_EQ(r.prompts.count(), 0);
+
+    QTest::mouseClick(panel.ButtonPlay, Qt::LeftButton);
+    EXPECT_EQ(panel.ButtonSong->text(), QStringLiteral("Tom && Jerry"));
+    EXPECT_TRUE(panel.ButtonSong->toolTip().isEmpty());
+    EXPECT_TRUE(panel.ButtonStop->isEnabled() && panel.ButtonPause->isEnabled());
+}
+
 TEST(PlayerPanel, TheVolumeSliderSetsThePlayersVolumeFromKeysWheelAndOutside)
 {
     PlaybackRig r;

@@ -311,6 +311,56 @@ TEST_F(MPEGPlayerTest, EndedFlagWhilePlayingMakesPauseAndStopIncorrect)
     EXPECT_EQ(raised([&] { player.Pause(true); }).ErrorCode(), 2);
 }
 
+// Ended byte 2: the output went away; the song did not end, and the stream stays open.
+TEST_F(MPEGPlayerTest, ALostOutputIsReportedApartFromTheEndOfPlay)
+{
+    load();
+    openAndPlay();
+    int ends = 0, losses = 0;
+    player.OnPlayEnd = [&](TMPEGPlayer *) { ++ends; };
+    player.OnOutputLost = [&](TMPEGPlayer *sender) {
+        ++losses;
+        EXPECT_EQ(sender, &player);
+    };
+    qint32 reported = -1;
+    player.OnPosUpdate = [&](qint32 pos, qint32) { reported = pos; };
+    ASSERT_TRUE(fake.setEnded(2));
+    fake.reset();
+    fake.setLength(180000);
+    fake.setPosition(42000);
+    player.TimerTick();
+    EXPECT_EQ(losses, 1);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(reported, 42000) << "where it stopped";
+    EXPECT_FALSE(player.PollTimer()->isActive());
+    EXPECT_FALSE(fake.calls().contains(QStringLiteral("Close()")));
+    EXPECT_TRUE(player.OutputFailure().isEmpty()) << "this library does not tell why";
+    player.TimerTick();
+    EXPECT_EQ(losses, 1) << "reported once";
+    EXPECT_EQ(raised([&] { player.Stop(); }).ErrorCode(), 2) << "nothing plays";
+}
+
+// Once the end is nearer than a poll tick, the ended byte is watched closely: the end of play is
+// reported without waiting for the next tick (here an hour away).
+TEST_F(MPEGPlayerTest, NearTheEndTheEndIsReportedWithoutWaitingForTheTick)
+{
+    player.SetTimerFreq(3'600'000);
+    load();
+    bool ended = false;
+    player.OnPlayEnd = [&](TMPEGPlayer *) { ended = true; };
+    fake.setLength(3'610'000);
+    fake.setPosition(0);
+    openAndPlay();
+    EXPECT_FALSE(player.EndWatch()->isActive()) << "the end is more than a tick away";
+    fake.setPosition(3'000'000);
+    player.TimerTick();
+    EXPECT_TRUE(player.EndWatch()->isActive());
+    ASSERT_TRUE(fake.setEnded(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    EXPECT_FALSE(player.EndWatch()->isActive());
+    EXPECT_FALSE(player.PollTimer()->isActive());
+}
+
 TEST_F(MPEGPlayerTest, TickReportsZeroWhenThePositionPassesTheLength)
 {
     load();

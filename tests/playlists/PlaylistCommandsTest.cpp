@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -366,6 +367,32 @@ TEST_F(PlaylistCommandsTest, SaveErrors)
     EXPECT_EQ(prompts.last().title, QStringLiteral("Save-Error"));
     EXPECT_EQ(prompts.last().text, QStringLiteral("Can't write into the chosen file..."));
     EXPECT_TRUE(QFileInfo(target).isDir());
+}
+
+// The file work of a save runs beside the window, which keeps its events going with the user's
+// input held back until the save has ended; the read-error question still comes, in order.
+TEST_F(PlaylistCommandsTest, SaveHoldsInputBackWhileTheWindowKeepsItsEvents)
+{
+    settings.useId3Tags = true;
+    const QString song = tree.song("s/a.mp3", "cbr128-stereo-44k.mp3");
+    for (int i = 0; i < 200; ++i)
+        lists.available().append("A", song);
+    lists.available().append("Junk", tree.file("s/junk.mp3", QByteArray(3000, 'j')));
+    std::vector<bool> inputDuringSave;
+    pump.onPump = [&](int) { inputDuringSave.push_back(pump.userInput()); };
+    const QString m3u = tree.file("long.m3u");
+    prompts.answerFile(m3u).answer(Prompts::Ignore);
+    commands.ButtonSave_OnClick();
+    ASSERT_EQ(prompts.count(), 2);
+    EXPECT_EQ(prompts.last().text, "Error openning file: " + tree.path("s/junk.mp3"));
+    ASSERT_FALSE(inputDuringSave.empty());
+    EXPECT_EQ(std::count(inputDuringSave.begin(), inputDuringSave.end(), true), 0);
+    EXPECT_TRUE(pump.userInput());
+    EXPECT_TRUE(
+        contents(m3u).endsWith("#EXTINF:000,Junk\r\n" + tree.path("s/junk.mp3").toUtf8() + "\r\n"));
+    EXPECT_EQ(contents(m3u).count("#EXTINF:003,A\r\n"), 200);
+    EXPECT_FALSE(gauge.shown);
+    EXPECT_EQ(gauge.percents.back(), 100);
 }
 
 TEST_F(PlaylistCommandsTest, ReadPlaylistFollowsTheSetting)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/ProgressGauge.h"
 #include "base/Prompts.h"
 #include "mpeg/MPEGAudio.h"
-#include "base/ProgressGauge.h"
 #include "songs/SongLists.h"
+
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +39,7 @@ public:
     QString song(const QString &name,
                  const QString &fixture = QStringLiteral("id3v1-only.mp3")) const
     {
-        QFile src(QStringLiteral(VPLINQ_FIXTURES "/mpeg/") + fixture);
+        QFile src(fixturesDir() + QStringLiteral("/mpeg/") + fixture);
         EXPECT_TRUE(src.open(QIODevice::ReadOnly));
         return file(name, src.readAll());
     }

@@ -1,6 +1,8 @@
 #include "songs/PlaylistReader.h"
 #include "Unprivileged.h"
+
 #include "songs/TagPrefetcher.h"
+#include <unistd.h>
 
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
@@ -492,6 +494,27 @@ TEST_F(PlaylistReaderTest, StopsWhenTheProgramEnds)
     ASSERT_EQ(read((song + "\n" + song + "\n" + song + "\n" + song + "\n").toUtf8()),
               PlaylistReader::Result::Stopped);
     EXPECT_EQ(lists.available().count(), 2);
+    EXPECT_FALSE(gauge.shown);
+}
+
+// A file that takes long to read (here 32 MiB without a line end, sparse) gives the window its
+// turn while it is counted and read, not only between lines, and stops once the program ends.
+TEST_F(PlaylistReaderTest, ALongReadRunsThePumpAndStopsWhenTheProgramEnds)
+{
+    const QString list = tree.file(QStringLiteral("huge.m3u"));
+    ASSERT_EQ(::truncate(QFile::encodeName(list).constData(), off_t(32) << 20), 0);
+    lists.available().append(QStringLiteral("old"), QStringLiteral("/old.mp3"));
+    EXPECT_EQ(reader.ReadPlaylist(list, true), PlaylistReader::Result::Done);
+    EXPECT_GE(pump.calls, 2 * 32 * 1024 / 64);
+    EXPECT_TRUE(lists.available().isEmpty());
+
+    // Ending while the file is counted: nothing changes.
+    lists.available().append(QStringLiteral("old"), QStringLiteral("/old.mp3"));
+    pump.calls = 0;
+    pump.onPump = [this](int) { pump.ending = true; };
+    EXPECT_EQ(reader.ReadPlaylist(list, true), PlaylistReader::Result::Stopped);
+    EXPECT_LT(pump.calls, 10);
+    EXPECT_EQ(songNames(lists.available()), QStringList{"old"});
     EXPECT_FALSE(gauge.shown);
 }
 

@@ -53,6 +53,36 @@ TEST(PlaylistTool, ReadAndConvert)
     EXPECT_EQ(tool({"frobnicate"}).exitCode, 2);
 }
 
+TEST(PlaylistTool, TheID3v2RuleNamesSongsWithoutAnID3v1Tag)
+{
+    TempTree tree;
+    const QString v2 = tree.song("m/v2.mp3", "id3v2-only-latin1.mp3");
+    QByteArray v1(128, '\0');
+    v1.replace(0, 3, "TAG").replace(3, 8, "V1 Title").replace(33, 7, "V1 Band");
+    QFile source(v2);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString both = tree.file("m/both.mp3", source.readAll() + v1);
+    const QString list = tree.file("m/l.m3u", "v2.mp3\r\nboth.mp3\r\n");
+    const QByteArray fromV2 = QStringLiteral(u"Caf\u00e9 Band - Latin Title").toUtf8();
+    const auto lines = [&](const QByteArray &first, const QByteArray &second) {
+        return first + "\t" + v2.toUtf8() + "\n" + second + "\t" + both.toUtf8() + "\n";
+    };
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{"read", "--tags", list}, lines(fromV2, "V1 Band - V1 Title")},
+        {{"read", "--tags", "--id3v2", "1", list}, lines(fromV2, "V1 Band - V1 Title")},
+        {{"read", "--tags", "--id3v2", "0", list}, lines("v2", "V1 Band - V1 Title")},
+        {{"read", "--id3v2", "2", "--tags", list}, lines(fromV2, fromV2)},
+    };
+    for (const auto &[args, out] : cases) {
+        const ToolRun r = tool(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_EQ(r.out, out) << qPrintable(args.join(' '));
+    }
+    for (const QStringList &bad :
+         {QStringList{"read", "--id3v2", "3", list}, QStringList{"read", list, "--id3v2"}})
+        EXPECT_EQ(tool(bad).exitCode, 2) << qPrintable(bad.join(' '));
+}
+
 TEST(PlaylistTool, ReadsPlaylistsAsOtherPlayersWriteThem)
 {
     TempTree tree;
@@ -94,7 +124,7 @@ TEST(PlaylistTool, HelpOnStdoutUsageErrorsOnStderr)
 {
     ToolRun r = tool({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.startsWith("usage: vplinq-playlist read [--tags] FILE\n"))
+    EXPECT_TRUE(r.out.startsWith("usage: vplinq-playlist read [--tags] [--id3v2 N] FILE\n"))
         << r.out.constData();
     EXPECT_TRUE(r.err.isEmpty());
     for (const QStringList &args : {QStringList{}, QStringList{"read"}, QStringList{"help"}}) {

@@ -1,6 +1,7 @@
 #include "songs/PlaylistWriter.h"
 #include "songs/PlaylistReader.h"
 
+#include "FileSizeLimit.h"
 #include "PlaylistFixtures.h"
 #include "ScriptedPrompts.h"
 #include "Unprivileged.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <thread>
 
 #include <QDir>
 
@@ -105,6 +108,60 @@ TEST_F(PlaylistWriterTest, M3uPlayTimesFromTheRunsOwnAnalyser)
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.last().text, "Error openning file: " + junk.fileName);
     EXPECT_EQ(prompts.last().buttons, Prompts::Cancel | Prompts::Retry | Prompts::Ignore);
+}
+
+// Given a pump, the file work runs on a thread of its own while the caller's thread moves the
+// gauge, runs the pump and asks the questions, in list order: the file is the same either way.
+TEST_F(PlaylistWriterTest, WithAPumpTheWorkRunsBesideTheCallerWithTheSameResult)
+{
+    class ThreadPrompts : public ScriptedPrompts
+    {
+    public:
+        Button message(Icon icon, const QString &title, const QString &text, Buttons buttons,
+                       Button defaultButton) override
+        {
+            threads.insert(std::this_thread::get_id());
+            return ScriptedPrompts::message(icon, title, text, buttons, defaultButton);
+        }
+        std::set<std::thread::id> threads;
+    };
+    std::vector<SongEntry> entries(300, entry("Song", "s.mp3"));
+    const SongEntry junkA{NoSong, "A", tree.file("a.mp3", QByteArray(2000, 'a'))};
+    const SongEntry junkB{NoSong, "B", tree.file("b.mp3", QByteArray(2000, 'b'))};
+    entries[100] = junkA;
+    entries[200] = junkB;
+
+    QByteArray bytes[2];
+    for (const bool beside : {false, true}) {
+        ThreadPrompts asked;
+        asked.answer(Prompts::Ignore).answer(Prompts::Ignore);
+        CountingEventPump pump;
+        std::set<std::thread::id> pumpThreads;
+        pump.onPump = [&](int) { pumpThreads.insert(std::this_thread::get_id()); };
+        RecordingGauge shown;
+        PlaylistWriter writer(Format::M3U);
+        writer.setPlayTimes(true, &asked, beside ? &pump : nullptr);
+        writer.setGauge(&shown);
+        const QString path = tree.path(beside ? "beside.m3u" : "here.m3u");
+        ASSERT_EQ(writer.write(path, entries), PlaylistWriter::Result::Written) << beside;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes[beside] = f.readAll();
+
+        ASSERT_EQ(asked.count(), 2) << beside;
+        EXPECT_EQ(asked.asked()[0].text, "Error openning file: " + junkA.fileName);
+        EXPECT_EQ(asked.asked()[1].text, "Error openning file: " + junkB.fileName);
+        EXPECT_EQ(asked.threads, std::set{std::this_thread::get_id()});
+        if (beside) {
+            EXPECT_GT(pump.calls, 0);
+            EXPECT_EQ(pumpThreads, std::set{std::this_thread::get_id()});
+        }
+        EXPECT_EQ(shown.percents.back(), 100) << beside;
+        EXPECT_FALSE(shown.shown);
+    }
+    EXPECT_TRUE(bytes[0].contains("#EXTINF:003,Song\r\n"));
+    EXPECT_TRUE(bytes[0].contains("#EXTINF:000,A\r\n"));
+    EXPECT_EQ(bytes[1], bytes[0]);
 }
 
 TEST_F(PlaylistWriterTest, ColorToHtml)
@@ -306,17 +363,35 @@ TEST_F(PlaylistWriterTest, AFolderWithoutRoomForATemporaryFileIsWrittenInPlace)
 {
     RUN_AS_UNPRIVILEGED_USER();
     const std::vector<SongEntry> one{entry("A", "a.mp3")};
-    const QString existing = tree.file("locked/list.m3u", "old");
+    const QByteArray written =
+        "#EXTM3U\r\n#EXTINF:0,A\r\n" + one.front().fileName.toUtf8() + "\r\n";
+    // A shorter file grows; a longer one is cut to the new text.
+    const QString grows = tree.file("locked/list.m3u", "old");
+    const QString shrinks = tree.file("locked/long.m3u", QByteArray(4096, 'x'));
     ASSERT_TRUE(
         QFile::setPermissions(tree.path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     PlaylistWriter writer(Format::M3U);
-    EXPECT_EQ(writer.write(existing, one), PlaylistWriter::Result::Written);
+    EXPECT_EQ(writer.write(grows, one), PlaylistWriter::Result::Written);
+    EXPECT_EQ(writer.write(shrinks, one), PlaylistWriter::Result::Written);
     EXPECT_EQ(writer.write(tree.path("locked/new.m3u"), one), PlaylistWriter::Result::OpenFailed);
+
+    // Full: the new size is reserved before a byte changes, so the old list stays whole.
+    std::vector<SongEntry> many(3000, entry(QString(100, QLatin1Char('n')), "b.mp3"));
+    PlaylistWriter::Result full = PlaylistWriter::Result::Written;
+    {
+        const FileSizeLimit limit(45 * 1024);
+        full = writer.write(grows, many);
+    }
+    EXPECT_EQ(full, PlaylistWriter::Result::WriteFailed);
+    EXPECT_EQ(writer.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+
     QFile::setPermissions(tree.path("locked"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile f(existing);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "#EXTM3U\r\n#EXTINF:0,A\r\n" + one.front().fileName.toUtf8() + "\r\n");
+    for (const QString &name : {grows, shrinks}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), written) << name.toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(tree.path("locked/new.m3u")));
 }
 

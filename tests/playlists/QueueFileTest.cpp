@@ -1,5 +1,6 @@
 #include "songs/QueueFile.h"
 
+#include "FileSizeLimit.h"
 #include "PlaylistFixtures.h"
 
 #include <QFile>
@@ -59,4 +60,27 @@ TEST(QueueFile, FollowsLinksAndNamesNamelessSongsAfterTheirFile)
     EXPECT_EQ(saved.entries[1].songName, "two.dots");
     EXPECT_EQ(saved.row, 0);
     EXPECT_TRUE(QueueFile::read(tree.path()).entries.empty()) << "a folder is no queue file";
+}
+
+TEST(QueueFile, AFullDiskKeepsThePreviousQueue)
+{
+    TempTree tree;
+    SongListModel list;
+    list.append("One", tree.file("a.mp3"));
+    const QString queue = tree.path("VPlinq-queue.m3u");
+    ASSERT_TRUE(QueueFile::write(queue, list, 0, 1'000));
+    QFile before(queue);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray previous = before.readAll();
+    for (int i = 0; i < 100; ++i)
+        list.append(QStringLiteral("Song %1").arg(i), tree.path("a.mp3"));
+    bool written = true;
+    {
+        const FileSizeLimit full(previous.size() + 16);
+        written = QueueFile::write(queue, list, 5, 2'000);
+    }
+    EXPECT_FALSE(written);
+    QFile after(queue);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), previous);
 }

@@ -134,6 +134,26 @@ TEST(GroupSelectId3, ModesOverRealFiles)
     }
 }
 
+// A tagger writes four NUL bytes for no year: such a year is empty, as it looks in the editor.
+TEST(GroupSelectId3, AYearOfNulBytesIsEmptyForTheNoneMask)
+{
+    Rig r;
+    const QString noYear = r.dir.filePath(QStringLiteral("no-year.mp3"));
+    ASSERT_TRUE(QFile::copy(Fixtures + "id3v1-only.mp3", noYear));
+    QFile file(noYear);
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() - 128 + 93));
+    ASSERT_EQ(file.write(QByteArray(4, '\0')), 4);
+    file.close();
+    r.lists.available().append(QStringLiteral("no year"), noYear);
+    r.prompts.answerMessagesWith(Prompts::Ignore);
+    GroupSelectOptions o;
+    o.id3 = Mode::Filter;
+    o.tagYear = QStringLiteral("<none>");
+    EXPECT_EQ(r.run(o), ".....x"); // the tags of 2024 and 1999 not
+}
+
 TEST(GroupSelectId3, ADeletedFileIsAskedAboutOnceAndStaysUnselected)
 {
     Rig r;
@@ -190,6 +210,23 @@ TEST(GroupSelectId3, WorkerThreadsGiveTheSingleThreadedResultAndQuestions)
     EXPECT_EQ(single.prompts.count(), 2 * 61);
     EXPECT_EQ(threaded.prompts.selectionAtQuestion, single.prompts.selectionAtQuestion);
     EXPECT_EQ(expected.count('x'), 2 * 61);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GroupSelectId3, AFileWithOnlyAnID3v2TagCountsAsOneWithoutTag)
+{
+    Rig rig;
+    rig.lists.available().append(QStringLiteral("v2"), Fixtures + "id3v2-only-latin1.mp3");
+    rig.prompts.answerMessagesWith(Prompts::Ignore); // the deleted file and the text file
+    GroupSelectOptions o;
+    o.id3 = Mode::WithoutTag;
+    EXPECT_EQ(rig.run(o), ".x...x");
+    o.id3 = Mode::Filter;
+    o.tagArtist = QStringLiteral("Band");
+    EXPECT_EQ(rig.run(o), "x..x..");
 }
 
 } // namespace

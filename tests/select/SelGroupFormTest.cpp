@@ -3,6 +3,7 @@
 #include "mpeg/Genres.h"
 #include "ui/SelGroupForm.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -197,6 +198,25 @@ TEST(SelGroupForm, OptionsAreReadFromTheControls)
     EXPECT_EQ(o.tagTrack, QStringLiteral("05"));
     EXPECT_EQ(o.tagGenre, QStringLiteral("Rock"));
     EXPECT_FALSE(o.clearSelection);
+}
+
+} // namespace
+
+namespace {
+
+// The genre list opens 15 lines high, not from the top of the screen to the bottom.
+TEST(SelGroupForm, TheGenreListShowsFifteenLines)
+{
+    Open d;
+    d.form.Page->setCurrentWidget(d.form.TabID3tag);
+    QComboBox *genre = d.form.ComboBoxTagGenre;
+    genre->showPopup();
+    QAbstractItemView *list = genre->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(list->viewport()->height() / row, 15);
+    genre->hidePopup();
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordHash.h"
 
+#include "FileSizeLimit.h"
 #include "ScriptedPrompts.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,7 +62,7 @@ TEST(SettingsFile, KeyTableDefaultsAreWhatAMissingFileGives)
                 << k.key;
         }
     }
-    EXPECT_EQ(seen.size(), 68);
+    EXPECT_EQ(seen.size(), 69);
     EXPECT_EQ(collapse, StoredLayout::CollapseCount);
 }
 
@@ -68,6 +75,7 @@ TEST(SettingsFile, TheLinuxSectionDefaultsKeepTheDescribedBehaviour)
     EXPECT_FALSE(none.keepQueue);
     EXPECT_EQ(none.id3CodePage, CodePage());
     EXPECT_EQ(none.volume, 100);
+    EXPECT_EQ(none.id3v2, ID3v2Use::WithoutID3v1);
     Settings expected;
     expected.id3CodePage = CodePage::detecting();
     expected.keepQueue = true;
@@ -95,6 +103,22 @@ TEST(SettingsFile, TheId3CodePageIsReadWrittenAndFallsBackTo1252)
     const ExtraSection linux = SettingsFile::linuxSection(s);
     EXPECT_TRUE(
         linux.values.contains(std::pair{QStringLiteral("id3codepage"), QStringLiteral("1250")}));
+}
+
+TEST(SettingsFile, TheId3v2RuleTakesZeroToTwoAndFallsBackToOne)
+{
+    const std::pair<const char *, ID3v2Use> cases[] = {
+        {"0", ID3v2Use::Never},          {"1", ID3v2Use::WithoutID3v1},
+        {"2", ID3v2Use::Preferred},      {" 2 ", ID3v2Use::Preferred},
+        {"3", ID3v2Use::WithoutID3v1},   {"-1", ID3v2Use::WithoutID3v1},
+        {"yes", ID3v2Use::WithoutID3v1}, {"", ID3v2Use::WithoutID3v1},
+    };
+    for (const auto &[value, use] : cases)
+        EXPECT_EQ(readBytes(QByteArray("[LINUX]\r\nID3v2=") + value + "\r\n").id3v2, use) << value;
+    Settings s;
+    s.id3v2 = ID3v2Use::Never;
+    EXPECT_TRUE(SettingsFile::linuxSection(s).values.contains(
+        std::pair{QStringLiteral("id3v2"), QStringLiteral("0")}));
 }
 
 TEST(SettingsFile, HandWrittenFilesGiveTheirValuesAndDefaultsElsewhere)
@@ -193,12 +217,16 @@ TEST(SettingsFile, LocationPrefersCurrentThenProgramFolderThenConfigHome)
     QDir().mkpath(cwd);
     QDir().mkpath(prog);
 
-    EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), prog + "/VPlinq.ini"); // writable, no file
+    // Neither folder holds one: the user's own, also beside a program in a writable folder.
+    EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), cfg + "/VPlinq/VPlinq.ini");
+    QDir().mkpath(prog + "/VPlinq.ini/"); // a folder of that name is no settings file
+    EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), cfg + "/VPlinq/VPlinq.ini");
+    QDir().rmdir(prog + "/VPlinq.ini");
     writeFile(prog + "/VPlinq.ini", "");
     EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), prog + "/VPlinq.ini");
     writeFile(cwd + "/VPlinq.ini", "");
     EXPECT_EQ(SettingsFile::locate(cwd, prog, cfg), cwd + "/VPlinq.ini");
-    // A program folder that cannot take a file (here: none at all) and holds none.
+    // The current folder first, then the program's.
     EXPECT_EQ(SettingsFile::locate(prog, dir.filePath("installed"), cfg), prog + "/VPlinq.ini");
     EXPECT_EQ(SettingsFile::locate(dir.filePath("nocwd"), dir.filePath("installed"), cfg),
               cfg + "/VPlinq/VPlinq.ini");
@@ -540,7 +568,8 @@ TEST(SettingsRewrite, MissingFileAsksFirst)
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.last().icon, Prompts::Icon::Question);
-    EXPECT_EQ(prompts.last().text, "Can't find Inifile.\nCreate a new one?");
+    // The question names the file it makes.
+    EXPECT_EQ(prompts.last().text, "Can't find Inifile.\nCreate a new one?\n\n" + path);
     EXPECT_EQ(prompts.last().buttons, Prompts::Yes | Prompts::Cancel);
 
     EXPECT_EQ(SettingsFile::rewrite(path, sampleValues(), prompts).outcome,
@@ -564,6 +593,73 @@ TEST(SettingsRewrite, FileThatCannotBeCreatedIsReported)
     EXPECT_EQ(prompts.last().text, "Can't open inifile to write settings.");
     EXPECT_EQ(prompts.last().buttons, Prompts::Buttons(Prompts::Ok));
     EXPECT_EQ(readFile(dir.filePath("plain")), "x");
+}
+
+} // namespace
+
+namespace {
+
+// A full disk (a file size limit stands in for it) fails the exit write and the dialog's save,
+// says so, and leaves the previous file byte for byte, with no temporary file left behind.
+class SettingsFullDiskTest : public SettingsExitTest
+{
+protected:
+    void expectThePreviousFileKept(rlim_t limit)
+    {
+        const Settings s = SettingsFile::read(path);
+        StoredLayout stored = s.layout;
+        ExitLayout now = unchangedFrom(s);
+        now.random = false;
+        now.autoopenPlaylistSave = true;
+        now.lastPlaylist = list; // a long name: the file must grow
+        ScriptedPrompts prompts;
+        prompts.answer(Prompts::Ok);
+        QString exitError;
+        SettingsFile::RewriteResult saved;
+        bool limited = false;
+        {
+            const FileSizeLimit diskFull(limit);
+            limited = diskFull.active();
+            try {
+                SettingsFile::writeExitKeys(path, now, stored);
+            } catch (const IniFileError &e) {
+                exitError = QString::fromLocal8Bit(e.what());
+            }
+            saved = SettingsFile::rewrite(path, sampleValues(), prompts);
+        }
+        ASSERT_TRUE(limited);
+        EXPECT_TRUE(exitError.contains(path)) << exitError.toStdString();
+        EXPECT_TRUE(exitError.contains(QString::fromLocal8Bit(std::strerror(EFBIG))));
+        EXPECT_EQ(saved.outcome, SettingsFile::Outcome::SaveFailed);
+        ASSERT_EQ(prompts.count(), 1);
+        EXPECT_EQ(prompts.last().icon, Prompts::Icon::Error);
+        EXPECT_EQ(prompts.last().text, "Can't save settings.");
+        EXPECT_EQ(readFile(path), full);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  (QStringList{QFileInfo(list).fileName(), "VPlinq.ini"}));
+    }
+    void SetUp() override
+    {
+        SettingsExitTest::SetUp();
+        writeFile(path, full);
+        list = dir.filePath(QString(200, QLatin1Char('l')) + ".m3u");
+        writeFile(list, "");
+    }
+    QString list;
+};
+
+TEST_F(SettingsFullDiskTest, BesideTheFile)
+{
+    expectThePreviousFileKept(64);
+}
+
+TEST_F(SettingsFullDiskTest, InAFolderWhereOnlyTheFileItselfCanBeWritten)
+{
+    RUN_AS_UNPRIVILEGED_USER();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0500), 0);
+    // Room for the old file, not for the new one.
+    expectThePreviousFileKept(rlim_t(full.size()) + 32);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <sys/stat.h>
@@ -448,6 +449,53 @@ TEST(ProgressGauge, PercentRoundsHalvesToEven)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ProgressGauge::percentOf(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
+} // namespace
+
+namespace {
+
+// A copy made with the window's events between its pieces is the list as it stood at one
+// moment: a change in between (a nested command, a deferred entry) starts it over.
+TEST(SongListModelCopy, CopiesInPiecesAndStartsOverWhenTheListChanges)
+{
+    SongListModel model;
+    std::vector<SongListModel::NewEntry> many;
+    for (int i = 0; i < 40000; ++i)
+        many.push_back(
+            {QStringLiteral("Song %1").arg(i), QStringLiteral("/m/d%1/%2.mp3").arg(i % 7).arg(i)});
+    model.insert(0, many);
+    const auto names = [](const std::vector<SongEntry> &entries) {
+        QStringList out;
+        for (const SongEntry &e : entries)
+            out << e.songName + u'|' + e.fileName;
+        return out;
+    };
+
+    CountingEventPump pump;
+    EXPECT_EQ(names(model.entries(&pump)), names(model.entries()));
+    EXPECT_GT(pump.calls, 0);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"removed", [&] { model.removeAt(0); }},
+        {"inserted", [&] { model.insert(5, QStringLiteral("New"), QStringLiteral("/n.mp3")); }},
+        {"deferred",
+         [&] { model.appendDeferred(QStringLiteral("Late"), QStringLiteral("/l.mp3")); }},
+    };
+    for (const auto &c : cases) {
+        pump.calls = 0;
+        pump.onPump = [&](int call) {
+            if (call == 1)
+                c.change();
+        };
+        const std::vector<SongEntry> copy = model.entries(&pump);
+        pump.onPump = nullptr;
+        EXPECT_EQ(names(copy), names(model.entries())) << c.what;
+    }
 }
 
 } // namespace

@@ -81,8 +81,11 @@ public:
             onPump(calls);
     }
     bool isEnding() const override { return ending; }
+    void setUserInput(bool deliver) override { input = deliver; }
+    bool userInput() const override { return input; }
 
     int calls = 0;
     bool ending = false;
+    bool input = true;
     std::function<void(int)> onPump;
 };

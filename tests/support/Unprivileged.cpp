@@ -1,6 +1,11 @@
 #include "Unprivileged.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,7 +14,58 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+const char *const kFixturesVariable = "VPLINQ_TEST_FIXTURES";
+
+// Copies the folder's files and subfolders into to, readable by everyone.
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
+            return false;
+    }
+    return true;
+}
+
+bool openToEveryone(const QString &path, bool executable)
+{
+    return ::chmod(QFile::encodeName(path).constData(), executable ? 0755 : 0644) == 0;
+}
+
+} // namespace
+
+QString fixturesDir()
+{
+    const QString copy = qEnvironmentVariable(kFixturesVariable);
+    return copy.isEmpty() ? QStringLiteral(VPLINQ_FIXTURES) : copy;
+}
+
+QString runnableByEveryone(const QString &program)
+{
+    if (::geteuid() != 0)
+        return program;
+    static QTemporaryDir folder;
+    static QHash<QString, QString> copies;
+    if (const auto it = copies.constFind(program); it != copies.cend())
+        return *it;
+    if (!folder.isValid() || !openToEveryone(folder.path(), true))
+        return {};
+    const QString copy = folder.filePath(QFileInfo(program).fileName());
+    if (!QFile::copy(program, copy) || !openToEveryone(copy, true))
+        return {};
+    copies.insert(program, copy);
+    return copy;
+}
 
 Privilege rerunAsUnprivilegedUser()
 {
@@ -29,7 +85,20 @@ Privilege rerunAsUnprivilegedUser()
     EXPECT_EQ(::chown(QFile::encodeName(home.path()).constData(), nobody->pw_uid, nobody->pw_gid),
               0);
 
+    // Everything the child reads lies in its own folder, whatever the checkout's folders allow.
+    const QString program = runnableByEveryone(QCoreApplication::applicationFilePath());
+    const QString fixtures = home.filePath(QStringLiteral("fixtures"));
+    if (program.isEmpty() || !copyTree(fixturesDir(), fixtures))
+        return Privilege::NoCopy;
+    QDirIterator all(fixtures, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString path = all.next();
+        openToEveryone(path, all.fileInfo().isDir());
+    }
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kFixturesVariable), fixtures);
     env.insert(QStringLiteral("TMPDIR"), home.path());
     env.insert(QStringLiteral("HOME"), home.path());
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -37,10 +106,9 @@ Privilege rerunAsUnprivilegedUser()
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(home.path());
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(setpriv,
-                {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                 QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
-                 QStringLiteral("--"), QCoreApplication::applicationFilePath(), filter});
+    child.start(setpriv, {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                          QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                          QStringLiteral("--clear-groups"), QStringLiteral("--"), program, filter});
     EXPECT_TRUE(child.waitForStarted(-1));
     child.waitForFinished(-1);
     const QByteArray output = child.readAll();

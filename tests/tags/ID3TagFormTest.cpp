@@ -5,6 +5,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TagFiles.h"
+#include "Unprivileged.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -117,6 +118,14 @@ TEST_F(ID3TagFormTest, FillsEveryLineOfATaggedFile)
     QTest::keyClick(form->EditArtist, Qt::Key_Return);
     ASSERT_EQ(prompts.count(), 1);
     EXPECT_EQ(prompts.last().text, "Are you sure you want to write ID3-Tag to this file?");
+    // Enter on "clear" or "reload" presses that button, not Save.
+    form->ButtonClear->setFocus();
+    QTest::keyClick(form->ButtonClear, Qt::Key_Return);
+    EXPECT_EQ(form->EditArtist->text(), "");
+    form->ButtonReload->setFocus();
+    QTest::keyClick(form->ButtonReload, Qt::Key_Return);
+    EXPECT_EQ(form->EditArtist->text(), "Tagged Artist");
+    EXPECT_EQ(prompts.count(), 1);
 }
 
 TEST_F(ID3TagFormTest, VbrAndInvalidAndMissingFiles)
@@ -384,7 +393,10 @@ std::string probeDialog(const QString &file, const QStringList &answers)
                 << "--regid=nogroup"
                 << "--clear-groups"
                 << "--";
-    command << QStringLiteral(VPLINQ_BIN_DIR "/tags_dialog_probe") << file << answers;
+    // The build tree may lie where nobody cannot reach.
+    const QString program = runnableByEveryone(QStringLiteral(VPLINQ_BIN_DIR "/tags_dialog_probe"));
+    EXPECT_FALSE(program.isEmpty());
+    command << program << file << answers;
     QProcess p;
     p.start(command.takeFirst(), command);
     EXPECT_TRUE(p.waitForFinished(60000));

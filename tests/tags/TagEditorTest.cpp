@@ -5,6 +5,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TagFiles.h"
+#include "Unprivileged.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -237,6 +238,34 @@ TEST_F(TagEditorSave, FillShowsTheTagOrTheSongNameDefaults)
     f = editor->fill();
     EXPECT_EQ(f.artist, "[notag]");
     EXPECT_EQ(f.title, "Just A Name");
+}
+
+TEST_F(TagEditorSave, AnID3v2TagGivesTheStartingNamesOnlyWhereTheSongNameWouldBeSplit)
+{
+    const QString v2 = QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v2-only-latin1.mp3");
+    const auto openReading = [&](const QString &file, ID3v2Use use, const QString &song) {
+        audio = std::make_unique<TMPEGAudio>(&prompts);
+        audio->SetReadID3v2(use);
+        audio->SetFileName(file);
+        editor = std::make_unique<TagEditor>(*audio, prompts);
+        editor->setSongName(song);
+        return editor->fill();
+    };
+    TagEditor::Fields f = openReading(v2, ID3v2Use::WithoutID3v1, QStringLiteral("Some - Name"));
+    EXPECT_EQ(f.artist, QStringLiteral(u"Caf\u00e9 Band"));
+    EXPECT_EQ(f.title, "Latin Title");
+    EXPECT_EQ(f.album, ""); // the other fields stay those of the missing ID3v1 tag
+    EXPECT_EQ(f.genre, 255);
+    // Not read (the setting's 0): the song name as before.
+    f = openReading(v2, ID3v2Use::Never, QStringLiteral("Some - Name"));
+    EXPECT_EQ(f.artist, "Some ");
+    EXPECT_EQ(f.title, "Name");
+    // An ID3v1 tag is shown as it is, whatever an ID3v2 tag says.
+    const QString both = dir.filePath("both.mp3");
+    write(both, read(v2) + tag("V1 Title", "V1 Band", "", "", "", 0, 255));
+    f = openReading(both, ID3v2Use::Preferred, QStringLiteral("Some - Name"));
+    EXPECT_EQ(f.artist, "V1 Band");
+    EXPECT_EQ(f.title, "V1 Title");
 }
 
 TEST_F(TagEditorSave, FillShowsGenreNamesOnlyForTheTable)
@@ -573,7 +602,11 @@ protected:
                     << "--regid=nogroup"
                     << "--clear-groups"
                     << "--";
-        command << QStringLiteral(VPLINQ_BIN_DIR "/tags_save_probe") << file << args;
+        // The build tree may lie where nobody cannot reach.
+        const QString program =
+            runnableByEveryone(QStringLiteral(VPLINQ_BIN_DIR "/tags_save_probe"));
+        EXPECT_FALSE(program.isEmpty());
+        command << program << file << args;
         QProcess p;
         p.start(command.takeFirst(), command);
         EXPECT_TRUE(p.waitForFinished(60000));

@@ -26,7 +26,8 @@ protected:
         const QString file = path(name);
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+        f.write("#!/bin/sh\npwd > \"$0.cwd\"\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
                 "mv \"$0.args.tmp\" \"$0.args\"\n");
         f.close();
         QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
@@ -150,12 +151,19 @@ TEST_F(BrowserLauncherTest, StartsTheBrowserWithTheLinkAsItsOnlyArgumentWithoutA
     EXPECT_FALSE(QFile::exists(path("hacked")));
 }
 
-TEST_F(BrowserLauncherTest, OpenLinkStartsTheBrowserFromBrowserVariable)
+TEST_F(BrowserLauncherTest, OpenLinkStartsTheBrowserFromBrowserVariableInTheProgramsFolder)
 {
     const QString browser = standIn("browser");
-    launcher(browser, "/nowhere").openLink("mailto:vplinq@example.org", prompts);
+    ASSERT_TRUE(QDir().mkpath(path("prog")));
+    ASSERT_NE(QDir::current().canonicalPath(), QDir(path("prog")).canonicalPath());
+    BrowserLauncher links = launcher(browser, "/nowhere");
+    links.setProgramFolder(path("prog") + "/");
+    links.openLink("mailto:vplinq@example.org", prompts);
     EXPECT_EQ(argumentsOf(browser), QStringList{"mailto:vplinq@example.org"});
     EXPECT_EQ(prompts.count(), 0);
+    QFile cwd(browser + ".cwd");
+    ASSERT_TRUE(cwd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(cwd.readAll()).trimmed(), QDir(path("prog")).canonicalPath());
 }
 
 TEST_F(BrowserLauncherTest, OpenLinkReportsAFailedStart)

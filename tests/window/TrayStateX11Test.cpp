@@ -91,6 +91,23 @@ TEST_F(TrayStateX11Test, TrayStateHasNoTaskbarEntryAndMinimizeHidesTheWindow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return TaskbarEntry::isSkipped(form.get()); }));
 }
 
+// Hidden in the tray with no tray any more, the window would be out of reach: it comes back.
+TEST_F(TrayStateX11Test, WhenTheTrayHostGoesTheWindowHiddenInItComesBack)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    auto host = std::make_unique<FakeTrayHost>();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    write(programDir() + "VPlinq.ini", "[Main]\r\nstate=2\r\n");
+    auto form = makeForm();
+    iconifyThroughWindowManager(form.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }));
+    host.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible() && !form->isMinimized(); }));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // With a taskbar entry of its own again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !TaskbarEntry::isSkipped(form.get()); }));
+}
+
 TEST_F(TrayStateX11Test, WhenTheTrayHostGoesMinimizeIsNormal)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

@@ -10,12 +10,17 @@
 #include "ui/LevelBar.h"
 #include "ui/PlayerMainPanel.h"
 #include "ui/SaveHtmlForm.h"
+#include "ui/SelGroupForm.h"
+#include "ui/SettingsForm.h"
 #include "ui/SongListView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +28,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -117,7 +123,7 @@ TEST_F(WindowLookTest, CollapseBarsShowWhetherTheirPanelIsFolded)
     }
 }
 
-TEST_F(WindowLookTest, DialogButtonsShowTheOkAndCancelPictures)
+TEST_F(WindowLookTest, DialogButtonsShowTheirPictures)
 {
     const QImage ok = face(ImageList::buttons().icon(ImageList::Ok));
     const QImage cancel = face(ImageList::buttons().icon(ImageList::Cancel));
@@ -129,8 +135,9 @@ TEST_F(WindowLookTest, DialogButtonsShowTheOkAndCancelPictures)
     TSaveHtmlForm html(prompts, root.filePath("songs.html"));
     EXPECT_EQ(face(html.ButtonSave->icon()), ok);
     EXPECT_EQ(face(html.ButtonCancel->icon()), cancel);
+    // The editor's Save shows the main window's Save picture.
     TID3TagForm tag("Song", VPLINQ_FIXTURES "/tags/with-tag.mp3", prompts, nullptr, true);
-    EXPECT_EQ(face(tag.ButtonSave->icon()), ok);
+    EXPECT_EQ(face(tag.ButtonSave->icon()), face(ImageList::buttons().icon(ImageList::Save)));
     EXPECT_EQ(face(tag.ButtonCancel->icon()), cancel);
 }
 
@@ -200,13 +207,69 @@ TEST_F(WindowLookTest, LevelBarsAndThePositionBarExposeTheirValues)
 TEST_F(WindowLookTest, EveryControlOfTheDialogsHasAnAccessibleName)
 {
     TAboutForm about(prompts);
+    about.show(); // what lies on top of what shows only on the screen
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     AccessibleNames::expectAllNamed(&about, 3); // two links and OK
+    about.hide();
     TAddDirForm addDir(prompts, {}, programDir(), true);
-    AccessibleNames::expectAllNamed(&addDir, 7);
+    AccessibleNames::expectAllNamed(&addDir, 8); // with the mask combo's own field
     TSaveHtmlForm html(prompts, root.filePath("songs.html"));
     AccessibleNames::expectAllNamed(&html, 4);
     TID3TagForm tag("Song", VPLINQ_FIXTURES "/tags/with-tag.mp3", prompts, nullptr, true);
     AccessibleNames::expectAllNamed(&tag, 10); // six fields, the genre, four buttons
+    // Every tab at once: hidden tabs are on the bus too.
+    TSelGroupForm group(prompts);
+    AccessibleNames::expectAllNamed(&group, 30); // three tabs, eight combos with their fields
+
+    auto form = makeForm();
+    bool opened = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *settings = qobject_cast<TSettingsForm *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(settings);
+        opened = true;
+        AccessibleNames::expectAllNamed(settings, 50); // five tabs
+        settings->reject();
+    });
+    form->ButtonOptions->click();
+    EXPECT_TRUE(opened);
+}
+
+// The combo boxes are named by their labels, what the field holds is their value; the field
+// inside a box that can be typed in is named by the same label.
+TEST_F(WindowLookTest, FieldsAreNamedByTheirLabels)
+{
+    auto name = [](QObject *o) {
+        return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+    };
+    auto value = [](QObject *o) {
+        return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Value);
+    };
+    TSelGroupForm group(prompts);
+    EXPECT_EQ(name(group.ComboBoxTagYear), "Year:");
+    EXPECT_EQ(name(group.ComboBoxTagYear->lineEdit()), "Year:");
+    EXPECT_EQ(value(group.ComboBoxTagYear), "*");
+    EXPECT_EQ(name(group.ComboBoxTagGenre), "Genre:");
+    EXPECT_EQ(name(group.ComboBoxSongname->lineEdit()), "filtermask for songnames:");
+    TAddDirForm addDir(prompts, {}, programDir(), true);
+    EXPECT_EQ(name(addDir.ComboBoxFilter->lineEdit()), "Filtermask:");
+    EXPECT_EQ(value(addDir.ComboBoxFilter), "*.mp*");
+}
+
+// Also on a dialog made after the window: its hints stay as long as the window's.
+TEST_F(WindowLookTest, HintsStayFiveSecondsInDialogsToo)
+{
+    auto form = makeForm();
+    TAboutForm about(prompts, form.get());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    for (QWidget *w :
+         {static_cast<QWidget *>(about.Label3), static_cast<QWidget *>(form->ButtonOpen)}) {
+        ASSERT_FALSE(w->toolTip().isEmpty());
+        QHelpEvent hint(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(w, &hint);
+        EXPECT_EQ(w->toolTipDuration(), 5000) << w->objectName().toStdString();
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(WindowLookTest, AboutButtonOpensTheAboutDialogModally)

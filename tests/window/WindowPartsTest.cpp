@@ -28,12 +28,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -130,18 +132,25 @@ TEST_F(WindowPartsTest, StoredFoldsRunOnceAtTheStartAndThePeakPanelStartsCollaps
 
 TEST_F(WindowPartsTest, StartStatesPlaceTheWindowAndKeepTheirLayoutAtExit)
 {
+    const int fullScreenWidth =
+        (QGuiApplication::primaryScreen()->availableGeometry().width() - 29) / 2;
+    ASSERT_NE(fullScreenWidth, 304);
     const struct
     {
-        WindowState read;
+        int read;
         WindowState running; // no tray host offscreen: the tray state is a normal window
         bool keepsLayout;
         std::optional<int> splitter1After;
+        int rightPanelWidth;
     } cases[] = {
-        {WindowState::Normal, WindowState::Normal, false, PanelTree::RightPanelDesignWidth},
-        {WindowState::Minimized, WindowState::Minimized, false, 304},
-        {WindowState::Tray, WindowState::Normal, false, 304},
-        {WindowState::Maximized, WindowState::Maximized, true, 304},
-        {WindowState::FullScreen, WindowState::FullScreen, true, std::nullopt},
+        {0, WindowState::Normal, false, PanelTree::RightPanelDesignWidth, 304},
+        {1, WindowState::Minimized, false, 304, 304},
+        {2, WindowState::Normal, false, 304, 304},
+        {3, WindowState::Maximized, true, 304, 304},
+        {4, WindowState::FullScreen, true, std::nullopt, fullScreenWidth},
+        // Any other value: full screen with the design width.
+        {7, WindowState::FullScreen, true, std::nullopt, 304},
+        {-1, WindowState::FullScreen, true, std::nullopt, 304},
     };
     for (const auto &k : cases) {
         StartState start(window, sizes);
@@ -152,14 +161,14 @@ TEST_F(WindowPartsTest, StartStatesPlaceTheWindowAndKeepTheirLayoutAtExit)
         stored.width = 500;
         stored.height = 400;
         start.apply(false, stored, appTitle());
-        EXPECT_EQ(start.state(), k.running) << int(k.read);
-        EXPECT_EQ(start.keepsLayout(), k.keepsLayout) << int(k.read);
+        EXPECT_EQ(start.state(), k.running) << k.read;
+        EXPECT_EQ(start.keepsLayout(), k.keepsLayout) << k.read;
         EXPECT_EQ(start.tray(), nullptr);
-        EXPECT_EQ(stored.splitter1, k.splitter1After) << int(k.read);
-        if (k.read != WindowState::FullScreen) {
+        EXPECT_EQ(stored.splitter1, k.splitter1After) << k.read;
+        EXPECT_EQ(sizes.rightPanelWidth(), k.rightPanelWidth) << k.read;
+        if (k.running != WindowState::FullScreen) {
             EXPECT_EQ(window.pos(), QPoint(30, 40));
             EXPECT_EQ(window.size(), QSize(500, 400));
-            EXPECT_EQ(sizes.rightPanelWidth(), 304);
         }
     }
     // A stored width is taken as it is.

@@ -1,6 +1,7 @@
 #include "base/gui/BrowserLauncher.h"
 #include "base/AppTitle.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,8 @@ BrowserLauncher::BrowserLauncher(QProcessEnvironment environment)
     : m_environment(std::move(environment)),
       m_openDocument([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
+    if (QCoreApplication::instance())
+        m_programFolder = QCoreApplication::applicationDirPath();
 }
 
 QString BrowserLauncher::findOnPath(const QString &name) const
@@ -95,12 +98,13 @@ BrowserLauncher::Failure BrowserLauncher::checkProgram(const QString &program)
     return Failure::None;
 }
 
-BrowserLauncher::Failure BrowserLauncher::launch(const Command &command)
+BrowserLauncher::Failure BrowserLauncher::launch(const Command &command,
+                                                 const QString &workingFolder)
 {
     const Failure failure = checkProgram(command.program);
     if (failure != Failure::None)
         return failure;
-    if (!QProcess::startDetached(command.program, command.arguments))
+    if (!QProcess::startDetached(command.program, command.arguments, workingFolder))
         return Failure::Unknown;
     return Failure::None;
 }
@@ -139,7 +143,7 @@ void BrowserLauncher::openLink(const QString &link, Prompts &prompts) const
         if (!m_openDocument(QUrl::fromUserInput(link)))
             failure = Failure::NoAssociation;
     } else {
-        failure = launch(browser);
+        failure = launch(browser, m_programFolder);
     }
     if (failure != Failure::None)
         prompts.error(QStringLiteral("Can't go to web..."), failureText(failure));

@@ -37,8 +37,9 @@ public:
 
     // Why starting this program would fail, decided from the file system.
     static Failure checkProgram(const QString &program);
-    // Checks the program, then starts it detached with its arguments, no shell involved.
-    static Failure launch(const Command &command);
+    // Checks the program, then starts it detached with its arguments, no shell involved, in
+    // workingFolder (the current one when empty).
+    static Failure launch(const Command &command, const QString &workingFolder = {});
     static QString failureText(Failure failure);
 
     // A click on a link: find the browser; without one ask whether the link should be opened
@@ -46,10 +47,13 @@ public:
     // failure under "Can't go to web...".
     void openLink(const QString &link, Prompts &prompts) const;
     void setOpenDocument(OpenDocument open) { m_openDocument = std::move(open); }
+    // The browser starts in the program's folder (by default the folder of the running program).
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
 
 private:
     QString findOnPath(const QString &name) const;
 
     QProcessEnvironment m_environment;
     OpenDocument m_openDocument;
+    QString m_programFolder;
 };

@@ -121,9 +121,13 @@ void TDemoForm::ButtonDelete_OnClick()
 
 void TDemoForm::ButtonPaste_OnClick()
 {
-    if (Linkarbor->Saved().Kind != TKind::LinkType)
-        ShowStatus("Only a deleted or changed link can be pasted.");
+    bool pasted = false;
+    const auto connection =
+        connect(Linkarbor, &TLinkarbor::modified, this, [&pasted] { pasted = true; });
     Linkarbor->DoPaste();
+    disconnect(connection);
+    if (!pasted)
+        ShowStatus("Only a deleted or changed link can be pasted.");
 }
 
 bool TDemoForm::OpenFile(const QString &fileName)

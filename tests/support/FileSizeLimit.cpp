@@ -1,0 +1,18 @@
+#include "FileSizeLimit.h"
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    if (::getrlimit(RLIMIT_FSIZE, &m_old) != 0)
+        return;
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = m_old;
+    small.rlim_cur = bytes;
+    m_active = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (m_active)
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
