@@ -124,9 +124,10 @@ TEST_F(ProtectionRoutesTest, PlainLegacyPasswordUnlocksAndIsHashedAtExit)
 }
 
 // Every row of the protected-action table, each route once: with protection on and only that
-// action protected, the route shows the not-allowed message once. A route refused at its first
-// step changes nothing; one whose command goes on past the refused step (Stop inside Back and
-// Next, Play after the end of a song) is checked for what the refused step would have done.
+// action protected, the route shows the not-allowed message once and changes nothing; Back and
+// Next are refused as a whole when the Stop or Play they would run is. Where the command goes on
+// past the refused step (Play after the end of a song, the playing song dragged away), what the
+// refused step would have done is checked.
 TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
 {
     using Step = std::function<void(TMainForm &)>;
@@ -145,17 +146,12 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
         return [b](TMainForm &f) { (f.PlayerMainPanel_->*b)->click(); };
     };
     const Step selectSecond = [](TMainForm &f) { f.songLists().selectInPlayList(1); };
+    const Step pause = [](TMainForm &f) { f.PlayerMainPanel_->ButtonPause->click(); };
+    const Step onlyEntry = [](TMainForm &f) { f.songLists().playList().removeAt(1); };
     int playsBefore = 0; // the decoder's Play calls before the route runs
     const Step noNewSong = [&](TMainForm &f) {
         EXPECT_EQ(fake.calls().filter("Play(").size(), playsBefore);
         EXPECT_EQ(f.songLists().currentSongRow(), -1);
-    };
-    // Back and Next go on to play the entry they selected.
-    const Step wentOnToPlay = [](TMainForm &f) {
-        const SongLists &lists = f.songLists();
-        ASSERT_GE(lists.currentSongRow(), 0);
-        EXPECT_EQ(lists.currentSongRow(), lists.selectedPlayListRow());
-        EXPECT_EQ(f.MPEGPlayer->StreamName(), lists.playList().at(lists.currentSongRow()).fileName);
     };
     // The entry goes, the player was not stopped.
     const Step removedButNotStopped = [](TMainForm &f) {
@@ -290,8 +286,7 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
                  f.songLists().selectInPlayList(0);
              },
          .run = button(&PlayerMainPanel::ButtonNext),
-         .check = [](TMainForm &f) { EXPECT_EQ(f.songLists().playList().count(), 1); },
-         .changesNothing = false},
+         .check = [](TMainForm &f) { EXPECT_EQ(f.songLists().playList().count(), 1); }},
         {.name = "Play button", .action = A::Play, .run = button(&PlayerMainPanel::ButtonPlay)},
         {.name = "play-list double click",
          .action = A::Play,
@@ -309,17 +304,11 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
              },
          .check = noNewSong,
          .changesNothing = false},
-        {.name = "Next plays",
-         .action = A::Play,
-         .run = button(&PlayerMainPanel::ButtonNext),
-         .check = noNewSong,
-         .changesNothing = false},
+        {.name = "Next plays", .action = A::Play, .run = button(&PlayerMainPanel::ButtonNext)},
         {.name = "Back plays",
          .action = A::Play,
          .prepare = selectSecond,
-         .run = button(&PlayerMainPanel::ButtonBack),
-         .check = noNewSong,
-         .changesNothing = false},
+         .run = button(&PlayerMainPanel::ButtonBack)},
         {.name = "Pause button",
          .action = A::Pause,
          .playing = true,
@@ -328,19 +317,35 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
          .action = A::Stop,
          .playing = true,
          .run = button(&PlayerMainPanel::ButtonStop)},
+        {.name = "double click on the paused song",
+         .action = A::Play,
+         .playing = true,
+         .prepare = pause,
+         .run = [](TMainForm &f) { f.ListViewRight_OnDblClick(); }},
+        {.name = "Enter on the paused song",
+         .action = A::Play,
+         .playing = true,
+         .prepare = pause,
+         .run = [](TMainForm &f) { EXPECT_TRUE(f.ListViewRight_OnKeyDown(Qt::Key_Return, {})); }},
+        {.name = "Next on the only entry stops",
+         .action = A::Stop,
+         .playing = true,
+         .prepare = onlyEntry,
+         .run = button(&PlayerMainPanel::ButtonNext)},
+        {.name = "Next on the only entry removes it",
+         .action = A::RemoveSel,
+         .playing = true,
+         .prepare = onlyEntry,
+         .run = button(&PlayerMainPanel::ButtonNext)},
         {.name = "Back stops",
          .action = A::Stop,
          .playing = true,
          .prepare = selectSecond,
-         .run = button(&PlayerMainPanel::ButtonBack),
-         .check = wentOnToPlay,
-         .changesNothing = false},
+         .run = button(&PlayerMainPanel::ButtonBack)},
         {.name = "Next stops",
          .action = A::Stop,
          .playing = true,
-         .run = button(&PlayerMainPanel::ButtonNext),
-         .check = wentOnToPlay,
-         .changesNothing = false},
+         .run = button(&PlayerMainPanel::ButtonNext)},
         {.name = "removing the playing song stops",
          .action = A::Stop,
          .playing = true,
