@@ -1,8 +1,13 @@
 #include "base/AppTitle.h"
+#include "base/InfoRequest.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
 #include <QProxyStyle>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -19,14 +24,35 @@ public:
     }
 };
 
+// --version and --help print and end before a window or a display is needed.
+std::optional<int> answerInfoRequest(int argc, char **argv)
+{
+    if (argc != 2 ||
+        (std::strcmp(argv[1], "--version") != 0 && std::strcmp(argv[1], "--help") != 0))
+        return std::nullopt;
+    const QCoreApplication core(argc, argv);
+    const InfoRequest::Kind kind = InfoRequest::of(QCoreApplication::arguments().mid(1),
+                                                   QCoreApplication::applicationDirPath() + '/');
+    if (kind == InfoRequest::None)
+        return std::nullopt;
+    const QString text =
+        kind == InfoRequest::Version ? InfoRequest::versionText() : InfoRequest::helpText();
+    std::fputs(qUtf8Printable(text), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = answerInfoRequest(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VPlinq"));
     QApplication::setApplicationDisplayName(appTitle());
     QApplication::setApplicationVersion(QStringLiteral(VPLINQ_VERSION));
+    // Lets Wayland compositors and docks match the window to its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vplinq"));
     QApplication::setStyle(new HintStyle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vplinq.png")));
 

@@ -26,7 +26,7 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const;
-    QString desktopEntry() const { return QStringLiteral("vplinq"); }
+    QString desktopEntry() const { return QStringLiteral("org.example.vplinq"); }
     QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList supportedMimeTypes() const { return {QStringLiteral("audio/mpeg")}; }
 

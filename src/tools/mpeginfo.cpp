@@ -1,9 +1,11 @@
 // vplinq-mpeginfo [--json] FILE...
 // Prints what the analyser finds in each MPEG audio file. Never asks anything: a file that
-// cannot be analysed is answered with Ignore. Exits 1 when any file is not valid.
+// cannot be analysed is answered with Ignore. Exits 1 when any file is not valid. A folder gets
+// no fields, only a line on stderr that it is one.
 
 #include "mpeg/MPEGAudio.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -317,6 +319,21 @@ void printFields(Output &out, const TMPEGAudio &mpeg)
     out.number("AttemptResult"sv, mpeg.AttemptResult());
 }
 
+constexpr const char *kUsage =
+    "usage: vplinq-mpeginfo [--json] [--] FILE...\n"
+    "       vplinq-mpeginfo --help\n"
+    "\n"
+    "Prints what VPlinq's MPEG analyser finds in each FILE: the ID3v1 tag, the first frame\n"
+    "header, the play time and the load's result, one \"Key: value\" line each and a blank\n"
+    "line between files.\n"
+    "\n"
+    "  --json  one JSON object per file and line, with the same keys\n"
+    "  --      the names that follow are files, also when they begin with \"-\"\n"
+    "  --help  prints this text\n"
+    "\n"
+    "Exit status: 0 when every FILE is valid MPEG audio, 1 when any is not (a folder is\n"
+    "not), 2 on a usage error.\n";
+
 } // namespace
 
 // No QCoreApplication: the analyser needs none, and its set-up is a large part of a short run.
@@ -325,6 +342,10 @@ int main(int argc, char **argv)
 {
     int first = 1;
     bool json = false;
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (first < argc && std::strcmp(argv[first], "--json") == 0) {
         json = true;
         ++first;
@@ -332,7 +353,7 @@ int main(int argc, char **argv)
     if (first < argc && std::strcmp(argv[first], "--") == 0)
         ++first;
     if (first >= argc) {
-        std::fputs("usage: vplinq-mpeginfo [--json] FILE...\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
 
@@ -340,10 +361,22 @@ int main(int argc, char **argv)
     TMPEGAudio mpeg; // no prompts: every read error is answered with Ignore
     {
         Output out(json);
+        bool firstBlock = true;
         for (int i = first; i < argc; ++i) {
-            mpeg.SetFileName(QString::fromUtf8(argv[i]));
+            const QString name = QString::fromUtf8(argv[i]);
+            mpeg.SetFileName(name);
+            // The analyser calls a folder not found; say what it is instead. Asked only of what
+            // failed, so valid files cost no second look.
+            if (!mpeg.IsValid() && QFileInfo(name).isDir()) {
+                out.write();
+                std::fflush(stdout);
+                std::fprintf(stderr, "vplinq-mpeginfo: %s: is a folder\n", argv[i]);
+                allValid = false;
+                continue;
+            }
             allValid = allValid && mpeg.IsValid();
-            out.beginFile(i == first);
+            out.beginFile(firstBlock);
+            firstBlock = false;
             printFields(out, mpeg);
             out.endFile();
         }

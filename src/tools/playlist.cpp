@@ -3,6 +3,7 @@
 //   vplinq-playlist read [--tags] FILE
 //   vplinq-playlist convert [--tags] IN OUT
 //   vplinq-playlist select [--tags] [OPTIONS] FILE
+//   vplinq-playlist --help
 #include "base/ConsolePrompts.h"
 #include "mpeg/Genres.h"
 #include "mpeg/MPEGAudio.h"
@@ -22,11 +23,12 @@
 
 namespace {
 
-int usage()
+void printUsage(std::FILE *to)
 {
     std::fputs("usage: vplinq-playlist read [--tags] FILE\n"
                "       vplinq-playlist convert [--tags] IN OUT\n"
                "       vplinq-playlist select [--tags] [OPTIONS] FILE\n"
+               "       vplinq-playlist --help\n"
                "\n"
                "read     prints each song the player would add from FILE, as\n"
                "         song name<TAB>file name\n"
@@ -43,8 +45,17 @@ int usage()
                "             --artist M, --title M, --album M, --year M, --track M,\n"
                "             --genre M (\"*\" or a genre name), --comment M\n"
                "--tags   the setting \"use ID3-Tag's\" on: titled songs are named from their\n"
-               "         tags, and written M3U files get play times\n",
-               stderr);
+               "         tags, and written M3U files get play times\n"
+               "--help   prints this text\n"
+               "\n"
+               "Exit status: 0 on success, 1 when a playlist is missing or unreadable or OUT\n"
+               "cannot be written, 2 on a usage error.\n",
+               to);
+}
+
+int usage()
+{
+    printUsage(stderr);
     return 2;
 }
 
@@ -165,6 +176,10 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
+    if (command == QLatin1String("--help")) {
+        printUsage(stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const bool tags = args.removeAll(QStringLiteral("--tags")) > 0;
     const bool select = command == QLatin1String("select");
     GroupSelectOptions options;

@@ -3,12 +3,8 @@
 #include "base/BusyCursor.h"
 #include "base/Prompts.h"
 #include "base/ResolvePath.h"
-#include "player/MPEGPlayer.h"
-#include "player/PlaybackController.h"
 #include "settings/Protection.h"
 #include "settings/SettingsFile.h"
-#include "ui/MainForm.h"
-#include "ui/SongListView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +13,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,7 +53,8 @@ QSpinBox *intervalField(const char *name, QWidget *parent)
 
 } // namespace
 
-TSettingsForm::TSettingsForm(TMainForm &main, QWidget *parent) : QDialog(parent), m_main(main)
+TSettingsForm::TSettingsForm(Context context, QWidget *parent)
+    : QDialog(parent), m_context(std::move(context)), m_page(m_context.page)
 {
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -312,7 +308,7 @@ void TSettingsForm::showLinuxSettings(const Settings &s)
 
 Settings TSettingsForm::linuxSettingsShown() const
 {
-    Settings s = m_main.settings();
+    Settings s = m_context.settings;
     s.relativePlaylists = CheckBoxRelativePlaylists->isChecked();
     s.shuffleBag = CheckBoxShuffleBag->isChecked();
     s.keepQueue = CheckBoxKeepQueue->isChecked();
@@ -396,42 +392,37 @@ std::array<QCheckBox *, 15> TSettingsForm::protectedBoxes() const
 void TSettingsForm::OnCreate()
 {
     m_busy = std::make_unique<BusyCursor>();
-    TMainForm &m = m_main;
-    const Settings &s = m.settings();
-    Page->setCurrentIndex(std::clamp(m.settingsPage(), 0, Page->count() - 1));
+    const Settings &s = m_context.settings;
+    Page->setCurrentIndex(std::clamp(m_context.page, 0, Page->count() - 1));
 
     showLinuxSettings(s);
     CheckBoxSingleInstance->setChecked(s.singleInstance);
     ComboBoxwindowstate->setCurrentIndex(int(windowStateOf(s.state)));
     CheckBoxZoom->setChecked(s.zoom);
     CheckBoxCenter->setChecked(s.center);
-    CheckBoxDragNDrop->setChecked(m.ListViewLeft->dragEnabled());
-    const auto showList = [](SongListView *list, QWidget *title, QCheckBox *hot, QCheckBox *grid,
-                             QCheckBox *headers, QCheckBox *titles) {
-        hot->setChecked(list->hotTrack());
-        grid->setChecked(list->gridLines());
-        headers->setChecked(!list->header()->isHidden());
-        titles->setChecked(!title->isHidden());
-    };
-    showList(m.ListViewLeft, m.PanelLeftCaption, CheckBoxLeftHottrack, CheckBoxLeftlistGridlines,
-             CheckBoxLeftlistHeader, CheckBoxLeftlistTitle);
-    showList(m.ListViewRight, m.PanelRightCaption, CheckBoxRightHottrack,
-             CheckBoxRightlistGridlines, CheckBoxRightlistHeader, CheckBoxRightlistTitle);
+    CheckBoxDragNDrop->setChecked(s.dragDrop);
+    CheckBoxLeftHottrack->setChecked(s.leftListHotTrack);
+    CheckBoxLeftlistGridlines->setChecked(s.leftListGridLines);
+    CheckBoxLeftlistHeader->setChecked(s.leftListHeaders);
+    CheckBoxLeftlistTitle->setChecked(s.leftListTitles);
+    CheckBoxRightHottrack->setChecked(s.rightListHotTrack);
+    CheckBoxRightlistGridlines->setChecked(s.rightListGridLines);
+    CheckBoxRightlistHeader->setChecked(s.rightListHeaders);
+    CheckBoxRightlistTitle->setChecked(s.rightListTitles);
 
-    ComboBoxPriority->setCurrentIndex(int(m.MPEGPlayer->PlayerPriority()));
-    const PlaybackController::Options &play = m.playback().options();
-    CheckBoxAutoStart->setChecked(play.autostart);
+    ComboBoxPriority->setCurrentIndex(m_context.playerPriority);
+    CheckBoxAutoStart->setChecked(s.autostart);
     CheckBoxUseID3Tags->setChecked(s.useId3Tags);
-    CheckBoxAutoRemove->setChecked(play.autoremove);
-    CheckBoxAutoRandom->setChecked(play.autorandom);
-    CheckBoxBackRemove->setChecked(play.removeAfterBack);
+    CheckBoxAutoRemove->setChecked(s.autoremove);
+    CheckBoxAutoRandom->setChecked(s.autorandom);
+    CheckBoxBackRemove->setChecked(s.removeAfterBack);
     AutoopenPlaylistEdit->setText(s.autoopenPlaylist);
     CheckBoxAutoopenPlaylistSave->setChecked(s.autoopenPlaylistSave);
 
-    EditPosUpdate->setValue(m.MPEGPlayer->TimerFreq());
+    EditPosUpdate->setValue(m_context.pollInterval);
     EditPeakUpdate->setValue(s.peakLevelTime);
 
-    Protection &protection = m.protection();
+    const Protection &protection = m_context.protection;
     EditPassword->setText(protection.hasPassword() ? QString::fromLatin1(Placeholder) : QString());
     const auto boxes = protectedBoxes();
     for (int i = 0; i < Protection::ActionCount; ++i)
@@ -467,14 +458,13 @@ bool TSettingsForm::eventFilter(QObject *watched, QEvent *event)
 void TSettingsForm::done(int result)
 {
     // OnClose: the tab shown is the one the next opening shows.
-    m_main.setSettingsPage(Page->currentIndex());
+    m_page = Page->currentIndex();
     QDialog::done(result);
 }
 
 void TSettingsForm::ButtonSave_OnClick()
 {
-    TMainForm &m = m_main;
-    const Settings &s = m.settings();
+    const Settings &s = m_context.settings;
     EditPosUpdate->interpretText();
     EditPeakUpdate->interpretText();
 
@@ -487,7 +477,7 @@ void TSettingsForm::ButtonSave_OnClick()
     v.removeAfterBack = CheckBoxBackRemove->isChecked();
     v.autoopenPlaylist = AutoopenPlaylistEdit->text().trimmed();
     v.autoopenPlaylistSave = CheckBoxAutoopenPlaylistSave->isChecked();
-    v.storedPassword = m.protection().password();
+    v.storedPassword = m_context.protection.password();
     if (m_passwordEdited)
         v.editedPassword = EditPassword->text();
     const auto boxes = protectedBoxes();
@@ -508,7 +498,7 @@ void TSettingsForm::ButtonSave_OnClick()
     v.rightListTitles = CheckBoxRightlistTitle->isChecked();
     // Fonts and colours as the window shows them now (they were applied when chosen).
     using T = WindowStyle::Target;
-    const WindowStyle &style = m.windowStyle();
+    const WindowStyle &style = m_context.style;
     v.mainFont = style.font(T::Main);
     v.mainBackground = style.background(T::Main);
     v.leftListFont = style.font(T::LeftList);
@@ -525,20 +515,20 @@ void TSettingsForm::ButtonSave_OnClick()
     SettingsFile::RewriteResult result;
     {
         BusyCursor busy; // a new password costs one Argon2id hash
-        result = SettingsFile::rewrite(m.settingsFileName(), v, m.prompts());
+        result = SettingsFile::rewrite(m_context.settingsFileName, v, m_context.prompts);
     }
     if (!result.applies())
         return; // nothing applied; the dialog stays open
-    m.applySavedSettings(v, result.storedPassword, result.outcome == SettingsFile::Outcome::Saved);
-    m.applyLinuxSettings(linux);
+    m_choice =
+        Choice{v, result.storedPassword, result.outcome == SettingsFile::Outcome::Saved, linux};
     accept();
 }
 
 void TSettingsForm::Font_OnClick(WindowStyle::Target target)
 {
-    WindowStyle &style = m_main.windowStyle();
+    WindowStyle &style = m_context.style;
     FontValue value = style.font(target);
-    const std::optional<QFont> chosen = m_main.prompts().font(QStringLiteral("Font"), value.font);
+    const std::optional<QFont> chosen = m_context.prompts.font(QStringLiteral("Font"), value.font);
     if (!chosen)
         return;
     value.font = *chosen; // the font dialog has no colour here: the text keeps its colour
@@ -547,9 +537,9 @@ void TSettingsForm::Font_OnClick(WindowStyle::Target target)
 
 void TSettingsForm::Color_OnClick(std::optional<WindowStyle::Target> target)
 {
-    WindowStyle &style = m_main.windowStyle();
+    WindowStyle &style = m_context.style;
     const QColor now = target ? style.shownBackground(*target) : style.shownPlayerFontColor();
-    const std::optional<QColor> chosen = m_main.prompts().color(QStringLiteral("Color"), now);
+    const std::optional<QColor> chosen = m_context.prompts.color(QStringLiteral("Color"), now);
     if (!chosen || !chosen->isValid())
         return;
     if (target)
@@ -560,7 +550,7 @@ void TSettingsForm::Color_OnClick(std::optional<WindowStyle::Target> target)
 
 void TSettingsForm::AutoopenPlaylistButton_OnClick()
 {
-    const QString programFolder = m_main.programFolder();
+    const QString &programFolder = m_context.programFolder;
     const QString start = ResolvePath::chooserStart(AutoopenPlaylistEdit->text(), programFolder);
     const QFileInfo info(start);
     Prompts::FileRequest request;
@@ -573,7 +563,7 @@ void TSettingsForm::AutoopenPlaylistButton_OnClick()
         request.directory = start;
     }
     request.filters = {QStringLiteral("playlist [*.m3u] (*.m3u)"), QStringLiteral("all [*.*] (*)")};
-    const std::optional<Prompts::FileAnswer> answer = m_main.prompts().file(request);
+    const std::optional<Prompts::FileAnswer> answer = m_context.prompts.file(request);
     if (!answer || answer->files.isEmpty())
         return;
     const QString name = QFileInfo(answer->files.front()).absoluteFilePath();

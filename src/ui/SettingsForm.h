@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/SettingsFile.h"
 #include "ui/WindowStyle.h"
 
 #include <QDialog>
@@ -18,21 +19,47 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
-class TMainForm;
-struct Settings;
+class Prompts;
+class Protection;
 
 // The settings dialog "Settings": every setting but the window layout, filled from the running
-// program when it opens. Save rewrites the settings file and applies the values to the running
-// program; the font and colour buttons apply their choice at once, also when the dialog is then
-// cancelled.
+// program when it opens. Save rewrites the settings file and closes with what the user chose,
+// for the caller to apply; the font and colour buttons apply their choice to the look at once,
+// also when the dialog is then cancelled.
 class TSettingsForm : public QDialog
 {
     Q_OBJECT
 
 public:
-    // main must outlive the dialog.
-    explicit TSettingsForm(TMainForm &main, QWidget *parent = nullptr);
+    // What the dialog starts from and works with; the references outlive the dialog.
+    struct Context
+    {
+        Settings settings;  // the run's
+        int playerPriority; // the player's own, also when the file has none
+        int pollInterval;   // the player's poll timer, ms
+        const Protection &protection;
+        WindowStyle &style; // fonts and colours as the window shows them
+        Prompts &prompts;
+        QString settingsFileName;
+        QString programFolder;
+        int page = 0; // the tab shown when the dialog last closed
+    };
+    // What Save wrote, for the running program.
+    struct Choice
+    {
+        DialogValues values;
+        QString storedPassword; // the password in force after the save (hash or empty)
+        bool saved = false;     // the file was written whole: the stored layout is absent now
+        Settings linuxShown;    // the run's settings with the [Linux] options as shown
+    };
+
+    explicit TSettingsForm(Context context, QWidget *parent = nullptr);
     ~TSettingsForm() override;
+
+    // Set once Save has closed the dialog.
+    const std::optional<Choice> &choice() const { return m_choice; }
+    // The tab shown when the dialog closed.
+    int page() const { return m_page; }
 
     void ButtonSave_OnClick();
     void Font_OnClick(WindowStyle::Target target);
@@ -99,7 +126,9 @@ private:
     void OnActivate();
     std::array<QCheckBox *, 15> protectedBoxes() const;
 
-    TMainForm &m_main;
+    Context m_context;
+    std::optional<Choice> m_choice;
+    int m_page = 0;
     bool m_passwordEdited = false;
     std::unique_ptr<BusyCursor> m_busy; // the hourglass from OnCreate, until OnActivate
 };

@@ -133,7 +133,7 @@ TEST_F(MprisTest, NamesThePlayerOnTheBus)
     const QString root = QStringLiteral("org.mpris.MediaPlayer2");
     EXPECT_EQ(property(root, QStringLiteral("Identity")).toString(),
               QStringLiteral("Vorlix-Plinq"));
-    EXPECT_EQ(property(root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("vplinq"));
+    EXPECT_EQ(property(root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("org.example.vplinq"));
     EXPECT_EQ(property(root, QStringLiteral("CanQuit")).toBool(), false);
     EXPECT_EQ(property(root, QStringLiteral("CanRaise")).toBool(), true);
     bool raised = false;

@@ -1,8 +1,8 @@
 // vplinq-mpeginfo's whole output over a mixed folder tree, compared byte for byte with the output
 // recorded in tests/fixtures/mpeg/mpeginfo-output.{txt,json}: tags with quotes, backslashes,
 // control and non-ASCII characters, odd file names (also one that is not UTF-8), files that
-// are empty, too short or hold no frames, a directory, a FIFO, links, a missing file and
-// relative names. "@DIR@" in the recorded output stands for the folder the tree is made in,
+// are empty, too short or hold no frames, a directory (it gets no fields), a FIFO, links, a
+// missing file and relative names. "@DIR@" in the recorded output stands for the folder the tree is made in,
 // "@LABEL@" for its file system's label.
 #include <QByteArray>
 #include <QDir>

@@ -1,8 +1,10 @@
 // vplinq-mpeginfo as a user runs it.
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ struct ToolRun
 {
     int exitCode = -1;
     QString out;
+    QString err;
 };
 
 ToolRun runTool(const QStringList &args)
@@ -25,7 +28,8 @@ ToolRun runTool(const QStringList &args)
     p.start(kTool, args);
     EXPECT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 const QStringList kKeys = {
@@ -82,6 +86,34 @@ TEST(MpegInfoToolTest, JsonHasOneObjectPerFile)
     const QJsonObject tagged = QJsonDocument::fromJson(lines[1].toUtf8()).object();
     EXPECT_EQ(tagged["Comment"].toString(), "short comment");
     EXPECT_EQ(tagged["Track"].toInt(), 7);
+}
+
+TEST(MpegInfoToolTest, HelpIsAnOptionOnlyInFrontAndAFolderIsNamedSo)
+{
+    ToolRun r = runTool({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith("usage: vplinq-mpeginfo [--json] [--] FILE...\n"));
+    EXPECT_TRUE(r.err.isEmpty());
+    // After "--" it is a file name like any other.
+    r = runTool({"--", "--help"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains("\nTitle: [not found: --help]\n"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("Jazz");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QStringList &args :
+         {QStringList{folder, kCbr}, QStringList{"--json", kCbr, folder}}) {
+        r = runTool(args);
+        EXPECT_EQ(r.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(r.err, "vplinq-mpeginfo: " + folder + ": is a folder\n");
+        // Only the song has fields, and the text form has no blank line before it.
+        EXPECT_FALSE(r.out.contains("Jazz")) << r.out.toStdString();
+        EXPECT_FALSE(r.out.startsWith('\n'));
+        EXPECT_EQ(r.out.count(args.first() == "--json" ? "\"IsValid\": true" : "\nIsValid: true\n"),
+                  1);
+    }
 }
 
 } // namespace

@@ -89,4 +89,20 @@ TEST(PlaylistTool, ReadsPlaylistsAsOtherPlayersWriteThem)
     }
 }
 
+// Asked for, the usage goes to stdout with success; after a mistake it goes to stderr.
+TEST(PlaylistTool, HelpOnStdoutUsageErrorsOnStderr)
+{
+    ToolRun r = tool({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith("usage: vplinq-playlist read [--tags] FILE\n"))
+        << r.out.constData();
+    EXPECT_TRUE(r.err.isEmpty());
+    for (const QStringList &args : {QStringList{}, QStringList{"read"}, QStringList{"help"}}) {
+        r = tool(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith("usage: vplinq-playlist")) << r.err.constData();
+    }
+}
+
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+struct MainFormControls;
+class QWidget;
+
+// The sizes the window's panels take: the play list's width and the memo's height over the two
+// splitters (kept as numbers until the window is first laid out, since splitter sizes only hold
+// once the splitters have their real size), and the resize rules of the command row and the
+// memo panel.
+class PanelSizes : public QObject
+{
+    Q_OBJECT
+
+public:
+    // window is the main window, c its built panel tree; both outlive this object.
+    PanelSizes(QWidget &window, MainFormControls &c, QObject *parent = nullptr);
+
+    int rightPanelWidth() const;
+    void setRightPanelWidth(int width);
+    int memoHeight() const;
+    void setMemoHeight(int height);
+    // The memo's height to come back to while it is collapsed.
+    int memoExpandedHeight() const { return m_memoExpandedHeight; }
+    void setMemoExpandedHeight(int height) { m_memoExpandedHeight = height; }
+
+    // At the first show: the kept sizes go into the laid-out splitters.
+    void layOutOnce();
+
+    // The ten command buttons share the row equally.
+    void ButtonPanel_OnResize();
+    void MemoPanel_OnResize();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &m_window;
+    MainFormControls &m_c;
+    int m_memoExpandedHeight = 78;
+    int m_memoPanelHeight = 78;
+    int m_rightPanelWidth = 304;
+    bool m_laidOut = false;
+};

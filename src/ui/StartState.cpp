@@ -1,0 +1,149 @@
+#include "ui/StartState.h"
+
+#include "ui/PanelSizes.h"
+#include "ui/PanelTree.h"
+#include "ui/TaskbarEntry.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+StartState::StartState(QWidget &window, PanelSizes &sizes, QObject *parent)
+    : QObject(parent), m_window(window), m_sizes(sizes)
+{
+}
+
+void StartState::apply(bool center, StoredLayout &stored, const QString &trayTip)
+{
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    if (m_state != WindowState::FullScreen) {
+        int left = stored.left.value_or(StoredLayout::DefaultLeft);
+        int top = stored.top.value_or(StoredLayout::DefaultTop);
+        const int width = stored.width.value_or(screen.width() - 120);
+        const int height = stored.height.value_or(screen.height() - 100);
+        if (center) {
+            left = (screen.width() - width) / 2;
+            top = (screen.height() - height) / 2;
+        }
+        m_window.move(left, top);
+        m_window.resize(width, height);
+        if (!stored.splitter1 || *stored.splitter1 < 0) {
+            m_sizes.setRightPanelWidth(PanelTree::RightPanelDesignWidth);
+            stored.splitter1 = PanelTree::RightPanelDesignWidth;
+        } else {
+            m_sizes.setRightPanelWidth(*stored.splitter1);
+        }
+    }
+    if (m_state == WindowState::Tray) {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            addTrayIcon(trayTip);
+        else
+            m_state = WindowState::Normal; // no notification area: a normal window
+    } else if (m_state == WindowState::FullScreen) {
+        m_sizes.setRightPanelWidth((screen.width() - PanelTree::ToolColumnWidth) / 2);
+    }
+}
+
+void StartState::show()
+{
+    switch (m_state) {
+    case WindowState::Normal:
+    case WindowState::Tray:
+        m_window.show();
+        break;
+    case WindowState::Minimized:
+        m_window.showMinimized();
+        break;
+    case WindowState::Maximized:
+        m_window.showMaximized();
+        break;
+    case WindowState::FullScreen:
+        m_window.showFullScreen(); // the design state: no border, whole screen
+        break;
+    }
+}
+
+void StartState::restoreFromOtherCopy()
+{
+    if (m_window.isMinimized())
+        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+    if (!m_window.isVisible())
+        m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+void StartState::addTrayIcon(const QString &tip)
+{
+    m_tray = new QSystemTrayIcon(&m_window);
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = m_window.style()->standardIcon(QStyle::SP_MediaPlay);
+    m_tray->setIcon(icon);
+    m_tray->setToolTip(tip);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                QWidget &w = m_window;
+                if (reason == QSystemTrayIcon::Trigger) {
+                    if (w.isVisible() && !w.isMinimized()) {
+                        w.hide();
+                        return;
+                    }
+                    w.showNormal();
+                } else if (reason == QSystemTrayIcon::Context) {
+                    if (!w.isVisible() || w.isMinimized())
+                        w.showNormal();
+                } else {
+                    return;
+                }
+                w.raise();
+                w.activateWindow();
+            });
+    m_tray->show();
+}
+
+void StartState::setTrayTip(const QString &tip)
+{
+    if (m_tray)
+        m_tray->setToolTip(tip);
+}
+
+void StartState::removeTrayIcon()
+{
+    if (m_tray) {
+        m_tray->hide();
+        delete m_tray;
+    }
+}
+
+bool StartState::hidesInTray() const
+{
+    // Asked at the moment: a tray host may come and go while the program runs.
+    return m_state == WindowState::Tray && m_tray && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void StartState::updateTaskbarEntry()
+{
+    // Only in the tray state: the other states leave the entry to the window manager. Set on
+    // every show, since hiding unmaps the window and the window manager forgets its state.
+    if (m_state == WindowState::Tray)
+        TaskbarEntry::setSkipped(&m_window, hidesInTray());
+}
+
+void StartState::windowStateChanged()
+{
+    if (!m_window.isMinimized() || m_state != WindowState::Tray)
+        return;
+    if (hidesInTray()) {
+        // Minimizing hides the window; the icon brings it back.
+        QTimer::singleShot(0, &m_window, &QWidget::hide);
+    } else {
+        // The tray has gone: minimize as usual, with a taskbar entry to come back from.
+        updateTaskbarEntry();
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "settings/SettingsFile.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+class PanelSizes;
+class QWidget;
+
+// The window state the window starts in, read once at start-up and fixed for the run: the
+// geometry from the stored layout, how the window is first shown, and in the tray state the
+// notification-area icon, the missing taskbar entry and minimize hiding the window.
+class StartState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // window is the main window; sizes its panel sizes. Both outlive this object.
+    StartState(QWidget &window, PanelSizes &sizes, QObject *parent = nullptr);
+
+    WindowState state() const { return m_state; }
+    // As read from the settings at start-up.
+    void setState(WindowState state) { m_state = state; }
+    // Maximized and full-screen starts keep the stored layout as it is at exit.
+    bool keepsLayout() const
+    {
+        return m_state == WindowState::Maximized || m_state == WindowState::FullScreen;
+    }
+
+    // Then: position and size from stored (screen-centred when center), the play list's
+    // width (its design width stored back when the key is missing or negative), and the tray
+    // icon with trayTip in the tray state; without a tray host that state is a normal window.
+    void apply(bool center, StoredLayout &stored, const QString &trayTip);
+    // Shows the window in the start state.
+    void show();
+    // Another copy, or the desktop, asked this one to come to the front (also out of the tray).
+    void restoreFromOtherCopy();
+
+    // The window's own events: shown or activated, and a change of its state.
+    void updateTaskbarEntry();
+    void windowStateChanged();
+
+    QSystemTrayIcon *tray() const { return m_tray; }
+    void setTrayTip(const QString &tip);
+    // At exit.
+    void removeTrayIcon();
+
+private:
+    void addTrayIcon(const QString &tip);
+    // In the tray state, while a tray is there: minimizing hides the window, and the window has
+    // no taskbar entry of its own.
+    bool hidesInTray() const;
+
+    QWidget &m_window;
+    PanelSizes &m_sizes;
+    WindowState m_state = WindowState::Normal;
+    QPointer<QSystemTrayIcon> m_tray;
+};
