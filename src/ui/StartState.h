@@ -17,6 +17,10 @@ class StartState : public QObject
     Q_OBJECT
 
 public:
+    // The smallest window the stored layout may ask for (less only on a smaller screen).
+    static constexpr int MinimumWidth = 200;
+    static constexpr int MinimumHeight = 150;
+
     // window is the main window; sizes its panel sizes. Both outlive this object.
     StartState(QWidget &window, PanelSizes &sizes, QObject *parent = nullptr);
 
@@ -29,7 +33,8 @@ public:
         return m_state == WindowState::Maximized || m_state == WindowState::FullScreen;
     }
 
-    // Then: position and size from stored (screen-centred when center), the play list's
+    // Then: position and size from stored (screen-centred when center), kept on the work area
+    // of the screen and within its size, the play list's
     // width (its design width stored back when the key is missing or negative), and the tray
     // icon with trayTip in the tray state; without a tray host that state is a normal window.
     void apply(bool center, StoredLayout &stored, const QString &trayTip);

@@ -9,6 +9,7 @@
 #include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QPushButton>
 #include <QToolButton>
@@ -32,6 +33,54 @@ protected:
         write(programIni(), pw);
     }
 };
+
+// Assistive technology toggles the button without a click (AT-SPI "Toggle"): the lock follows
+// the button both ways, and the button shows the lock.
+TEST_F(ProtectionRoutesTest, AccessibilityToggleOnTheProtectButtonMovesTheLock)
+{
+    writeSettings({A::Exit});
+    auto form = makeForm();
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(form->ButtonPassword);
+    ASSERT_TRUE(button && button->actionInterface());
+    QAccessibleActionInterface *actions = button->actionInterface();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    ASSERT_TRUE(actions->actionNames().contains(toggle));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        actions->doAction(toggle);
+        EXPECT_TRUE(form->protection().isActive());
+        EXPECT_TRUE(form->ButtonPassword->isChecked());
+        EXPECT_TRUE(button->state().checked);
+
+        prompts.answerText(QString("wrong"));
+        actions->doAction(toggle);
+        EXPECT_TRUE(form->protection().isActive());
+        EXPECT_TRUE(form->ButtonPassword->isChecked());
+
+        prompts.answerText(QString("pw"));
+        actions->doAction(toggle);
+        EXPECT_FALSE(form->protection().isActive());
+        EXPECT_FALSE(form->ButtonPassword->isChecked());
+        EXPECT_TRUE(prompts.scriptDone());
+    }
+}
+
+// A stored hash that was cut short never matches: the window does not lock with it.
+TEST_F(ProtectionRoutesTest, ADamagedStoredPasswordDoesNotLockTheWindow)
+{
+    write(programIni(),
+          "[Pw]\r\nPassword=" + PasswordHash::hash("pw").chopped(10).toLatin1() + "\r\nExit=1\r\n");
+    auto form = makeForm();
+    prompts.answer(Prompts::Ok);
+    form->ButtonPassword->click();
+    EXPECT_FALSE(form->protection().isActive());
+    EXPECT_FALSE(form->ButtonPassword->isChecked());
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().title, "Protection is disabled...");
+    EXPECT_EQ(prompts.last().text,
+              "The stored pw is damaged.\nGo to the Options to enter a new password.");
+    EXPECT_TRUE(form->close());
+}
 
 TEST_F(ProtectionRoutesTest, ProtectButtonFollowsTheOutcomeInEveryCase)
 {
