@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "WindowFixture.h"
 
 #include "decoder/mpegdll.h"
@@ -11,8 +12,12 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -80,6 +85,61 @@ TEST_F(ProtectionRoutesTest, ADamagedStoredPasswordDoesNotLockTheWindow)
     EXPECT_EQ(prompts.last().text,
               "The stored pw is damaged.\nGo to the Options to enter a new password.");
     EXPECT_TRUE(form->close());
+}
+
+// Any program of the user may call the media-player interface as often as it likes: against a
+// locked window every protected call is answered at once with an error, and no box opens (each
+// would run the next call inside its own event loop). Clicks still get the box.
+TEST_F(ProtectionRoutesTest, BusCallsAgainstALockedWindowAreRefusedWithoutABox)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    writeSettings({A::Exit, A::Play, A::Pause, A::Stop, A::Back, A::Next, A::AddSel});
+    auto form = makeForm();
+    SongLists &lists = form->songLists();
+    for (const char *name : {"x", "y"})
+        lists.playList().append(name, song(name));
+    lists.flush();
+    lists.selectInPlayList(0);
+    form->ButtonPassword->click();
+    ASSERT_TRUE(form->protection().isActive());
+
+    // Each of these would do something if it were not protected.
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "client");
+    ASSERT_TRUE(client.isConnected());
+    const QString uri = QUrl::fromLocalFile(song("opened")).toString();
+    const QStringList methods{"Play", "PlayPause", "Next", "OpenUri"};
+    std::vector<QDBusPendingCall> pending;
+    for (int i = 0; i < 3000; ++i) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            "org.mpris.MediaPlayer2.vplinq", "/org/mpris/MediaPlayer2",
+            "org.mpris.MediaPlayer2.Player", methods[i % methods.size()]);
+        if (m.member() == QLatin1String("OpenUri"))
+            m.setArguments({uri});
+        pending.push_back(client.asyncCall(m));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(pending.begin(), pending.end(),
+                               [](const QDBusPendingCall &c) { return c.isFinished(); });
+        },
+        60000));
+    for (const QDBusPendingCall &c : pending)
+        ASSERT_EQ(c.error().name(), "org.mpris.MediaPlayer2.vplinq.NotAllowed");
+    EXPECT_EQ(prompts.count(), 0);
+    EXPECT_EQ(lists.playList().count(), 2);
+    EXPECT_EQ(lists.currentSong(), NoSong);
+    EXPECT_EQ(fake.calls().filter("Play(").size(), 0);
+
+    prompts.answer(Prompts::Ok);
+    form->PlayerMainPanel_->ButtonPlay->click();
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().title, "Not allowed...");
+    prompts.answerText(QString("pw"));
+    form->ButtonPassword->click();
+    EXPECT_TRUE(form->close());
+    QDBusConnection::disconnectFromBus("client");
 }
 
 TEST_F(ProtectionRoutesTest, ProtectButtonFollowsTheOutcomeInEveryCase)

@@ -1,6 +1,7 @@
 #include "desktop/MprisService.h"
 
 #include "PlaybackRig.h"
+#include "PrivateBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -21,33 +22,6 @@ namespace {
 const QString kService = QStringLiteral("org.mpris.MediaPlayer2.vplinq");
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-// A session bus of the test's own: started here, ended by its process id.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted())
-            return;
-        while (m_address.isEmpty() && m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        if (m_daemon.processId() > 0)
-            ::kill(pid_t(m_daemon.processId()), SIGTERM);
-        m_daemon.waitForFinished();
-    }
-    const QString &address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 // Records the player's PropertiesChanged notices.
 class ChangeRecorder : public QObject
@@ -133,7 +107,8 @@ TEST_F(MprisTest, NamesThePlayerOnTheBus)
     const QString root = QStringLiteral("org.mpris.MediaPlayer2");
     EXPECT_EQ(property(root, QStringLiteral("Identity")).toString(),
               QStringLiteral("Vorlix-Plinq"));
-    EXPECT_EQ(property(root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("org.example.vplinq"));
+    EXPECT_EQ(property(root, QStringLiteral("DesktopEntry")).toString(),
+              QStringLiteral("org.example.vplinq"));
     EXPECT_EQ(property(root, QStringLiteral("CanQuit")).toBool(), false);
     EXPECT_EQ(property(root, QStringLiteral("CanRaise")).toBool(), true);
     bool raised = false;
