@@ -110,22 +110,36 @@ void StartState::addTrayIcon(const QString &tip)
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 QWidget &w = m_window;
-                if (reason == QSystemTrayIcon::Trigger) {
-                    if (w.isVisible() && !w.isMinimized()) {
-                        w.hide();
-                        return;
-                    }
-                    w.showNormal();
-                } else if (reason == QSystemTrayIcon::Context) {
-                    if (!w.isVisible() || w.isMinimized())
-                        w.showNormal();
-                } else {
+                switch (trayClick(reason, w.isVisible(), w.isMinimized())) {
+                case TrayClick::Nothing:
                     return;
+                case TrayClick::Hide:
+                    w.hide();
+                    return;
+                case TrayClick::ShowAndRaise:
+                    w.showNormal();
+                    break;
+                case TrayClick::Raise:
+                    break;
                 }
                 w.raise();
                 w.activateWindow();
             });
     m_tray->show();
+}
+
+StartState::TrayClick StartState::trayClick(QSystemTrayIcon::ActivationReason reason, bool visible,
+                                            bool minimized)
+{
+    const bool shown = visible && !minimized;
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return shown ? TrayClick::Hide : TrayClick::ShowAndRaise;
+    case QSystemTrayIcon::Context:
+        return shown ? TrayClick::Raise : TrayClick::ShowAndRaise;
+    default:
+        return TrayClick::Nothing;
+    }
 }
 
 void StartState::setTrayTip(const QString &tip)

@@ -24,6 +24,13 @@ public:
     // window is the main window; sizes its panel sizes. Both outlive this object.
     StartState(QWidget &window, PanelSizes &sizes, QObject *parent = nullptr);
 
+    // What a click on the tray icon does to a window in this condition. A left click hides a
+    // window that is shown and shows one that is not; a minimized window counts as not shown
+    // (hiding it would change nothing the user can see). A right click shows and raises.
+    enum class TrayClick { Nothing, Hide, ShowAndRaise, Raise };
+    static TrayClick trayClick(QSystemTrayIcon::ActivationReason reason, bool visible,
+                               bool minimized);
+
     WindowState state() const { return m_state; }
     // As read from the settings at start-up.
     void setState(WindowState state) { m_state = state; }
