@@ -28,11 +28,9 @@ int knock(const char *path)
         std::printf("refused\n");
         return 1;
     }
+    // The other side may have hung up already: then the message does not go out at all.
     const char message[] = "restore\n";
-    if (::send(fd, message, sizeof message - 1, MSG_NOSIGNAL) != ssize_t(sizeof message - 1)) {
-        std::printf("unsent\n");
-        return 1;
-    }
+    (void)::send(fd, message, sizeof message - 1, MSG_NOSIGNAL);
     char byte;
     while (::recv(fd, &byte, 1, 0) > 0) {
     }
