@@ -2,7 +2,11 @@
 
 #include <QElapsedTimer>
 
+#include <QtGlobal>
+
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // Long loops call pump() where pending window events should run, and stop early when isEnding()
@@ -10,7 +14,35 @@
 // on their own state being unchanged across the call.
 class EventPump
 {
+    struct Hooks
+    {
+        std::vector<std::pair<quint64, std::function<void()>>> list;
+        quint64 nextId = 1;
+    };
+
 public:
+    // A hook's registration: the hook stays only as long as this handle does (and never longer
+    // than the pump), so whoever registers a hook that points into itself keeps the handle as a
+    // member and the pump cannot call into it once it is gone.
+    class Hook
+    {
+    public:
+        Hook() = default;
+        Hook(Hook &&other) noexcept;
+        Hook &operator=(Hook &&other) noexcept;
+        Hook(const Hook &) = delete;
+        Hook &operator=(const Hook &) = delete;
+        ~Hook() { reset(); }
+        // Removes the hook now.
+        void reset();
+
+    private:
+        friend class EventPump;
+        Hook(std::weak_ptr<Hooks> hooks, quint64 id) : m_hooks(std::move(hooks)), m_id(id) {}
+        std::weak_ptr<Hooks> m_hooks;
+        quint64 m_id = 0;
+    };
+
     virtual ~EventPump() = default;
     virtual void pump() = 0;
     virtual bool isEnding() const = 0;
@@ -19,19 +51,16 @@ public:
     virtual void setUserInput(bool deliver) { (void)deliver; }
     virtual bool userInput() const { return true; }
 
-    // Runs just before pending events are processed (a model commits rows it collected, so views
-    // see them).
-    void addBeforeEvents(std::function<void()> hook) { m_beforeEvents.push_back(std::move(hook)); }
+    // Runs hook just before pending events are processed (a model commits rows it collected, so
+    // views see them), for as long as the returned handle lives.
+    [[nodiscard]] Hook addBeforeEvents(std::function<void()> hook);
 
 protected:
-    void runBeforeEvents()
-    {
-        for (const auto &hook : m_beforeEvents)
-            hook();
-    }
+    // A hook removed by an earlier one in the same run is not called.
+    void runBeforeEvents();
 
 private:
-    std::vector<std::function<void()>> m_beforeEvents;
+    std::shared_ptr<Hooks> m_hooks = std::make_shared<Hooks>();
 };
 
 // Runs QCoreApplication::processEvents() at most every interval, so a loop over 100,000 entries

@@ -27,6 +27,13 @@ constexpr int kLockWaitMs = 10000;
 // Read as it comes, never more than one part of the message at a time.
 constexpr qsizetype kReadChunk = 64 * 1024;
 constexpr int kBacklog = 50;
+// Connections heard at once; a newer one takes the place of the oldest, so idle connections
+// cannot keep a later copy out or fill the descriptor table.
+constexpr qsizetype kMaxTalks = 16;
+// Connections taken per wake-up; the rest wait for the next turn of the event loop.
+constexpr int kAcceptsPerTurn = 64;
+// When no descriptor can be had, the listener rests this long instead of waking again at once.
+constexpr int kAcceptPauseMs = 200;
 
 // A folder the user owns and nobody else may write to (followed through no symbolic link).
 bool isPrivateFolder(const QString &path)
@@ -89,7 +96,7 @@ private:
 } // namespace
 
 // One connection of a later copy, read as it comes until that copy hangs up, the message turns
-// out malformed, or the time to speak is over.
+// out malformed, the time to speak is over, or the room is needed for a newer one.
 class SingleInstance::Talk : public QObject
 {
 public:
@@ -101,19 +108,28 @@ public:
     }
     ~Talk() override
     {
+        if (m_fd < 0)
+            return;
         delete m_notifier; // before the descriptor it watches
         ::close(m_fd);
     }
 
-private:
+    // Hangs up at once (the descriptor is free from here on) and goes when control returns.
     void end()
     {
+        if (m_fd < 0)
+            return;
         m_notifier->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+        m_owner->m_talks.removeOne(this);
         deleteLater();
     }
 
     void readSome()
     {
+        if (m_fd < 0)
+            return;
         char buffer[kReadChunk];
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -143,6 +159,7 @@ private:
         }
     }
 
+private:
     int m_fd;
     SingleInstance *m_owner;
     QSocketNotifier *m_notifier = nullptr;
@@ -277,17 +294,28 @@ bool SingleInstance::secondInstanceRunning(const QStringList &files)
 
 void SingleInstance::onNewConnection()
 {
-    for (;;) {
+    for (int accepted = 0; accepted < kAcceptsPerTurn;) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return; // nobody else waiting (EAGAIN), or out of descriptors for now
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: the waiting connection keeps the listener
+                // readable, so waking again at once would only spin.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kAcceptPauseMs, this, [this] { m_notifier->setEnabled(true); });
+            }
+            return;
         }
+        ++accepted;
         if (!peerIsOurUser(fd)) {
             ::close(fd);
             continue;
         }
-        new Talk(fd, this);
+        if (m_talks.size() >= kMaxTalks)
+            m_talks.first()->end();
+        auto *talk = new Talk(fd, this);
+        m_talks.append(talk);
+        talk->readSome(); // a later copy speaks at once; hear it before a newer one may come
     }
 }

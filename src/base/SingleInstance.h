@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,7 @@ private:
     bool listen(const QString &name);
     void onNewConnection();
 
+    QList<Talk *> m_talks; // oldest first
     int m_listener = -1;
     QString m_name; // the socket's name while this copy listens on it
     QSocketNotifier *m_notifier = nullptr;

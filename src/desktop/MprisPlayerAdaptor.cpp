@@ -68,47 +68,53 @@ bool MprisPlayerAdaptor::canSeek() const
     return m_service.canSeek();
 }
 
+void MprisPlayerAdaptor::answer(bool done)
+{
+    if (!done)
+        m_service.refuseCurrentCall();
+}
+
 void MprisPlayerAdaptor::Next()
 {
-    m_service.next();
+    answer(m_service.next());
 }
 
 void MprisPlayerAdaptor::Previous()
 {
-    m_service.previous();
+    answer(m_service.previous());
 }
 
 void MprisPlayerAdaptor::Pause()
 {
-    m_service.pause();
+    answer(m_service.pause());
 }
 
 void MprisPlayerAdaptor::PlayPause()
 {
-    m_service.playPause();
+    answer(m_service.playPause());
 }
 
 void MprisPlayerAdaptor::Stop()
 {
-    m_service.stop();
+    answer(m_service.stop());
 }
 
 void MprisPlayerAdaptor::Play()
 {
-    m_service.play();
+    answer(m_service.play());
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong Offset)
 {
-    m_service.seek(Offset);
+    answer(m_service.seek(Offset));
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position)
 {
-    m_service.setPosition(TrackId, Position);
+    answer(m_service.setPosition(TrackId, Position));
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString &Uri)
 {
-    m_service.openUri(Uri);
+    answer(m_service.openUri(Uri));
 }

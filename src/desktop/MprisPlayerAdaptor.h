@@ -6,7 +6,8 @@
 
 class MprisService;
 
-// org.mpris.MediaPlayer2.Player over the service. Rate is fixed at 1.0.
+// org.mpris.MediaPlayer2.Player over the service. Rate is fixed at 1.0. A call the service
+// refuses is answered with its NotAllowed error.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -60,5 +61,7 @@ Q_SIGNALS:
     void Seeked(qlonglong Position);
 
 private:
+    void answer(bool done);
+
     MprisService &m_service;
 };

@@ -206,42 +206,76 @@ bool MprisService::canSeek() const
 
 // --- Calls: a disabled button does nothing; the controller's command checks the protection ---
 
-void MprisService::play()
+QString MprisService::notAllowedText()
 {
-    if (m_controller.state().playEnabled)
-        m_controller.play();
+    return QStringLiteral("Need first to deactivate the pw-protection.");
 }
 
-void MprisService::pause()
+void MprisService::refuseCurrentCall()
 {
-    if (m_controller.state().pauseEnabled)
-        m_controller.pause();
+    if (calledFromDBus())
+        sendErrorReply(QString::fromLatin1(NotAllowedError), notAllowedText());
 }
 
-void MprisService::playPause()
+template <class F> bool MprisService::unlessRefused(F &&call)
 {
-    if (m_controller.state().pauseEnabled)
-        m_controller.pause();
-    else
-        play();
+    if (!m_protection) {
+        call();
+        return true;
+    }
+    const Protection::Quiet quiet(*m_protection);
+    call();
+    return !quiet.refused();
 }
 
-void MprisService::stop()
+bool MprisService::play()
 {
-    if (m_controller.state().stopEnabled)
-        m_controller.stop();
+    return unlessRefused([this] {
+        if (m_controller.state().playEnabled)
+            m_controller.play();
+    });
 }
 
-void MprisService::next()
+bool MprisService::pause()
 {
-    if (m_controller.state().nextEnabled)
-        m_controller.next();
+    return unlessRefused([this] {
+        if (m_controller.state().pauseEnabled)
+            m_controller.pause();
+    });
 }
 
-void MprisService::previous()
+bool MprisService::playPause()
 {
-    if (m_controller.state().backEnabled)
-        m_controller.back();
+    return unlessRefused([this] {
+        if (m_controller.state().pauseEnabled)
+            m_controller.pause();
+        else if (m_controller.state().playEnabled)
+            m_controller.play();
+    });
+}
+
+bool MprisService::stop()
+{
+    return unlessRefused([this] {
+        if (m_controller.state().stopEnabled)
+            m_controller.stop();
+    });
+}
+
+bool MprisService::next()
+{
+    return unlessRefused([this] {
+        if (m_controller.state().nextEnabled)
+            m_controller.next();
+    });
+}
+
+bool MprisService::previous()
+{
+    return unlessRefused([this] {
+        if (m_controller.state().backEnabled)
+            m_controller.back();
+    });
 }
 
 void MprisService::seekTo(qlonglong ms)
@@ -250,46 +284,51 @@ void MprisService::seekTo(qlonglong ms)
     Q_EMIT Seeked(position());
 }
 
-void MprisService::seek(qlonglong offsetUs)
+bool MprisService::seek(qlonglong offsetUs)
 {
     if (!canSeek())
-        return;
+        return true;
     const qlonglong target = position() / 1000 + offsetUs / 1000;
     if (target >= m_controller.state().scrollMaximum) {
         // Past the end: the next song, or the end of playing when there is none.
         if (m_controller.state().nextEnabled)
-            next();
-        else
-            stop();
-        return;
+            return next();
+        return stop();
     }
     seekTo(std::max<qlonglong>(0, target));
+    return true;
 }
 
-void MprisService::setPosition(const QDBusObjectPath &track, qlonglong positionUs)
+bool MprisService::setPosition(const QDBusObjectPath &track, qlonglong positionUs)
 {
     if (!canSeek() || track != trackId() || positionUs < 0 || positionUs > lengthUs())
-        return;
+        return true;
     seekTo(positionUs / 1000);
+    return true;
 }
 
-void MprisService::openUri(const QString &uri)
+bool MprisService::openUri(const QString &uri)
 {
     const QUrl url(uri);
     if (!url.isLocalFile())
-        return;
+        return true;
     const QString path = url.toLocalFile();
     if (!QFileInfo(path).isFile())
-        return;
-    if (m_protection && !m_protection->check(Protection::Action::AddSel))
-        return;
-    const SongId made = m_lists.addSongEntry(SongLists::Target::PlayList, path, QString(), true);
-    const int row = m_lists.playList().rowOf(made);
-    if (row < 0)
-        return;
-    m_lists.selectInPlayList(row);
-    Q_EMIT m_lists.scrollPlayListTo(row);
-    m_controller.playListDoubleClick();
+        return true;
+    // Both checks before anything changes: a refused Play must not leave the entry behind.
+    if (m_protection && (!m_protection->allows(Protection::Action::AddSel) ||
+                         !m_protection->allows(Protection::Action::Play)))
+        return false;
+    return unlessRefused([&] {
+        const SongId made =
+            m_lists.addSongEntry(SongLists::Target::PlayList, path, QString(), true);
+        const int row = m_lists.playList().rowOf(made);
+        if (row < 0)
+            return;
+        m_lists.selectInPlayList(row);
+        Q_EMIT m_lists.scrollPlayListTo(row);
+        m_controller.playListDoubleClick();
+    });
 }
 
 void MprisService::setShuffle(bool on)

@@ -7,6 +7,7 @@
 #include "songs/SongEntry.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
@@ -24,20 +25,25 @@ class TMPEGPlayer;
 // The media player interface on the session bus (org.mpris.MediaPlayer2 and its .Player): media
 // keys, desktop widgets and players' remote controls drive the playback controller through it.
 // What it reports follows the player panel: a command is possible while its button is enabled
-// and its action is not protected; a call goes through the controller's own command, so a
-// protected one is refused with the not-allowed message, as a click would be.
+// and its action is not protected; a call goes through the controller's own command. A call
+// that protection refuses shows no box (any program of the user could stack them by the
+// thousand, and each box would run the next call inside its own event loop): it is answered
+// with the error NotAllowedError at once, and nothing of it happens.
 //
 // The metadata names the playing song as the list does: when the tag that names the file (by
 // the ID3v2 rule and code page set here) gives the entry's song name, its artist, title,
 // album and track number; otherwise the song name split at its first " - ".
 //
 // Everything given must outlive the service.
-class MprisService : public QObject
+class MprisService : public QObject, protected QDBusContext
 {
     Q_OBJECT
 
 public:
     static constexpr const char *ObjectPath = "/org/mpris/MediaPlayer2";
+    static constexpr const char *NotAllowedError = "org.mpris.MediaPlayer2.vplinq.NotAllowed";
+    // The error's message: the not-allowed message's text.
+    static QString notAllowedText();
 
     MprisService(PlaybackController &controller, SongLists &lists, TMPEGPlayer &player,
                  Protection *protection, QObject *parent = nullptr);
@@ -69,17 +75,22 @@ public:
     bool canGoPrevious() const;
     bool canSeek() const;
 
-    // --- Calls ---
-    void play();
-    void pause();
-    void playPause();
-    void stop();
-    void next();
-    void previous();
-    void seek(qlonglong offsetUs);
-    void setPosition(const QDBusObjectPath &trackId, qlonglong positionUs);
-    // A file URI of a regular file: added at the top of the play list ("AddSel") and played.
-    void openUri(const QString &uri);
+    // Answers the bus call being delivered (the adaptors' calls carry the service's context)
+    // with NotAllowedError instead of its reply.
+    void refuseCurrentCall();
+
+    // --- Calls --- (false: refused by protection, nothing done)
+    bool play();
+    bool pause();
+    bool playPause();
+    bool stop();
+    bool next();
+    bool previous();
+    bool seek(qlonglong offsetUs);
+    bool setPosition(const QDBusObjectPath &trackId, qlonglong positionUs);
+    // A file URI of a regular file: added at the top of the play list ("AddSel") and played
+    // ("Play"); refused as a whole when either is.
+    bool openUri(const QString &uri);
     void setShuffle(bool on);
     // Sets the volume slider: below 0 is 0, above 1 is 1; ignored while the slider is disabled.
     void setVolume(double value);
@@ -114,6 +125,8 @@ private:
     Inputs inputs() const;
 
     bool allowedNow(Protection::Action action) const;
+    // Runs a call with protection quiet; false when a check refused something in it.
+    template <class F> bool unlessRefused(F &&call);
     QDBusObjectPath trackId() const;
     // row: the current song's row in the play list, -1 when it is not there.
     QDBusObjectPath trackId(int row) const;

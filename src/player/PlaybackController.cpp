@@ -165,6 +165,22 @@ void PlaybackController::play()
     m_lastStart = StartResult::None;
     if (!allowed(Protection::Action::Play))
         return;
+    startPlay();
+}
+
+bool PlaybackController::hasStream() const
+{
+    return m_player.Paused() || !m_player.StreamName().isEmpty();
+}
+
+bool PlaybackController::allowsStopAndPlay()
+{
+    // A refused part refuses the whole command, before it has changed anything.
+    return (!hasStream() || allowed(Protection::Action::Stop)) && allowed(Protection::Action::Play);
+}
+
+void PlaybackController::startPlay()
+{
     Batch batch(*this);
     bool playing = false;
     bool told = false; // the song line says why the song did not start
@@ -320,6 +336,10 @@ void PlaybackController::back()
 {
     if (!allowed(Protection::Action::Back))
         return;
+    // Going back stops the song and plays another one.
+    if ((m_lists.selectedPlayListRow() > 0 || m_lists.history().size() >= 2) &&
+        !allowsStopAndPlay())
+        return;
     Batch batch(*this);
     guarded([this] {
         enum class Outcome { None, Previous, History } outcome = Outcome::None;
@@ -368,6 +388,17 @@ void PlaybackController::next()
 {
     if (!allowed(Protection::Action::Next))
         return;
+    {
+        const int count = m_lists.playList().count();
+        const int row = m_lists.selectedPlayListRow();
+        if (row >= 0 && row + 1 < count && !allowsStopAndPlay())
+            return;
+        // The only entry goes, and the song with it.
+        if (row >= 0 && count == 1 &&
+            (!allowed(Protection::Action::RemoveSel) ||
+             (hasStream() && !allowed(Protection::Action::Stop))))
+            return;
+    }
     Batch batch(*this);
     guarded([this] {
         const int count = m_lists.playList().count();
@@ -568,13 +599,17 @@ void PlaybackController::playListDoubleClick()
     Batch batch(*this);
     if (!m_state.playEnabled)
         return;
+    // Checked before the paused song is stopped: a refused Play leaves it paused where it was.
+    m_lastStart = StartResult::None;
+    if (!allowed(Protection::Action::Play))
+        return;
     guarded([this] {
         if (m_player.Paused()) {
             m_player.Stop();
             m_player.Close();
         }
     });
-    play();
+    startPlay();
 }
 
 void PlaybackController::takeOverSong()

@@ -176,6 +176,12 @@ Q_SIGNALS:
 private:
     class Batch;
     bool allowed(Protection::Action action);
+    // Whether a song is open in the player (playing or paused), so a Stop would stop something.
+    bool hasStream() const;
+    // The checks of a command that stops the song (when there is one) and plays another.
+    bool allowsStopAndPlay();
+    // Play without its check.
+    void startPlay();
     template <class F> void guarded(F &&steps);
     // The end-of-song handling; true when the song it started automatically failed to start.
     bool endOfSong();

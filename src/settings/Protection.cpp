@@ -59,6 +59,17 @@ Protection::ActionSet Protection::defaultSet()
 
 Protection::Protection(Prompts &prompts) : m_prompts(prompts) {}
 
+Protection::Quiet::Quiet(Protection &protection)
+    : m_protection(protection), m_refusalsBefore(protection.m_quietRefusals)
+{
+    ++m_protection.m_quietDepth;
+}
+
+Protection::Quiet::~Quiet()
+{
+    --m_protection.m_quietDepth;
+}
+
 bool Protection::check(Action action)
 {
     if (allows(action))
@@ -77,8 +88,26 @@ bool Protection::checkOptions()
 
 void Protection::showNotAllowed()
 {
+    if (m_quietDepth > 0) {
+        ++m_quietRefusals;
+        return;
+    }
+    if (m_boxOpen)
+        return;
+    m_boxOpen = true;
+    struct Closed
+    {
+        bool &open;
+        ~Closed() { open = false; }
+    } closed{m_boxOpen};
     m_prompts.error(QStringLiteral("Not allowed..."),
                     QStringLiteral("Need first to deactivate the pw-protection."));
+}
+
+void Protection::setPassword(const QString &stored)
+{
+    m_password = stored;
+    m_usable = PasswordHash::isUsable(stored);
 }
 
 bool Protection::matches(const QString &entered) const

@@ -41,6 +41,23 @@ public:
     static bool protectedByDefault(Action action);
     static ActionSet defaultSet();
 
+    // While one lives (they nest), a refused check shows no message and is only noted: for
+    // calls from other programs, which get an answer of their own instead of a box apiece.
+    class Quiet
+    {
+    public:
+        explicit Quiet(Protection &protection);
+        ~Quiet();
+        Quiet(const Quiet &) = delete;
+        Quiet &operator=(const Quiet &) = delete;
+        // Whether a check refused something while this one lived.
+        bool refused() const { return m_protection.m_quietRefusals > m_refusalsBefore; }
+
+    private:
+        Protection &m_protection;
+        quint64 m_refusalsBefore;
+    };
+
     // prompts shows the not-allowed message; it must outlive this object.
     explicit Protection(Prompts &prompts);
 
@@ -60,12 +77,17 @@ public:
     // The settings dialog is refused whenever protection is active, whatever the set holds.
     bool checkOptions();
     // Error box, title "Not allowed...", text "Need first to deactivate the pw-protection.".
+    // Never more than one at a time: a refusal while the box is open (from a command run by
+    // the box's own event loop) is refused without another box.
     void showNotAllowed();
 
     // The password in its stored form (hash, legacy plain, or empty for none).
-    void setPassword(const QString &stored) { m_password = stored; }
+    void setPassword(const QString &stored);
     const QString &password() const { return m_password; }
-    bool hasPassword() const { return !m_password.isEmpty(); }
+    // Whether a password that can unlock is set; only then may protection be switched on.
+    bool hasPassword() const { return m_usable; }
+    // Whether something is stored that is no usable password (a damaged or tampered hash).
+    bool isPasswordDamaged() const { return !m_password.isEmpty() && !m_usable; }
     // Whether the text as typed (blanks and case count) is the password.
     bool matches(const QString &entered) const;
 
@@ -73,5 +95,9 @@ private:
     Prompts &m_prompts;
     ActionSet m_set = defaultSet();
     QString m_password;
+    bool m_usable = false;
     bool m_active = false;
+    bool m_boxOpen = false;
+    int m_quietDepth = 0;
+    quint64 m_quietRefusals = 0;
 };

@@ -9,9 +9,13 @@ void ProtectionSwitch::click(Protection &protection, Prompts &prompts,
 {
     if (!protection.hasPassword()) {
         showDown(false);
+        // A damaged value could never be matched: locking with it would lock for good.
         prompts.information(QStringLiteral("Protection is disabled..."),
-                            QStringLiteral("None pw is given.\nGo to the Options to enter "
-                                           "password."));
+                            protection.isPasswordDamaged()
+                                ? QStringLiteral("The stored pw is damaged.\nGo to the Options "
+                                                 "to enter a new password.")
+                                : QStringLiteral("None pw is given.\nGo to the Options to enter "
+                                                 "password."));
         return;
     }
     if (!protection.isActive()) {

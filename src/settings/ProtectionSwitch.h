@@ -5,7 +5,8 @@
 class Prompts;
 class Protection;
 
-// What the Protect button does. Without a password it says so and stays up; protection off
+// What the Protect button does. Without a usable password (none, or a stored value that is
+// damaged) it says so and stays up; protection off
 // goes on at once; protection on goes off only after the whole password is entered (a wrong one
 // is not reported and the button stays down).
 class ProtectionSwitch

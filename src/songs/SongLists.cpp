@@ -68,8 +68,10 @@ SongLists::SongLists(QObject *parent)
 void SongLists::setEventPump(EventPump *pump)
 {
     m_pump = pump;
+    // The hook points into these lists: it goes with them, or with the next pump set.
+    m_pumpHook.reset();
     if (m_pump)
-        m_pump->addBeforeEvents([this] {
+        m_pumpHook = m_pump->addBeforeEvents([this] {
             m_available.flushIfDue();
             m_playList.flushIfDue();
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CodePage.h"
+#include "base/EventPump.h"
 #include "base/ID3v2Use.h"
 #include "settings/Protection.h"
 #include "songs/SongListModel.h"
@@ -10,8 +11,6 @@
 #include <QStringList>
 
 #include <functional>
-
-class EventPump;
 
 // Name parts of a song's tag, as the analyser read them.
 struct SongTag
@@ -145,7 +144,9 @@ private:
     SongId m_current = NoSong;
     QStringList m_history;
     SongTagReader *m_tagReader = nullptr;
-    EventPump *m_pump = nullptr;
     std::function<bool(Protection::Action)> m_allowed;
     std::function<void()> m_stopPlayer;
+    EventPump *m_pump = nullptr;
+    // Last: removed before the lists it flushes are destroyed.
+    EventPump::Hook m_pumpHook;
 };

@@ -45,6 +45,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 
@@ -132,7 +133,12 @@ void TMainForm::buildParts()
     // F8, Ctrl+F4, F9 and F10 in the lists click these buttons through the lists' key table.
     connect(ButtonID3Tag, &QToolButton::clicked, this, &TMainForm::ButtonID3Tag_OnClick);
     connect(ButtonSelGroup, &QToolButton::clicked, this, &TMainForm::ButtonSelGroup_OnClick);
-    connect(ButtonPassword, &QToolButton::clicked, this, &TMainForm::ButtonPassword_OnClick);
+    // The button's state, not its clicks: an accessibility "Toggle" changes it without a click,
+    // and the lock must follow every change. The switch's own settings of it are no change.
+    connect(ButtonPassword, &QToolButton::toggled, this, [this] {
+        if (!m_showingProtection)
+            ButtonPassword_OnClick();
+    });
     connect(ButtonOptions, &QToolButton::clicked, this, &TMainForm::ButtonOptions_OnClick);
     connect(ListViewLeft, &QAbstractItemView::doubleClicked, this,
             &TMainForm::ListViewLeft_OnDblClick);
@@ -470,8 +476,10 @@ void TMainForm::ButtonOptions_OnClick()
 
 void TMainForm::ButtonPassword_OnClick()
 {
-    ProtectionSwitch::click(*m_protection, *m_prompts,
-                            [this](bool down) { ButtonPassword->setChecked(down); });
+    ProtectionSwitch::click(*m_protection, *m_prompts, [this](bool down) {
+        const QScopedValueRollback showing(m_showingProtection, true);
+        ButtonPassword->setChecked(down);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -152,6 +152,8 @@ private:
     void restoreQueue();
 
     Options m_options;
+    // While the Protect button is set to the switch's outcome.
+    bool m_showingProtection = false;
     std::unique_ptr<Prompts> m_ownPrompts;
     Prompts *m_prompts = nullptr;
     QtEventPump m_pump;

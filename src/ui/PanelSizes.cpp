@@ -26,9 +26,11 @@ int PanelSizes::rightPanelWidth() const
 
 void PanelSizes::setRightPanelWidth(int width)
 {
-    m_rightPanelWidth = width;
     QSplitter *splitter = m_c.Splitter;
     const int total = std::max(splitter->width(), m_window.width());
+    // Within the window, whatever the settings file said.
+    width = std::clamp(width, 0, total);
+    m_rightPanelWidth = width;
     splitter->setSizes({std::max(100, total - width - splitter->handleWidth()), width});
     m_c.PanelRight->resize(width, m_c.PanelRight->height());
 }
@@ -42,6 +44,8 @@ int PanelSizes::memoHeight() const
 
 void PanelSizes::setMemoHeight(int height)
 {
+    // Within the window, whatever the settings file said.
+    height = std::clamp(height, 0, std::max(m_c.Splitter1->height(), m_window.height()));
     m_memoPanelHeight = height;
     const int total = std::max(m_c.Splitter1->height(), height + 100);
     m_c.Splitter1->setSizes({total - height, height});

@@ -298,6 +298,7 @@ void TSettingsForm::buildLinuxTab()
     pageRow->addStretch(1);
     v->addLayout(pageRow);
     ComboBoxID3v2 = named(new QComboBox(TabLinux), "ComboBoxID3v2");
+    ScreenReaderNames::nameByLabel(ComboBoxID3v2);
     ComboBoxID3v2->addItems({QStringLiteral("never: only from their ID3v1 tags"),
                              QStringLiteral("when a song has no ID3v1 tag"),
                              QStringLiteral("whenever the ID3v2 tag has a title")});

@@ -5,11 +5,14 @@
 #include "ui/TaskbarEntry.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 StartState::StartState(QWidget &window, PanelSizes &sizes, QObject *parent)
     : QObject(parent), m_window(window), m_sizes(sizes)
@@ -18,17 +21,35 @@ StartState::StartState(QWidget &window, PanelSizes &sizes, QObject *parent)
 
 void StartState::apply(bool center, StoredLayout &stored, const QString &trayTip)
 {
-    const QRect screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->availableGeometry()
-                             : QRect(0, 0, 1024, 768);
+    // The stored numbers come from a file: the window is sized and placed on the work area of
+    // the screen they point to (the primary one when none), whatever they say, in arithmetic that
+    // cannot overflow. What is used is what the exit writes back.
+    const int storedLeft = stored.left.value_or(StoredLayout::DefaultLeft);
+    const int storedTop = stored.top.value_or(StoredLayout::DefaultTop);
+    QScreen *on = QGuiApplication::screenAt(QPoint(storedLeft, storedTop));
+    if (!on || center)
+        on = QGuiApplication::primaryScreen();
+    const QRect screen = on ? on->availableGeometry() : QRect(0, 0, 1024, 768);
     if (m_state != WindowState::FullScreen) {
-        int left = stored.left.value_or(StoredLayout::DefaultLeft);
-        int top = stored.top.value_or(StoredLayout::DefaultTop);
-        const int width = stored.width.value_or(screen.width() - 120);
-        const int height = stored.height.value_or(screen.height() - 100);
+        const auto within = [](qint64 value, qint64 low, qint64 high) {
+            return int(std::clamp(value, low, std::max(low, high)));
+        };
+        // Never below what the panels need, even where that exceeds a small screen.
+        if (m_window.layout())
+            m_window.layout()->activate();
+        const QSize least = m_window.minimumSize().expandedTo(QSize(0, 0));
+        const int width =
+            std::max(least.width(), within(stored.width.value_or(screen.width() - 120),
+                                           std::min(MinimumWidth, screen.width()), screen.width()));
+        const int height = std::max(
+            least.height(), within(stored.height.value_or(screen.height() - 100),
+                                   std::min(MinimumHeight, screen.height()), screen.height()));
+        int left =
+            within(storedLeft, screen.left(), qint64(screen.left()) + screen.width() - width);
+        int top = within(storedTop, screen.top(), qint64(screen.top()) + screen.height() - height);
         if (center) {
-            left = (screen.width() - width) / 2;
-            top = (screen.height() - height) / 2;
+            left = screen.left() + (screen.width() - width) / 2;
+            top = screen.top() + (screen.height() - height) / 2;
         }
         m_window.move(left, top);
         m_window.resize(width, height);
@@ -91,17 +112,17 @@ void StartState::addTrayIcon(const QString &tip)
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 QWidget &w = m_window;
-                if (reason == QSystemTrayIcon::Trigger) {
-                    if (w.isVisible() && !w.isMinimized()) {
-                        hideInTray();
-                        return;
-                    }
-                    w.showNormal();
-                } else if (reason == QSystemTrayIcon::Context) {
-                    if (!w.isVisible() || w.isMinimized())
-                        w.showNormal();
-                } else {
+                switch (trayClick(reason, w.isVisible(), w.isMinimized())) {
+                case TrayClick::Nothing:
                     return;
+                case TrayClick::Hide:
+                    hideInTray();
+                    return;
+                case TrayClick::ShowAndRaise:
+                    w.showNormal();
+                    break;
+                case TrayClick::Raise:
+                    break;
                 }
                 w.raise();
                 w.activateWindow();
@@ -132,6 +153,20 @@ void StartState::watchTrayHost()
     m_window.showNormal();
     m_window.raise();
     m_window.activateWindow();
+}
+
+StartState::TrayClick StartState::trayClick(QSystemTrayIcon::ActivationReason reason, bool visible,
+                                            bool minimized)
+{
+    const bool shown = visible && !minimized;
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return shown ? TrayClick::Hide : TrayClick::ShowAndRaise;
+    case QSystemTrayIcon::Context:
+        return shown ? TrayClick::Raise : TrayClick::ShowAndRaise;
+    default:
+        return TrayClick::Nothing;
+    }
 }
 
 void StartState::setTrayTip(const QString &tip)

@@ -18,8 +18,19 @@ class StartState : public QObject
     Q_OBJECT
 
 public:
+    // The smallest window the stored layout may ask for (less only on a smaller screen).
+    static constexpr int MinimumWidth = 200;
+    static constexpr int MinimumHeight = 150;
+
     // window is the main window; sizes its panel sizes. Both outlive this object.
     StartState(QWidget &window, PanelSizes &sizes, QObject *parent = nullptr);
+
+    // What a click on the tray icon does to a window in this condition. A left click hides a
+    // window that is shown and shows one that is not; a minimized window counts as not shown
+    // (hiding it would change nothing the user can see). A right click shows and raises.
+    enum class TrayClick { Nothing, Hide, ShowAndRaise, Raise };
+    static TrayClick trayClick(QSystemTrayIcon::ActivationReason reason, bool visible,
+                               bool minimized);
 
     WindowState state() const { return m_state; }
     // The "state" value as read from the settings at start-up: 0 to 4; any other value starts as
@@ -35,7 +46,8 @@ public:
         return m_state == WindowState::Maximized || m_state == WindowState::FullScreen;
     }
 
-    // Then: position and size from stored (screen-centred when center), the play list's
+    // Then: position and size from stored (screen-centred when center), kept on the work area
+    // of the screen and within its size, the play list's
     // width (its design width stored back when the key is missing or negative), and the tray
     // icon with trayTip in the tray state; without a tray host that state is a normal window.
     void apply(bool center, StoredLayout &stored, const QString &trayTip);

@@ -143,6 +143,9 @@ TEST(InstanceMessage, OnlyAbsoluteNamesOfRegularFilesAreTaken)
     ASSERT_TRUE(QFile::link(dir.filePath("gone.mp3"), dir.filePath("dangling.mp3")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.mp3")).constData(), 0600), 0);
 
+    // A relative name is refused even where it would name a file from the running copy's folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const QStringList taken = InstanceMessage::regularFiles({
         song,
         dir.filePath("link.mp3"),
@@ -156,6 +159,7 @@ TEST(InstanceMessage, OnlyAbsoluteNamesOfRegularFilesAreTaken)
         "",
         "/dev/null",
     });
+    ASSERT_TRUE(QDir::setCurrent(before));
     EXPECT_EQ(taken, (QStringList{song, dir.filePath("link.mp3"), song}));
 }
 

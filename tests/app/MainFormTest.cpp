@@ -163,6 +163,50 @@ TEST_F(MainFormTest, CenterIgnoresTheStoredPosition)
     EXPECT_EQ(form->pos(), QPoint((screen.width() - 600) / 2, (screen.height() - 400) / 2));
 }
 
+// The layout numbers come from a file anybody may edit: whatever they say, the window lies on the
+// screen's work area and within its size, the panels within the window, and the exit writes back
+// what was used.
+TEST_F(MainFormTest, HostileLayoutNumbersKeepTheWindowOnTheScreen)
+{
+    const QByteArray files[] = {
+        "width=40000\r\nheight=40000\r\nleft=100000\r\ntop=100000\r\n",
+        "left=-2147483648\r\ntop=-2147483648\r\nwidth=-2147483648\r\nheight=-2147483648\r\n"
+        "splitter1=2147483647\r\nsplitter2=2147483647\r\n",
+        "left=2147483647\r\ntop=2147483647\r\nwidth=2147483647\r\nheight=2147483647\r\n"
+        "splitter1=-2147483648\r\nsplitter2=-2147483648\r\n",
+        "center=1\r\nwidth=-2147483648\r\nheight=2147483647\r\nsplitter1=0x7FFFFFFF\r\n",
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QByteArray &main : files) {
+        SCOPED_TRACE(main.toStdString());
+        write(programIni(), "[Main]\r\nsingleinstance=0\r\n" + main);
+        auto form = makeForm();
+        const QRect used(form->pos(), form->size());
+        // Larger than the work area only where the panels need it (a small test screen).
+        const QSize least = form->minimumSize();
+        EXPECT_TRUE(area.contains(used.topLeft())) << used.x() << "," << used.y();
+        EXPECT_TRUE(used.right() <= area.right() || used.width() <= least.width())
+            << used.width() << " of " << area.width();
+        EXPECT_TRUE(used.bottom() <= area.bottom() || used.height() <= least.height())
+            << used.height() << " of " << area.height();
+        EXPECT_LE(used.width(), std::max(area.width(), least.width()));
+        EXPECT_LE(used.height(), std::max(area.height(), least.height()));
+        EXPECT_GE(used.width(), 100);
+        EXPECT_GE(used.height(), 100);
+        EXPECT_LE(form->PanelRight->width(), used.width());
+        EXPECT_LE(form->MemoPanel->height(), used.height());
+        ASSERT_TRUE(form->close());
+        IniFile ini(programIni());
+        ASSERT_TRUE(ini.load());
+        EXPECT_EQ(ini.readInteger("Main", "width", -1), used.width());
+        EXPECT_EQ(ini.readInteger("Main", "height", -1), used.height());
+        EXPECT_EQ(ini.readInteger("Main", "left", -1), used.x());
+        EXPECT_EQ(ini.readInteger("Main", "top", -1), used.y());
+        EXPECT_LE(ini.readInteger("Main", "splitter1", -1), used.width());
+        EXPECT_LE(ini.readInteger("Main", "splitter2", -1), used.height());
+    }
+}
+
 TEST_F(MainFormTest, ClosingWritesOnlyTheLayoutKeysAndKeepsEveryOtherLine)
 {
     const QByteArray original =

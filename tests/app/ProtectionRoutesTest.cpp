@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "WindowFixture.h"
 
 #include "decoder/mpegdll.h"
@@ -9,9 +10,14 @@
 #include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -32,6 +38,109 @@ protected:
         write(programIni(), pw);
     }
 };
+
+// Assistive technology toggles the button without a click (AT-SPI "Toggle"): the lock follows
+// the button both ways, and the button shows the lock.
+TEST_F(ProtectionRoutesTest, AccessibilityToggleOnTheProtectButtonMovesTheLock)
+{
+    writeSettings({A::Exit});
+    auto form = makeForm();
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(form->ButtonPassword);
+    ASSERT_TRUE(button && button->actionInterface());
+    QAccessibleActionInterface *actions = button->actionInterface();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    ASSERT_TRUE(actions->actionNames().contains(toggle));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        actions->doAction(toggle);
+        EXPECT_TRUE(form->protection().isActive());
+        EXPECT_TRUE(form->ButtonPassword->isChecked());
+        EXPECT_TRUE(button->state().checked);
+
+        prompts.answerText(QString("wrong"));
+        actions->doAction(toggle);
+        EXPECT_TRUE(form->protection().isActive());
+        EXPECT_TRUE(form->ButtonPassword->isChecked());
+
+        prompts.answerText(QString("pw"));
+        actions->doAction(toggle);
+        EXPECT_FALSE(form->protection().isActive());
+        EXPECT_FALSE(form->ButtonPassword->isChecked());
+        EXPECT_TRUE(prompts.scriptDone());
+    }
+}
+
+// A stored hash that was cut short never matches: the window does not lock with it.
+TEST_F(ProtectionRoutesTest, ADamagedStoredPasswordDoesNotLockTheWindow)
+{
+    write(programIni(),
+          "[Pw]\r\nPassword=" + PasswordHash::hash("pw").chopped(10).toLatin1() + "\r\nExit=1\r\n");
+    auto form = makeForm();
+    prompts.answer(Prompts::Ok);
+    form->ButtonPassword->click();
+    EXPECT_FALSE(form->protection().isActive());
+    EXPECT_FALSE(form->ButtonPassword->isChecked());
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().title, "Protection is disabled...");
+    EXPECT_EQ(prompts.last().text,
+              "The stored pw is damaged.\nGo to the Options to enter a new password.");
+    EXPECT_TRUE(form->close());
+}
+
+// Any program of the user may call the media-player interface as often as it likes: against a
+// locked window every protected call is answered at once with an error, and no box opens (each
+// would run the next call inside its own event loop). Clicks still get the box.
+TEST_F(ProtectionRoutesTest, BusCallsAgainstALockedWindowAreRefusedWithoutABox)
+{
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    writeSettings({A::Exit, A::Play, A::Pause, A::Stop, A::Back, A::Next, A::AddSel});
+    auto form = makeForm();
+    SongLists &lists = form->songLists();
+    for (const char *name : {"x", "y"})
+        lists.playList().append(name, song(name));
+    lists.flush();
+    lists.selectInPlayList(0);
+    form->ButtonPassword->click();
+    ASSERT_TRUE(form->protection().isActive());
+
+    // Each of these would do something if it were not protected.
+    QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "client");
+    ASSERT_TRUE(client.isConnected());
+    const QString uri = QUrl::fromLocalFile(song("opened")).toString();
+    const QStringList methods{"Play", "PlayPause", "Next", "OpenUri"};
+    std::vector<QDBusPendingCall> pending;
+    for (int i = 0; i < 3000; ++i) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            "org.mpris.MediaPlayer2.vplinq", "/org/mpris/MediaPlayer2",
+            "org.mpris.MediaPlayer2.Player", methods[i % methods.size()]);
+        if (m.member() == QLatin1String("OpenUri"))
+            m.setArguments({uri});
+        pending.push_back(client.asyncCall(m));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(pending.begin(), pending.end(),
+                               [](const QDBusPendingCall &c) { return c.isFinished(); });
+        },
+        60000));
+    for (const QDBusPendingCall &c : pending)
+        ASSERT_EQ(c.error().name(), "org.mpris.MediaPlayer2.vplinq.NotAllowed");
+    EXPECT_EQ(prompts.count(), 0);
+    EXPECT_EQ(lists.playList().count(), 2);
+    EXPECT_EQ(lists.currentSong(), NoSong);
+    EXPECT_EQ(fake.calls().filter("Play(").size(), 0);
+
+    prompts.answer(Prompts::Ok);
+    form->PlayerMainPanel_->ButtonPlay->click();
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts.last().title, "Not allowed...");
+    prompts.answerText(QString("pw"));
+    form->ButtonPassword->click();
+    EXPECT_TRUE(form->close());
+    QDBusConnection::disconnectFromBus("client");
+}
 
 TEST_F(ProtectionRoutesTest, ProtectButtonFollowsTheOutcomeInEveryCase)
 {
@@ -124,9 +233,10 @@ TEST_F(ProtectionRoutesTest, PlainLegacyPasswordUnlocksAndIsHashedAtExit)
 }
 
 // Every row of the protected-action table, each route once: with protection on and only that
-// action protected, the route shows the not-allowed message once. A route refused at its first
-// step changes nothing; one whose command goes on past the refused step (Stop inside Back and
-// Next, Play after the end of a song) is checked for what the refused step would have done.
+// action protected, the route shows the not-allowed message once and changes nothing; Back and
+// Next are refused as a whole when the Stop or Play they would run is. Where the command goes on
+// past the refused step (Play after the end of a song, the playing song dragged away), what the
+// refused step would have done is checked.
 TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
 {
     using Step = std::function<void(TMainForm &)>;
@@ -145,17 +255,12 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
         return [b](TMainForm &f) { (f.PlayerMainPanel_->*b)->click(); };
     };
     const Step selectSecond = [](TMainForm &f) { f.songLists().selectInPlayList(1); };
+    const Step pause = [](TMainForm &f) { f.PlayerMainPanel_->ButtonPause->click(); };
+    const Step onlyEntry = [](TMainForm &f) { f.songLists().playList().removeAt(1); };
     int playsBefore = 0; // the decoder's Play calls before the route runs
     const Step noNewSong = [&](TMainForm &f) {
         EXPECT_EQ(fake.calls().filter("Play(").size(), playsBefore);
         EXPECT_EQ(f.songLists().currentSongRow(), -1);
-    };
-    // Back and Next go on to play the entry they selected.
-    const Step wentOnToPlay = [](TMainForm &f) {
-        const SongLists &lists = f.songLists();
-        ASSERT_GE(lists.currentSongRow(), 0);
-        EXPECT_EQ(lists.currentSongRow(), lists.selectedPlayListRow());
-        EXPECT_EQ(f.MPEGPlayer->StreamName(), lists.playList().at(lists.currentSongRow()).fileName);
     };
     // The entry goes, the player was not stopped.
     const Step removedButNotStopped = [](TMainForm &f) {
@@ -290,8 +395,7 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
                  f.songLists().selectInPlayList(0);
              },
          .run = button(&PlayerMainPanel::ButtonNext),
-         .check = [](TMainForm &f) { EXPECT_EQ(f.songLists().playList().count(), 1); },
-         .changesNothing = false},
+         .check = [](TMainForm &f) { EXPECT_EQ(f.songLists().playList().count(), 1); }},
         {.name = "Play button", .action = A::Play, .run = button(&PlayerMainPanel::ButtonPlay)},
         {.name = "play-list double click",
          .action = A::Play,
@@ -309,17 +413,11 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
              },
          .check = noNewSong,
          .changesNothing = false},
-        {.name = "Next plays",
-         .action = A::Play,
-         .run = button(&PlayerMainPanel::ButtonNext),
-         .check = noNewSong,
-         .changesNothing = false},
+        {.name = "Next plays", .action = A::Play, .run = button(&PlayerMainPanel::ButtonNext)},
         {.name = "Back plays",
          .action = A::Play,
          .prepare = selectSecond,
-         .run = button(&PlayerMainPanel::ButtonBack),
-         .check = noNewSong,
-         .changesNothing = false},
+         .run = button(&PlayerMainPanel::ButtonBack)},
         {.name = "Pause button",
          .action = A::Pause,
          .playing = true,
@@ -328,19 +426,35 @@ TEST_F(ProtectionRoutesTest, EveryProtectedRouteIsRefused)
          .action = A::Stop,
          .playing = true,
          .run = button(&PlayerMainPanel::ButtonStop)},
+        {.name = "double click on the paused song",
+         .action = A::Play,
+         .playing = true,
+         .prepare = pause,
+         .run = [](TMainForm &f) { f.ListViewRight_OnDblClick(); }},
+        {.name = "Enter on the paused song",
+         .action = A::Play,
+         .playing = true,
+         .prepare = pause,
+         .run = [](TMainForm &f) { EXPECT_TRUE(f.ListViewRight_OnKeyDown(Qt::Key_Return, {})); }},
+        {.name = "Next on the only entry stops",
+         .action = A::Stop,
+         .playing = true,
+         .prepare = onlyEntry,
+         .run = button(&PlayerMainPanel::ButtonNext)},
+        {.name = "Next on the only entry removes it",
+         .action = A::RemoveSel,
+         .playing = true,
+         .prepare = onlyEntry,
+         .run = button(&PlayerMainPanel::ButtonNext)},
         {.name = "Back stops",
          .action = A::Stop,
          .playing = true,
          .prepare = selectSecond,
-         .run = button(&PlayerMainPanel::ButtonBack),
-         .check = wentOnToPlay,
-         .changesNothing = false},
+         .run = button(&PlayerMainPanel::ButtonBack)},
         {.name = "Next stops",
          .action = A::Stop,
          .playing = true,
-         .run = button(&PlayerMainPanel::ButtonNext),
-         .check = wentOnToPlay,
-         .changesNothing = false},
+         .run = button(&PlayerMainPanel::ButtonNext)},
         {.name = "removing the playing song stops",
          .action = A::Stop,
          .playing = true,

@@ -149,6 +149,7 @@ TEST_F(SelectionWindowTest, FunctionKeysClickTheirButtonsInBothLists)
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (const auto &[key, button] : table) {
         QObject::disconnect(button, &QToolButton::clicked, nullptr, nullptr);
+        QObject::disconnect(button, &QToolButton::toggled, nullptr, nullptr); // Protect's
         spies.push_back(std::make_unique<QSignalSpy>(button, &QToolButton::clicked));
     }
     const auto clicks = [&] {

@@ -440,6 +440,55 @@ TEST_F(SettingsFormTest, PasswordFieldKeepsReplacesOrRemovesThePassword)
         openSettings(*form, [](TSettingsForm &d) { EXPECT_EQ(d.EditPassword->text(), ""); }));
 }
 
+// Each box of "don't allow this without pw:" stands for its own action: ticked alone and saved,
+// exactly that action is protected, at once and in the file under its key.
+TEST_F(SettingsFormTest, EachProtectionBoxProtectsItsOwnAction)
+{
+    const struct
+    {
+        const char *caption;
+        const char *key;
+        Protection::Action action;
+    } boxes[] = {
+        {"exit", "Exit", Protection::Action::Exit},
+        {"open playlistfile", "Open Playlistfile", Protection::Action::OpenPlaylistfile},
+        {"save to playlistfile", "Save Playlistfile", Protection::Action::SavePlaylistfile},
+        {"add directory", "Add dir", Protection::Action::AddDir},
+        {"view ID3-Tag", "view ID3-Tag", Protection::Action::ViewID3Tag},
+        {"edit ID3-Tag", "edit ID3-Tag", Protection::Action::EditID3Tag},
+        {"add selected songs to list", "AddSel", Protection::Action::AddSel},
+        {"add all songs to list", "AddAll", Protection::Action::AddAll},
+        {"remove selected songs from list", "RemoveSel", Protection::Action::RemoveSel},
+        {"remove all songs from list", "RemoveAll", Protection::Action::RemoveAll},
+        {"play", "Play", Protection::Action::Play},
+        {"pause", "Pause", Protection::Action::Pause},
+        {"stop", "Stop", Protection::Action::Stop},
+        {"back", "Back", Protection::Action::Back},
+        {"next", "Next", Protection::Action::Next},
+    };
+    write(programIni(), "");
+    auto form = makeForm();
+    for (const auto &box : boxes) {
+        SCOPED_TRACE(box.caption);
+        EXPECT_TRUE(openSettings(*form, [&](TSettingsForm &d) {
+            int found = 0;
+            for (QCheckBox *b : d.TabPassword->findChildren<QCheckBox *>()) {
+                b->setChecked(b->text() == QLatin1String(box.caption));
+                found += b->isChecked();
+            }
+            EXPECT_EQ(found, 1);
+            d.ButtonSave->click();
+        }));
+        IniFile ini(programIni());
+        ASSERT_TRUE(ini.load());
+        for (const auto &other : boxes) {
+            const bool on = &other == &box;
+            EXPECT_EQ(form->protection().isProtected(other.action), on) << other.key;
+            EXPECT_EQ(ini.readString("Pw", other.key, "missing"), on ? "1" : "0") << other.key;
+        }
+    }
+}
+
 TEST_F(SettingsFormTest, FontsAndColoursApplyWhenChosenAndStayAfterCancel)
 {
     write(programIni(), "");

@@ -15,8 +15,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +80,25 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Everything p has printed by the time until holds for it (or 10 s have passed).
+    static QByteArray outputUntil(QProcess *p, const std::function<bool(const QByteArray &)> &until)
+    {
+        QByteArray seen;
+        (void)QTest::qWaitFor(
+            [&] {
+                p->waitForReadyRead(50);
+                seen += p->readAllStandardOutput();
+                return until(seen);
+            },
+            10000);
+        return seen;
+    }
+
+    QString socketPath() const
+    {
+        return runtime.filePath(QStringLiteral("Vorlix-Plinq-Semaphore-%1").arg(::getuid()));
     }
 
     QTemporaryDir runtime;
@@ -324,6 +353,101 @@ TEST_F(SingleInstanceTest, AnotherUsersFolderOrSocketIsNotUsed)
     ASSERT_TRUE(third->waitForFinished(10000));
     EXPECT_EQ(third->readAllStandardOutput().trimmed(), "other");
     EXPECT_TRUE(waitForLine(first, "restored"));
+}
+
+// A folder others may write to could hold anybody's socket under our name: not used at all.
+TEST_F(SingleInstanceTest, RuntimeFolderWritableByOthersIsNotUsed)
+{
+    QProcess *first = start(kProbe, {"first"});
+    ASSERT_TRUE(waitForLine(first, "listening"));
+    const QByteArray folder = QFile::encodeName(runtime.path());
+    for (const mode_t mode : {mode_t(0770), mode_t(0707), mode_t(0720), mode_t(0702)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(folder.constData(), mode), 0);
+        QProcess *second = start(kProbe, {"second"});
+        ASSERT_TRUE(second->waitForFinished(10000));
+        EXPECT_EQ(second->readAllStandardOutput().trimmed(), "alone");
+    }
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    QProcess *second = start(kProbe, {"second"});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), "other");
+}
+
+// The socket's mode is not the only guard: a peer of another user is hung up on unheard.
+TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefusedWhateverTheSocketAllows)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (::geteuid() != 0 || !nobody || nobody->pw_uid == 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "speaking as another user needs root and setpriv";
+    QProcess *first = start(kProbe, {"first"});
+    ASSERT_TRUE(waitForLine(first, "listening"));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(socketPath()).constData(), 0777), 0);
+
+    QProcess *stranger = start(setpriv, {QString("--reuid=%1").arg(nobody->pw_uid),
+                                         QString("--regid=%1").arg(nobody->pw_gid),
+                                         "--clear-groups", "--", kProbe, "knock", socketPath()});
+    // Heard or not, the running copy has dealt with the knock by the time it hangs up.
+    ASSERT_TRUE(stranger->waitForFinished(30000));
+    EXPECT_EQ(stranger->readAllStandardOutput().trimmed(), "closed");
+
+    QProcess *second = start(kProbe, {"second"});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), "other");
+    // The running copy's whole say since it listens.
+    const QByteArray heard =
+        outputUntil(first, [](const QByteArray &seen) { return seen.contains("restored"); });
+    EXPECT_EQ(heard.count("restored"), 1) << heard.constData();
+}
+
+// Idle connections by the hundred, more than the running copy has descriptors: a later copy
+// still gets through, and nothing waits for the idle ones to time out.
+TEST_F(SingleInstanceTest, ConnectionFloodKeepsNoLaterCopyOut)
+{
+    const QString prlimit = QStandardPaths::findExecutable("prlimit");
+    if (prlimit.isEmpty())
+        GTEST_SKIP() << "no prlimit to give the running copy a small descriptor table";
+    constexpr int kTable = 64;
+    QProcess *first = start(prlimit, {QString("--nofile=%1:%1").arg(kTable), kProbe, "first"});
+    ASSERT_TRUE(waitForLine(first, "listening"));
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath());
+    ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    std::vector<int> flood;
+    const auto connectOne = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            flood.push_back(fd);
+            return true;
+        }
+        ::close(fd);
+        return false;
+    };
+    // The queue takes a few at a time; go on as the running copy takes them.
+    (void)QTest::qWaitFor(
+        [&] {
+            while (flood.size() < 4 * kTable && connectOne()) {
+            }
+            return flood.size() >= 4 * kTable;
+        },
+        10000);
+    EXPECT_EQ(flood.size(), std::size_t(4 * kTable));
+
+    QProcess *second = start(kProbe, {"second"});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->readAllStandardOutput().trimmed(), "other");
+    const QByteArray heard =
+        outputUntil(first, [](const QByteArray &seen) { return seen.contains("restored"); });
+    EXPECT_TRUE(heard.contains("restored"));
+    for (const int fd : flood)
+        ::close(fd);
 }
 
 } // namespace

@@ -256,6 +256,40 @@ TEST_F(DecoderTest, PauseKeepsThePlaceAndLosesNoSamples)
     Close(); // before the stream goes
 }
 
+// A channel's output peak is its largest magnitude, whichever half-wave holds it: the fixture's
+// left channel swings twice as far below zero as above it, its right channel the other way.
+TEST_F(DecoderTest, OutputPeakIsTheLargerMagnitudeOfBothHalfWaves)
+{
+    const Pcm ref = decodeDirectly(fixture("asymmetric-1s.mp3"));
+    ASSERT_EQ(ref.channels, 2);
+    int above[2] = {0, 0};
+    int below[2] = {0, 0};
+    for (size_t i = 0; i < ref.samples.size(); ++i) {
+        above[i & 1] = std::max(above[i & 1], int(ref.samples[i]));
+        below[i & 1] = std::max(below[i & 1], -int(ref.samples[i]));
+    }
+    ASSERT_GT(below[0], above[0] * 3 / 2);
+    ASSERT_GT(above[1], below[1] * 3 / 2);
+
+    // Arriving at half its bit rate, so the song is still playing when the peaks are read.
+    MemoryStream stream(bytesOf(fixture("asymmetric-1s.mp3")), false, 8000);
+    stream.open();
+    SetOutputDevice(MPD_OUTPUT_PCMFILE, native(out("peak.wav")).constData());
+    ASSERT_EQ(Play(0, 0, &ended), 0);
+    int32_t left = 0, right = 0;
+    // Only the larger half-wave reaches past the smaller one's peak.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return GetOutputPeak(&left, &right) == 0 && left > above[0] * 5 / 4 &&
+                   right > below[1] * 5 / 4;
+        },
+        10000))
+        << left << " " << right;
+    EXPECT_LE(left, below[0]);
+    EXPECT_LE(right, above[1]);
+    Close(); // before the stream goes
+}
+
 // Largest distance of pcm[i] * 100 / percent from ref[i], over [from, to) of the samples.
 int worstScaledStep(const std::vector<int16_t> &pcm, const std::vector<int16_t> &ref, int percent,
                     size_t from, size_t to)

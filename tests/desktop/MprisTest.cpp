@@ -2,11 +2,13 @@
 
 #include "ID3v2Bytes.h"
 #include "PlaybackRig.h"
+#include "PrivateBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QFile>
 #include <QMap>
@@ -21,33 +23,6 @@ namespace {
 const QString kService = QStringLiteral("org.mpris.MediaPlayer2.vplinq");
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-// A session bus of the test's own: started here, ended by its process id.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted())
-            return;
-        while (m_address.isEmpty() && m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        if (m_daemon.processId() > 0)
-            ::kill(pid_t(m_daemon.processId()), SIGTERM);
-        m_daemon.waitForFinished();
-    }
-    const QString &address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 // Records the player's PropertiesChanged notices.
 class ChangeRecorder : public QObject
@@ -133,7 +108,8 @@ TEST_F(MprisTest, NamesThePlayerOnTheBus)
     const QString root = QStringLiteral("org.mpris.MediaPlayer2");
     EXPECT_EQ(property(root, QStringLiteral("Identity")).toString(),
               QStringLiteral("Vorlix-Plinq"));
-    EXPECT_EQ(property(root, QStringLiteral("DesktopEntry")).toString(), QStringLiteral("org.example.vplinq"));
+    EXPECT_EQ(property(root, QStringLiteral("DesktopEntry")).toString(),
+              QStringLiteral("org.example.vplinq"));
     EXPECT_EQ(property(root, QStringLiteral("CanQuit")).toBool(), false);
     EXPECT_EQ(property(root, QStringLiteral("CanRaise")).toBool(), true);
     bool raised = false;
@@ -318,27 +294,59 @@ TEST_F(MprisTest, SeekAndSetPositionMoveWithinTheSong)
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
 }
 
-TEST_F(MprisTest, ProtectedCommandsAreReportedImpossibleAndRefused)
+// A refused call shows no box: it is answered at once with an error, and nothing of it happens.
+// Calls come by the thousand without waiting for their answers, as a held media key or any
+// program of the user can send them.
+TEST_F(MprisTest, ProtectedCallsAreAnsweredWithAnErrorAndNoBox)
 {
     rig.playList("AB");
-    rig.select(0);
+    rig.playRow(0);
+    rig.controller->pause();
     rig.protection.setActive(true);
-    for (int i = 0; i < Protection::ActionCount; ++i)
-        rig.protection.setProtected(Protection::Action(i), false);
-    rig.protection.setProtected(Protection::Action::Play, true);
-    rig.protection.setProtected(Protection::Action::Next, true);
+    Protection::ActionSet only{};
+    only[int(Protection::Action::Play)] = true;
+    only[int(Protection::Action::Next)] = true;
+    rig.protection.setProtectedSet(only);
     EXPECT_FALSE(playerProperty(QStringLiteral("CanPlay")).toBool());
     EXPECT_FALSE(playerProperty(QStringLiteral("CanGoNext")).toBool());
+    rig.fake.reset();
+    const QString uri = QUrl::fromLocalFile(rig.file(QStringLiteral("opened"))).toString();
 
-    rig.prompts.answer(Prompts::Ok);
-    player(QStringLiteral("Play"));
-    ASSERT_EQ(rig.prompts.count(), 1);
-    EXPECT_EQ(rig.prompts.last().title, QStringLiteral("Not allowed..."));
-    EXPECT_EQ(rig.lists.currentSong(), NoSong);
+    const QStringList methods{"Play", "PlayPause", "Next", "OpenUri"};
+    std::vector<QDBusPendingCall> pending;
+    for (int i = 0; i < 2000; ++i) {
+        const QString method = methods[i % methods.size()];
+        QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kPlayer, method);
+        if (method == QLatin1String("OpenUri"))
+            m.setArguments({uri});
+        pending.push_back(client.asyncCall(m));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(pending.begin(), pending.end(),
+                               [](const QDBusPendingCall &c) { return c.isFinished(); });
+        },
+        60000));
+    for (const QDBusPendingCall &c : pending) {
+        ASSERT_TRUE(c.isError());
+        ASSERT_EQ(c.error().name(), QStringLiteral("org.mpris.MediaPlayer2.vplinq.NotAllowed"));
+        ASSERT_EQ(c.error().message(),
+                  QStringLiteral("Need first to deactivate the pw-protection."));
+    }
+    EXPECT_EQ(rig.prompts.count(), 0);
+    // The paused song stays paused where it was; OpenUri added nothing.
+    EXPECT_EQ(rig.playListNames(), QStringLiteral("AB"));
+    EXPECT_EQ(rig.currentName(), QStringLiteral("A"));
+    EXPECT_EQ(status(), QStringLiteral("Paused"));
+    EXPECT_EQ(rig.fake.calls(), QStringList());
+
+    // What is not protected goes on as before, and unlocked everything does.
+    player(QStringLiteral("Stop"));
     EXPECT_EQ(status(), QStringLiteral("Stopped"));
-
     rig.protection.setActive(false);
     EXPECT_TRUE(playerProperty(QStringLiteral("CanPlay")).toBool());
+    player(QStringLiteral("Play"));
+    EXPECT_EQ(status(), QStringLiteral("Playing"));
 }
 
 TEST_F(MprisTest, VolumeFollowsThePanelAndSetsIt)
@@ -385,10 +393,12 @@ TEST_F(MprisTest, OpenUriAddsAFileToThePlayListAndPlaysIt)
     EXPECT_EQ(rig.lists.playList().count(), 2);
     rig.protection.setActive(true);
     rig.protection.setProtected(Protection::Action::AddSel, true);
-    rig.prompts.answer(Prompts::Ok);
-    player(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
+    const QDBusMessage refused =
+        call(kPlayer, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(song).toString()});
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refused.errorName(), QLatin1String(MprisService::NotAllowedError));
     EXPECT_EQ(rig.lists.playList().count(), 2);
-    EXPECT_EQ(rig.prompts.count(), 1);
+    EXPECT_EQ(rig.prompts.count(), 0);
 }
 
 // The desktop file's actions (the launcher's menu) reach the running player over the bus.

@@ -460,6 +460,27 @@ TEST_F(DroppedFilesTest, ArriveInTheirOrderInEitherList)
     EXPECT_EQ(prompts.count(), 0);
 }
 
+// Each drop and each handing-over reads into lists of its own that go again at its end; the
+// next one must find nothing of them left in the event pump (a file manager drops several
+// times in a row: the play list three times, the available list, the play list again).
+TEST_F(DroppedFilesTest, RepeatedDropsAndForwardedFilesLeaveNothingBehind)
+{
+    const QStringList paths = dropped();
+    int playList = 0;
+    int available = 0;
+    for (const bool toPlayList : {true, true, true, false, true}) {
+        commands.addDropped({paths[0], paths[1]}, toPlayList);
+        (toPlayList ? playList : available) += 3;
+        commands.addForwarded(paths, true);
+        playList += 2;
+        available += 2;
+        pump.pump(); // the next events after the command
+        EXPECT_EQ(lists.playList().count(), playList);
+        EXPECT_EQ(lists.available().count(), available);
+    }
+    EXPECT_EQ(prompts.count(), 0);
+}
+
 TEST_F(DroppedFilesTest, FollowTheProtectionOfTheMatchingCommand)
 {
     const QStringList paths = dropped();

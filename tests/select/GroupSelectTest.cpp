@@ -296,6 +296,47 @@ public:
     std::vector<int> events;
 };
 
+// The tag masks of filter mode on one tag each: a genre mask matches anywhere in the genre name,
+// and "<none>" passes the fields the analyser reads as no tag.
+TEST(GroupSelect, TagMasksOfFilterMode)
+{
+    struct TagCase
+    {
+        QString GroupSelectOptions::*mask;
+        QString TagFields::*field;
+        const char *maskText;
+        const char *fieldText;
+        bool passes;
+    };
+    using O = GroupSelectOptions;
+    using T = TagFields;
+    const TagCase cases[] = {
+        {&O::tagGenre, &T::genre, "Rock", "Classic Rock", true},
+        {&O::tagGenre, &T::genre, "rock", "Folk-Rock", true},
+        {&O::tagGenre, &T::genre, "Rock", "Rock", true},
+        {&O::tagGenre, &T::genre, "Rocks", "Rock", false},
+        {&O::tagGenre, &T::genre, "Classic", "Rock", false},
+        {&O::tagArtist, &T::artist, "<none>", "[no tag]", true},
+        {&O::tagTitle, &T::title, "<NONE>", "[notag]", true},
+        {&O::tagAlbum, &T::album, "<none>", "", true},
+        {&O::tagYear, &T::year, "", "[no tag]", true},
+        {&O::tagComment, &T::comment, "<none>", "[no tag]", true},
+        {&O::tagComment, &T::comment, "<none>", "no tag", false},
+        {&O::tagArtist, &T::artist, "<none>", "[No Tag]", false},
+        {&O::tagArtist, &T::artist, "tag", "[no tag]", true}, // a substring like any other
+    };
+    for (const TagCase &c : cases) {
+        GroupSelectOptions o;
+        o.id3 = GroupSelectOptions::Id3Mode::Filter;
+        o.*c.mask = QString::fromUtf8(c.maskText);
+        TagFields tag;
+        tag.valid = tag.hasTag = true;
+        tag.genre = QStringLiteral("Blues");
+        tag.*c.field = QString::fromUtf8(c.fieldText);
+        EXPECT_EQ(MaskRules(o).tagPasses(tag), c.passes) << c.maskText << " / " << c.fieldText;
+    }
+}
+
 TEST(GroupSelect, GaugeShownAndHidden)
 {
     RecordingGauge gauge;

@@ -1,4 +1,5 @@
 #include "settings/ProtectionSwitch.h"
+#include "settings/PasswordHash.h"
 #include "settings/Protection.h"
 
 #include "ScriptedPrompts.h"
@@ -63,6 +64,29 @@ TEST(ProtectionSwitch, TheButtonFollowsTheOutcomeAndIsDownWhileThePasswordIsAske
         } else {
             EXPECT_EQ(prompts.count(), 0) << c.name;
         }
+    }
+}
+
+// A stored hash that is damaged or tampered with can never match: Protect says so and stays off,
+// rather than locking for good.
+TEST(ProtectionSwitch, ADamagedPasswordDoesNotLock)
+{
+    const QString good = PasswordHash::hash("pw");
+    for (const QString &stored : {good.chopped(4), QString(good).replace(",t=2,", ",t=4294967295,"),
+                                  QString(good).replace("m=65536", "m=4194304")}) {
+        ScriptedPrompts prompts;
+        prompts.answer(Prompts::Ok);
+        Protection protection(prompts);
+        protection.setPassword(stored);
+        QList<bool> shown;
+        ProtectionSwitch::click(protection, prompts, [&](bool down) { shown << down; });
+        EXPECT_EQ(shown, QList<bool>{false});
+        EXPECT_FALSE(protection.isActive());
+        ASSERT_EQ(prompts.count(), 1);
+        EXPECT_EQ(prompts.last().icon, Prompts::Icon::Information);
+        EXPECT_EQ(prompts.last().title, "Protection is disabled...");
+        EXPECT_EQ(prompts.last().text,
+                  "The stored pw is damaged.\nGo to the Options to enter a new password.");
     }
 }
 

@@ -161,6 +161,34 @@ TEST(SettingsFile, HandWrittenFilesGiveTheirValuesAndDefaultsElsewhere)
     EXPECT_EQ(readBytes("[Playing]\r\nPriority=0\r\n").priority, 0);
 }
 
+// Every [Pw] key under its exact name: each set opposite to its default reads back as written
+// (a key the reader knows under another spelling would read as its default).
+TEST(SettingsFile, EveryPwKeyIsReadUnderItsName)
+{
+    const char *keys[] = {"Exit",
+                          "Open Playlistfile",
+                          "Save Playlistfile",
+                          "Add dir",
+                          "view ID3-Tag",
+                          "edit ID3-Tag",
+                          "AddSel",
+                          "AddAll",
+                          "RemoveSel",
+                          "RemoveAll",
+                          "Play",
+                          "Pause",
+                          "Stop",
+                          "Back",
+                          "Next"};
+    const Protection::ActionSet defaults = Protection::defaultSet();
+    QByteArray file = "[Pw]\r\n";
+    for (int i = 0; i < Protection::ActionCount; ++i)
+        file += QByteArray(keys[i]) + (defaults[i] ? "=0\r\n" : "=1\r\n");
+    const Settings s = readBytes(file);
+    for (int i = 0; i < Protection::ActionCount; ++i)
+        EXPECT_EQ(s.protectedActions[i], !defaults[i]) << keys[i];
+}
+
 TEST(SettingsFile, IntervalsOutsideTheirRangeCountAsMissing)
 {
     // 0 would make the peak timer fire on every event-loop pass and switch the player's poll

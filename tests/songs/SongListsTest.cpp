@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <sys/stat.h>
 
@@ -159,6 +160,55 @@ TEST_F(SongListsTest, EntryRemovedByANestedCommandIsReportedGone)
     const SongId id = lists.addSongEntry(SongLists::Target::Available, touch("a.mp3"), {}, false);
     EXPECT_NE(id, NoSong);
     EXPECT_EQ(lists.available().rowOf(id), -1);
+}
+
+// Lists made for one command and dropped again (as a drop or forwarded files make them) leave
+// nothing behind in the pump they used: the next pump must not reach into them.
+TEST_F(SongListsTest, ListsGoneAgainLeaveNothingInThePump)
+{
+    CountingEventPump pump;
+    CountingEventPump other;
+    lists.setEventPump(&pump);
+    for (int round = 0; round < 4; ++round) {
+        auto scratch = std::make_unique<SongLists>();
+        scratch->setEventPump(&pump);
+        if (round % 2)
+            scratch->setEventPump(&other); // replaces the first registration
+        scratch->addSongEntry(SongLists::Target::Available, touch(QString("s%1.mp3").arg(round)),
+                              {}, false);
+        EXPECT_EQ(scratch->available().count(), 1);
+    }
+    other.pump();
+    int rowsSeenInsidePump = -1;
+    pump.onPump = [&](int) { rowsSeenInsidePump = lists.available().rowCount(); };
+    lists.addSongEntry(SongLists::Target::Available, touch("kept.mp3"), {}, false);
+    EXPECT_EQ(rowsSeenInsidePump, 1); // the lists that stay still flush through it
+}
+
+TEST(EventPump, HookLivesAsLongAsItsHandleAndNeverLongerThanThePump)
+{
+    CountingEventPump pump;
+    std::vector<int> ran;
+    EventPump::Hook second;
+    EventPump::Hook first = pump.addBeforeEvents([&] {
+        ran.push_back(1);
+        second.reset(); // removed during the run: not called in it
+    });
+    second = pump.addBeforeEvents([&] { ran.push_back(2); });
+    {
+        EventPump::Hook third = pump.addBeforeEvents([&] { ran.push_back(3); });
+        EventPump::Hook moved = std::move(third);
+        pump.pump();
+    }
+    pump.pump();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 1}));
+
+    EventPump::Hook outlives;
+    {
+        CountingEventPump gone;
+        outlives = gone.addBeforeEvents([] {});
+    }
+    outlives.reset(); // the pump went first: nothing to remove, nothing touched
 }
 
 TEST_F(SongListsTest, SortIsAscendingCaseSensitiveStableAndKeepsSelection)

@@ -180,6 +180,31 @@ TEST_F(WindowPartsTest, StartStatesPlaceTheWindowAndKeepTheirLayoutAtExit)
     EXPECT_EQ(stored.splitter1, 222);
 }
 
+// The tray icon: a left click hides the window shown and brings back one that is hidden or
+// minimized (hiding a minimized window would change nothing in sight); a right click always
+// brings it to the front.
+TEST(StartStateTray, ClicksOnTheIconShowOrHideTheWindow)
+{
+    using C = StartState::TrayClick;
+    using R = QSystemTrayIcon::ActivationReason;
+    const struct
+    {
+        R reason;
+        bool visible;
+        bool minimized;
+        C expected;
+    } cases[] = {
+        {R::Trigger, true, false, C::Hide},         {R::Trigger, false, false, C::ShowAndRaise},
+        {R::Trigger, true, true, C::ShowAndRaise},  {R::Trigger, false, true, C::ShowAndRaise},
+        {R::Context, true, false, C::Raise},        {R::Context, false, false, C::ShowAndRaise},
+        {R::Context, true, true, C::ShowAndRaise},  {R::DoubleClick, true, false, C::Nothing},
+        {R::MiddleClick, false, false, C::Nothing},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StartState::trayClick(c.reason, c.visible, c.minimized), c.expected)
+            << int(c.reason) << " " << c.visible << " " << c.minimized;
+}
+
 TEST_F(WindowPartsTest, ListKeysRunTheirCommandsAndTypingOpensTheStripOfTheListTypedIn)
 {
     Protection protection(prompts);
