@@ -30,6 +30,15 @@ def run_elapsed(command, **kw):
     return (time.perf_counter() - start) * 1000
 
 
+def run_measured(command):
+    """Wall time in ms and peak resident set in KiB of one run of command."""
+    start = time.perf_counter()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    child.returncode = 0
+    return (time.perf_counter() - start) * 1000, usage.ru_maxrss
+
+
 def parse(text):
     return {k: float(v) for k, v in re.findall(r"(\w+)=(-?[\d.]+)", text)}
 
@@ -90,18 +99,98 @@ def bench_mpeginfo(b, corpus, rounds):
             r = median(values) / fl
             row("vplinq-mpeginfo%s, %s files" % (name, format(count, ",")),
                 "%.0f ms" % median(values), "%.0f ms" % fl, "%.2f×" % r,
-                "≤ 1.3×" if target else "report", r <= 1.3 or not target)
+                "≤ 1.2×" if target else "report", r <= 1.2 or not target)
+
+
+def bench_duplicates(b, corpus, rounds):
+    tool = os.path.join(b, "vplinq-playlist")
+    for count in (100000, 1000000):
+        playlist = os.path.join(corpus, "list-%d.m3u" % count)
+        n = rounds if count < 1000000 else max(1, min(rounds, 3))
+        runs = {"read": [], "substring": [], "whole": []}
+        commands = {
+            "read": [tool, "read", playlist],
+            "substring": [tool, "select", "--duplicates", playlist],
+            "whole": [tool, "select", "--duplicates", "--whole-songname", "--whole-filename",
+                      playlist],
+        }
+        for _ in range(n):
+            for name, command in commands.items():
+                runs[name].append(run_measured(command))
+        read_ms = median([r[0] for r in runs["read"]])
+        read_kib = median([r[1] for r in runs["read"]])
+        for name in ("substring", "whole"):
+            ms = median([r[0] for r in runs[name]])
+            kib = median([r[1] for r in runs[name]])
+            if name == "substring":
+                limit = 1024 if count == 1000000 else 150
+                target = "≤ 2×, peak ≤ %d MB" % limit
+                ok = ms / read_ms <= 2 and kib / 1024 <= limit
+            else:
+                target = "≤ 1.5×, peak ≤ 2× the read's"
+                ok = ms / read_ms <= 1.5 and kib <= 2 * read_kib
+            row("vplinq-playlist select --duplicates (%s), %s entries" % (
+                name if name == "substring" else "whole names", format(count, ",")),
+                "%.0f ms, peak %.0f MB" % (ms, kib / 1024),
+                "read %.0f ms, peak %.0f MB" % (read_ms, read_kib / 1024),
+                "%.2f×" % (ms / read_ms), target, ok)
+
+
+def loaded_libraries(command):
+    """The shared libraries the dynamic loader initialises for one run of command."""
+    env = dict(os.environ, LD_DEBUG="files")
+    out = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                         env=env, check=False).stderr
+    return sorted(set(re.findall(r"calling init: (\S+)", out)))
+
+
+def bench_tool_libraries(b, corpus):
+    playlist = os.path.join(corpus, "list-10000.m3u")
+    libs = loaded_libraries([os.path.join(b, "vplinq-playlist"), "read", playlist])
+    floor = loaded_libraries([os.path.join(b, "vplinq-mpeginfo"),
+                              os.path.join(corpus, "mp3", "d00", "song00000.mp3")])
+    extra = [os.path.basename(l) for l in libs if l not in floor]
+    row("vplinq-playlist start: libraries loaded", "%d" % len(libs) +
+        (" (beyond the analyser's: %s)" % ", ".join(extra) if extra else ""),
+        "%d (vplinq-mpeginfo)" % len(floor), "—", "QtCore and the analyser only", not extra)
+
+
+def bench_decode(b, corpus, rounds):
+    """Decoding ten minutes of MP3 into a raw PCM file, beside mpg123 -s into a file."""
+    song = os.path.join(corpus, "ten-minutes.mp3")
+    if not os.path.exists(song):
+        with tempfile.TemporaryDirectory() as work:
+            wav = os.path.join(work, "noise.wav")
+            subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "2", "-b", "16", wav,
+                            "synth", "600", "pinknoise", "gain", "-6"], check=True)
+            subprocess.run(["lame", "--quiet", "-V2", wav, song + ".part"], check=True)
+            os.rename(song + ".part", song)
+    out = subprocess.run([os.path.join(b, "bench_decoder_speed"), song, str(max(rounds, 9))],
+                         capture_output=True, text=True, check=False).stdout
+    m = re.search(r"libmpegdll: +fastest ([\d.]+) s, median ([\d.]+) s", out)
+    g = re.search(r"mpg123 -s > file: +fastest ([\d.]+) s, median ([\d.]+) s", out)
+    if not (m and g):
+        raise RuntimeError("bench_decoder_speed: " + out)
+    lib, ref = float(m.group(2)) * 1000, float(g.group(2)) * 1000
+    row("decoding 10 minutes of MP3 into a PCM file (speed against mpg123 -s)",
+        "%.0f ms" % lib, "mpg123 -s %.0f ms" % ref, "%.2f×" % (ref / lib), "≥ 1.0×",
+        ref / lib >= 1.0)
 
 
 def bench_start(b, rounds):
     floor, prog = [], []
     for _ in range(rounds):
-        floor.append(probe(b, [os.path.join(b, "floor_bare_window")]))
-        prog.append(probe(b, [os.path.join(b, "vplinq")]))
+        floor.append(probe(b, [os.path.join(b, "floor_bare_window")], idle=True))
+        prog.append(probe(b, [os.path.join(b, "vplinq")], idle=True))
     fm, pm = median([v["map_ms"] for v in floor]), median([v["map_ms"] for v in prog])
     fr, pr = median([v["rss_kib"] for v in floor]), median([v["rss_kib"] for v in prog])
     row("empty start until the window is mapped", "%.0f ms" % pm, "%.0f ms" % fm,
         "%.2f×" % (pm / fm), "≤ 1.3×", pm / fm <= 1.3)
+    # Until idle: the first activation after the map (the decoder library, the desktop's
+    # player interface, the rest) counts as well.
+    fi, pi = median([v["idle_ms"] for v in floor]), median([v["idle_ms"] for v in prog])
+    row("empty start until idle", "%.0f ms" % pi, "%.0f ms" % fi, "%.2f×" % (pi / fi), "≤ 2×",
+        pi / fi <= 2)
     row("empty start, resident 2 s after the map", "%.1f MiB" % (pr / 1024), "%.1f MiB" % (fr / 1024),
         "%.2f×" % (pr / fr), "≤ 1.2×", pr / fr <= 1.2)
 
@@ -119,10 +208,11 @@ def bench_playlist_start(b, corpus, rounds, sizes):
         t = median([v["idle_ms"] for v in prog])
         hwm = median([v["hwm_kib"] for v in prog]) / 1024
         limit = {10000: 50, 1000000: 300}.get(count)
-        ok = t / fl <= 4 and (limit is None or hwm <= limit)
+        most = 4 if count == 100000 else 3
+        ok = t / fl <= most and (limit is None or hwm <= limit)
         row("start with a %s-entry extended M3U until idle" % format(count, ","),
             "%.0f ms, peak %.0f MiB" % (t, hwm), "%.0f ms" % fl, "%.2f×" % (t / fl),
-            "≤ 4×" + (", ≤ %d MiB" % limit if limit else ""), ok)
+            "≤ %d×" % most + (", ≤ %d MiB" % limit if limit else ""), ok)
 
 
 def bench_load_gap(b, corpus, sizes):
@@ -217,6 +307,9 @@ def main():
     a.corpus = os.path.abspath(a.corpus)
     jobs = {
         "mpeginfo": lambda: bench_mpeginfo(a.bin, a.corpus, a.rounds),
+        "duplicates": lambda: bench_duplicates(a.bin, a.corpus, a.rounds),
+        "tools": lambda: bench_tool_libraries(a.bin, a.corpus),
+        "decode": lambda: bench_decode(a.bin, a.corpus, a.rounds),
         "start": lambda: bench_start(a.bin, a.rounds),
         "playlist": lambda: bench_playlist_start(a.bin, a.corpus, a.rounds, (10000, 100000, 1000000)),
         "gap": lambda: bench_load_gap(a.bin, a.corpus, (100000, 1000000)),

@@ -3,6 +3,8 @@
 // each and the ratio of the fastest (library speed / direct speed; 1.0 means as fast): the
 // fastest round is the one least disturbed by whatever else the machine runs. The same figures
 // in CPU seconds (user + system, all threads) follow, as they are steadier on a busy machine.
+// When mpg123 is on the PATH, `mpg123 -q -s FILE > OUT` (the player people use for this) takes
+// its turn in every round as well, timed as a whole process.
 //   decode_speed FILE [ROUNDS]
 #include "decoder/mpegdll.h"
 
@@ -16,7 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -67,6 +75,30 @@ double library(const char *file, const std::string &out)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// mpg123 -q -s FILE with its standard output in out, as a shell would start it; < 0 when it
+// cannot be started.
+double mpg123Stdout(const char *file, const std::string &out)
+{
+    const auto t0 = Clock::now();
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 1);
+    char *args[] = {const_cast<char *>("mpg123"), const_cast<char *>("-q"),
+                    const_cast<char *>("-s"), const_cast<char *>(file), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "mpg123", &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fd);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -90,9 +122,17 @@ int main(int argc, char **argv)
                             "/vplinq-bench-decode.raw";
     if (!init())
         return 1;
-    std::vector<double> d, l, dc, lc;
+    std::vector<double> d, l, dc, lc, m;
     direct(argv[1], out); // warm the page cache
+    bool withMpg123 = mpg123Stdout(argv[1], out) >= 0;
     for (int i = 0; i < rounds; ++i) {
+        if (withMpg123) {
+            const double t = mpg123Stdout(argv[1], out);
+            if (t >= 0)
+                m.push_back(t);
+            else
+                withMpg123 = false;
+        }
         double c0 = cpuSeconds();
         d.push_back(direct(argv[1], out));
         dc.push_back(cpuSeconds() - c0);
@@ -109,5 +149,9 @@ int main(int argc, char **argv)
                 fastest(d) / fastest(l), median(d) / median(l));
     std::printf("cpu: direct %.4f s, library %.4f s (fastest); ratio %.3f   (median: %.3f)\n",
                 fastest(dc), fastest(lc), fastest(dc) / fastest(lc), median(dc) / median(lc));
+    if (!m.empty())
+        std::printf("mpg123 -s > file:  fastest %.4f s, median %.4f s; speed ratio library/mpg123 "
+                    "(fastest): %.3f   (median: %.3f)\n",
+                    fastest(m), median(m), fastest(m) / fastest(l), median(m) / median(l));
     return 0;
 }

@@ -4,7 +4,7 @@
 //                              [search entries=1000000]
 // quick: the commands without the baseline of Qt's own selection calls.
 #include "base/ConsolePrompts.h"
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "select/SongSearchIndex.h"
 #include "settings/Protection.h"
 #include "ui/MainForm.h"

@@ -1,18 +1,24 @@
 #include "base/BusyCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+namespace {
+
+BusyCursor::Show g_show = nullptr;
+
+} // namespace
+
+void BusyCursor::setShow(Show show)
+{
+    g_show = show;
+}
 
 BusyCursor::BusyCursor()
 {
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        m_shown = true;
-    }
+    if (g_show)
+        m_shown = g_show(true);
 }
 
 BusyCursor::~BusyCursor()
 {
-    if (m_shown && QCoreApplication::instance())
-        QGuiApplication::restoreOverrideCursor();
+    if (m_shown && g_show)
+        g_show(false);
 }

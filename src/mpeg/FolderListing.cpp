@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <ctime>
 
 #include <dirent.h>
@@ -49,16 +50,39 @@ void FolderListing::Names::clear()
 void FolderListing::Names::add(std::string_view name)
 {
     m_starts.push_back(std::uint32_t(m_bytes.size()));
-    m_bytes.append(name).push_back('\0');
+    m_bytes.append(name);
 }
 
-// FNV-1a: names are short, and a run of them differs in a few bytes only.
+// Eight bytes at a time (the last word may overlap the one before), each mixed by a
+// multiplication: names are short, and a run of them differs in a few bytes only, which the
+// multiplications spread over the upper bits taken.
 std::uint32_t FolderListing::Names::hash(std::string_view name)
 {
-    std::uint32_t h = 2166136261u;
-    for (const char c : name)
-        h = (h ^ std::uint8_t(c)) * 16777619u;
-    return h;
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    const std::size_t n = name.size();
+    std::uint64_t h = n * k;
+    const auto mix = [&h](std::uint64_t w) {
+        h = (h ^ w) * k;
+        h ^= h >> 29;
+    };
+    if (n < 8) {
+        std::uint64_t w = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            w |= std::uint64_t(std::uint8_t(name[i])) << (8 * i);
+        mix(w);
+    } else {
+        std::uint64_t w;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&w, name.data() + i, 8);
+            mix(w);
+        }
+        if (i < n) {
+            std::memcpy(&w, name.data() + n - 8, 8);
+            mix(w);
+        }
+    }
+    return std::uint32_t((h * k) >> 32);
 }
 
 void FolderListing::Names::seal()
@@ -66,14 +90,17 @@ void FolderListing::Names::seal()
     std::size_t size = 16;
     while (size < 2 * m_starts.size())
         size *= 2;
-    m_slots.assign(size, 0);
+    m_slots.assign(size, Slot{});
     const std::size_t mask = size - 1;
-    for (const std::uint32_t start : m_starts) {
-        const std::string_view name(m_bytes.data() + start);
+    for (std::size_t k = 0; k < m_starts.size(); ++k) {
+        const std::uint32_t start = m_starts[k];
+        const std::uint32_t end =
+            k + 1 < m_starts.size() ? m_starts[k + 1] : std::uint32_t(m_bytes.size());
+        const std::string_view name(m_bytes.data() + start, end - start);
         std::size_t at = hash(name) & mask;
-        while (m_slots[at] != 0)
+        while (m_slots[at].start != 0)
             at = (at + 1) & mask;
-        m_slots[at] = start + 1;
+        m_slots[at] = {start + 1, end - start};
     }
 }
 
@@ -82,8 +109,10 @@ bool FolderListing::Names::contains(std::string_view name) const
     if (m_slots.empty())
         return false;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = hash(name) & mask; m_slots[at] != 0; at = (at + 1) & mask) {
-        if (std::string_view(m_bytes.data() + (m_slots[at] - 1)) == name)
+    for (std::size_t at = hash(name) & mask; m_slots[at].start != 0; at = (at + 1) & mask) {
+        const Slot &s = m_slots[at];
+        if (s.size == name.size() &&
+            std::memcmp(m_bytes.data() + (s.start - 1), name.data(), name.size()) == 0)
             return true;
     }
     return false;
@@ -192,8 +221,10 @@ int FolderListing::openRegular(const QByteArray &path)
             return -1;
         m_seen.erase(seen);
     }
-    m_last = folder;
-    m_lastPath.assign(folderPath);
+    if (m_last != folder || m_lastPath != folderPath) {
+        m_last = folder;
+        m_lastPath.assign(folderPath);
+    }
     folder->lastUse = m_uses;
     if (folder->listedAt == 0 || now - folder->listedAt > kFreshMs) {
         if (!list(std::string(folderPath), *folder)) {

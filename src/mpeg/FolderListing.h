@@ -53,9 +53,14 @@ private:
 
     private:
         static std::uint32_t hash(std::string_view name);
-        std::string m_bytes;                 // each name followed by a zero byte
-        std::vector<std::uint32_t> m_starts; // where each name starts in m_bytes
-        std::vector<std::uint32_t> m_slots;  // start + 1 of a name, 0 = free
+        struct Slot
+        {
+            std::uint32_t start = 0; // + 1; 0 = free
+            std::uint32_t size = 0;
+        };
+        std::string m_bytes;                 // the names one after the other
+        std::vector<std::uint32_t> m_starts; // where each name starts in m_bytes, and the end
+        std::vector<Slot> m_slots;
     };
     struct Folder
     {

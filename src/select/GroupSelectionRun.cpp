@@ -160,21 +160,38 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
 
         const SongListModel &model = m_lists.available();
         const int n = model.count();
-        std::vector<GroupEntry> entries(static_cast<std::size_t>(n));
-        for (int r = 0; r < n; ++r) {
-            const SongEntry &e = model.at(r);
-            entries[std::size_t(r)].songName = e.songName;
-            entries[std::size_t(r)].fileName = e.fileName;
-            if (m_pump && (r & 4095) == 4095)
-                m_pump->pump();
-        }
+        std::vector<char> selected(static_cast<std::size_t>(n), 0);
         for (const QItemSelectionRange &range : m_lists.availableSelection().selection())
             for (int r = range.top(); r <= range.bottom(); ++r)
-                entries[std::size_t(r)].selected = true;
+                selected[std::size_t(r)] = 1;
 
         const GroupSelector selector(options);
         const bool tags = options.readsTags();
-        const std::int64_t total = selector.progressTotal(entries.size());
+        const std::int64_t total = selector.progressTotal(std::size_t(n));
+        // Duplicate mode needs only the texts it compares, which are much smaller than a copy of
+        // every name on a long list; the other modes copy the names.
+        std::vector<GroupEntry> entries;
+        GroupSelector::DuplicateKeys keys;
+        if (options.duplicates)
+            keys.rows.reserve(std::size_t(n));
+        else
+            entries.resize(std::size_t(n));
+        for (int r = 0; r < n; ++r) {
+            const auto i = std::size_t(r);
+            if (options.duplicates) {
+                if (!selected[i]) {
+                    const SongEntry e = model.at(r);
+                    selector.recordDuplicate(keys, i, e.songName, e.fileName);
+                }
+            } else {
+                const SongEntry e = model.at(r);
+                entries[i].songName = e.songName;
+                entries[i].fileName = e.fileName;
+                entries[i].selected = selected[i];
+            }
+            if (m_pump && (r & 4095) == 4095)
+                m_pump->pump();
+        }
 
         // ID3 modes: every examined entry's file is read, also where a name mask failed. The
         // workers start reading at once.
@@ -204,7 +221,9 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
         std::exception_ptr failure;
         const auto decide = [&] {
             try {
-                verdict = selector.nameVerdicts(entries, &progress);
+                verdict = options.duplicates
+                              ? selector.duplicateVerdicts(keys, std::size_t(n), &progress)
+                              : selector.nameVerdicts(entries, &progress);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -214,7 +233,7 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
         };
         // Short lists are decided at once: a thread would cost more than it saves.
         std::thread worker;
-        if (entries.size() < InlineEntries || tags)
+        if (std::size_t(n) < InlineEntries || tags)
             decide();
         else
             worker = std::thread(decide);
@@ -238,6 +257,7 @@ void GroupSelectionRun::run(const GroupSelectOptions &options)
             // Done with the names; letting them go takes a moment on a long list, as does
             // collecting the rows.
             std::vector<GroupEntry>().swap(entries);
+            keys = {};
             for (int r = 0; r < n; ++r) {
                 if (verdict[std::size_t(r)])
                     select.add(r);

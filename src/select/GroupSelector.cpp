@@ -23,46 +23,48 @@ std::int64_t GroupSelector::progressTotal(std::size_t entries) const
 std::vector<char> GroupSelector::nameVerdicts(std::span<const GroupEntry> entries,
                                               std::atomic<std::int64_t> *progress) const
 {
-    return m_options.duplicates ? duplicateVerdicts(entries, progress)
+    return m_options.duplicates ? duplicatesOf(entries, progress)
                                 : maskVerdicts(entries, progress);
 }
 
-std::vector<char> GroupSelector::duplicateVerdicts(std::span<const GroupEntry> entries,
-                                                   std::atomic<std::int64_t> *progress) const
+void GroupSelector::recordDuplicate(DuplicateKeys &keys, std::size_t row, QStringView songName,
+                                    QStringView fileName) const
 {
-    const GroupSelectOptions &o = m_options;
-    std::vector<char> verdict(entries.size(), 0);
-    std::vector<std::size_t> examined;
-    examined.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].selected) {
-            examined.push_back(i);
-            verdict[i] = 1;
-        }
-
     // Song names decide alone; file names only where the song name matched, but every examined
     // entry's file name is recorded, so both indexes see the same texts and can be built at the
     // same time.
-    const auto matchesOf = [&](bool whole, auto &&key) {
-        std::vector<QString> texts;
-        texts.reserve(examined.size());
-        for (std::size_t i : examined)
-            texts.push_back(key(entries[i]));
-        return DuplicateIndex::matches(texts, whole, progress);
-    };
+    const GroupSelectOptions &o = m_options;
+    keys.rows.push_back(row);
+    if (o.dupSongname)
+        keys.songs.append(SelectText::songKey(songName, o.dupCaseSensitive, o.dupIgnoreSpecials,
+                                              o.dupIgnoreNrs));
+    if (o.dupFilename)
+        keys.files.append(SelectText::fileKey(fileName, o.dupIgnoreSpecials, o.dupIgnoreNrs));
+}
+
+std::vector<char> GroupSelector::duplicatesOf(std::span<const GroupEntry> entries,
+                                              std::atomic<std::int64_t> *progress) const
+{
+    DuplicateKeys keys;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].selected)
+            recordDuplicate(keys, i, entries[i].songName, entries[i].fileName);
+    return duplicateVerdicts(keys, entries.size(), progress);
+}
+
+std::vector<char> GroupSelector::duplicateVerdicts(const DuplicateKeys &keys, std::size_t entries,
+                                                   std::atomic<std::int64_t> *progress) const
+{
+    const GroupSelectOptions &o = m_options;
     const auto songMatches = [&] {
-        return matchesOf(o.dupWholeSongname, [&](const GroupEntry &e) {
-            return SelectText::songKey(e.songName, o.dupCaseSensitive, o.dupIgnoreSpecials,
-                                       o.dupIgnoreNrs);
-        });
+        return DuplicateIndex::matches(keys.songs, o.dupWholeSongname, progress);
     };
     const auto fileMatches = [&] {
-        return matchesOf(o.dupWholeFilename, [&](const GroupEntry &e) {
-            return SelectText::fileKey(e.fileName, o.dupIgnoreSpecials, o.dupIgnoreNrs);
-        });
+        return DuplicateIndex::matches(keys.files, o.dupWholeFilename, progress);
     };
+    const std::size_t examined = keys.rows.size();
     std::vector<char> songs, files;
-    if (o.dupSongname && o.dupFilename && examined.size() >= 20000) {
+    if (o.dupSongname && o.dupFilename && examined >= 20000) {
         std::exception_ptr failure;
         std::thread other([&] {
             try {
@@ -86,9 +88,9 @@ std::vector<char> GroupSelector::duplicateVerdicts(std::span<const GroupEntry> e
         if (o.dupFilename)
             files = fileMatches();
     }
-    for (std::size_t k = 0; k < examined.size(); ++k)
-        if ((o.dupSongname && !songs[k]) || (o.dupFilename && !files[k]))
-            verdict[examined[k]] = 0;
+    std::vector<char> verdict(entries, 0);
+    for (std::size_t k = 0; k < examined; ++k)
+        verdict[keys.rows[k]] = (!o.dupSongname || songs[k]) && (!o.dupFilename || files[k]);
     return verdict;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "select/DuplicateIndex.h"
 #include "select/GroupSelectOptions.h"
 #include "select/MaskRules.h"
 
@@ -36,9 +37,24 @@ public:
                                    std::atomic<std::int64_t> *progress = nullptr) const;
     std::int64_t progressTotal(std::size_t entries) const;
 
+    // The texts duplicate mode compares, recorded for the examined entries in list order: a
+    // run can record them straight from the list instead of copying the names first.
+    struct DuplicateKeys
+    {
+        std::vector<std::size_t> rows;
+        DuplicateIndex::Texts songs;
+        DuplicateIndex::Texts files;
+    };
+    void recordDuplicate(DuplicateKeys &keys, std::size_t row, QStringView songName,
+                         QStringView fileName) const;
+    // Duplicate mode's verdict for each of the entries the keys were recorded from; entries not
+    // recorded get false.
+    std::vector<char> duplicateVerdicts(const DuplicateKeys &keys, std::size_t entries,
+                                        std::atomic<std::int64_t> *progress = nullptr) const;
+
 private:
-    std::vector<char> duplicateVerdicts(std::span<const GroupEntry> entries,
-                                        std::atomic<std::int64_t> *progress) const;
+    std::vector<char> duplicatesOf(std::span<const GroupEntry> entries,
+                                   std::atomic<std::int64_t> *progress) const;
     std::vector<char> maskVerdicts(std::span<const GroupEntry> entries,
                                    std::atomic<std::int64_t> *progress) const;
 

@@ -301,7 +301,14 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
                            (m_useId3Tags || firstLine.compare(kExtM3u, Qt::CaseInsensitive) != 0);
     TagPrefetcher prefetch(
         m_lists, readsTags ? candidateCount : 0,
-        [this, &baseFolder](const QString &line) { return findSong(line, baseFolder).name; },
+        [this, &baseFolder](const QString &line) {
+            // A clean absolute name is read as it stands, without a look-up of its own: the
+            // worker's analyser checks the file as it opens it, and what it read is taken only
+            // for an entry that gets exactly this name.
+            if (FileNames::isCleanAbsolute(line) && !line.contains(QChar(0)))
+                return line;
+            return findSong(line, baseFolder).name;
+        },
         m_pump);
     TextLineReader ahead(fd);
     ahead.setEventPump(m_pump);

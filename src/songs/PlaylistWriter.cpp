@@ -105,7 +105,7 @@ PlaylistWriter::Format PlaylistWriter::formatFor(const QString &fileName)
     return Format::Text;
 }
 
-QString PlaylistWriter::ColorToHtml(const QColor &color)
+QString PlaylistWriter::ColorToHtml(QRgb color)
 {
     struct Named
     {
@@ -118,7 +118,7 @@ QString PlaylistWriter::ColorToHtml(const QColor &color)
         {0xC0C0C0, "Silver"}, {0xFF0000, "Red"},     {0x00FF00, "Lime"},  {0xFFFF00, "Yellow"},
         {0x0000FF, "Blue"},   {0xFF00FF, "Fuchsia"}, {0x00FFFF, "Aqua"},  {0xFFFFFF, "White"},
     };
-    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    const QRgb rgb = color & 0xFFFFFF;
     for (const Named &n : kNames)
         if (n.rgb == rgb)
             return QLatin1String(n.name);
@@ -306,7 +306,7 @@ PlaylistWriter::Result PlaylistWriter::writeEntries(WholeFileWriter &file, const
     const QString rowStart =
         QStringLiteral("    <tr align=%1 valign=%2 bgcolor=\"")
             .arg(QLatin1String(alignText(h.tableAlign)), QLatin1String(valignText(h.tableVAlign)));
-    const auto htmlRow = [&](const QColor &back, const QColor &text, const QString &cell) {
+    const auto htmlRow = [&](QRgb back, QRgb text, const QString &cell) {
         out.line(rowStart + ColorToHtml(back) + QStringLiteral("\"> <td>"));
         out.line(QStringLiteral("      <font color=\"") + ColorToHtml(text) +
                  QStringLiteral("\">"));

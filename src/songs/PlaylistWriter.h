@@ -2,7 +2,7 @@
 
 #include "songs/SongEntry.h"
 
-#include <QColor>
+#include <QRgb>
 #include <QString>
 
 #include <span>
@@ -45,12 +45,14 @@ public:
         bool showCaption = true;
         int captionSize = 1; // 1..5 for "H1".."H5"
         Align captionAlign = Align::Center;
-        QColor mainText = Qt::white;
-        QColor mainBackground = QColor(0, 0, 128); // navy
-        QColor tableText = QColor(0, 255, 0);      // lime
-        QColor tableBackground = Qt::black;
-        QColor headerText = Qt::white;
-        QColor headerBackground = Qt::black;
+        // Colours as RGB values (the alpha byte is not looked at): the writer needs no GUI
+        // library.
+        QRgb mainText = qRgb(255, 255, 255);
+        QRgb mainBackground = qRgb(0, 0, 128); // navy
+        QRgb tableText = qRgb(0, 255, 0);      // lime
+        QRgb tableBackground = qRgb(0, 0, 0);
+        QRgb headerText = qRgb(255, 255, 255);
+        QRgb headerBackground = qRgb(0, 0, 0);
         bool showHeader = false;
         int border = 0;
         int width = 80; // per cent
@@ -64,7 +66,7 @@ public:
     // anything else (".txt", none, other) is a text list.
     static Format formatFor(const QString &fileName);
     // The sixteen HTML 4.0 colour names where the colour is exactly one of them, else "#RRGGBB".
-    static QString ColorToHtml(const QColor &color);
+    static QString ColorToHtml(QRgb color);
     // &, <, > and " as character references: titles and song names come from outside files.
     // Every character outside ASCII becomes a numeric reference ("&#233;").
     static QString htmlEscaped(const QString &text);

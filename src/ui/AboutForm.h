@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/BrowserLauncher.h"
+#include "base/gui/BrowserLauncher.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "player/PlaybackController.h"
 #include "select/ListKeyTable.h"
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "ui/MainFormControls.h"
 #include "ui/SearchStrips.h"
 #include "ui/SongListView.h"

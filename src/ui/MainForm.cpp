@@ -9,7 +9,7 @@
 #include "player/MPEGError.h"
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "settings/ExitWrite.h"
 #include "settings/Protection.h"
 #include "settings/ProtectionSwitch.h"

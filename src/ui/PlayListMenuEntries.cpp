@@ -1,7 +1,7 @@
 #include "ui/PlayListMenuEntries.h"
 
 #include "player/PlaybackController.h"
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 
 #include <QAction>
 #include <QMenu>

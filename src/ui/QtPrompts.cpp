@@ -1,8 +1,12 @@
 #include "ui/QtPrompts.h"
 
+#include "base/BusyCursor.h"
+
 #include <QColorDialog>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -40,9 +44,27 @@ QMessageBox::Icon toQt(Prompts::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The hourglass of the commands below the widget layer, on the application's cursor stack.
+bool showBusyCursor(bool busy)
+{
+    if (busy) {
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return false;
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        return true;
+    }
+    if (QCoreApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+    return true;
+}
+
 } // namespace
 
-QtPrompts::QtPrompts(QWidget *parent) : m_parent(parent) {}
+QtPrompts::QtPrompts(QWidget *parent) : m_parent(parent)
+{
+    // Where real dialogs are shown, busy commands show the hourglass too.
+    BusyCursor::setShow(&showBusyCursor);
+}
 
 Prompts::Button QtPrompts::message(Icon icon, const QString &title, const QString &text,
                                    Buttons buttons, Button defaultButton)

@@ -1,7 +1,7 @@
 #include "ui/SearchStrips.h"
 
 #include "select/ListKeyTable.h"
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "ui/MainFormControls.h"
 
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "ui/SelectionMenus.h"
 
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "ui/MainFormControls.h"
 #include "ui/PlayListMenuEntries.h"
 #include "ui/SongListView.h"

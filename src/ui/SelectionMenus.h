@@ -1,6 +1,6 @@
 #pragma once
 
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 // the real main window (offscreen) with key presses, clicks and menus.
 #include "ui/MainForm.h"
 
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "settings/Protection.h"
 #include "ui/PlayerMainPanel.h"
 #include "ui/SongListView.h"

@@ -583,7 +583,8 @@ namespace {
 TEST_F(PlaylistReaderTest, TagsReadAheadGiveTheSameNamesAndQuestionsInOrder)
 {
     // Long enough for worker threads: tagged, untagged and unreadable songs mixed, a title line
-    // now and then, a file that vanishes, and the same file twice.
+    // now and then, a file that vanishes, the same file twice, and absolute names that name
+    // nothing as they stand but a song below the playlist's folder.
     // More songs than the read-ahead window, with blank and comment lines between them.
     constexpr int songs = int(TagPrefetcher::window()) * 5 / 2;
     ASSERT_GT(TagPrefetcher::workersFor(songs), 0);
@@ -609,7 +610,12 @@ TEST_F(PlaylistReaderTest, TagsReadAheadGiveTheSameNamesAndQuestionsInOrder)
             list += "#EXTINF:1,Given " + QByteArray::number(i) + "\n";
             break;
         case 3:
-            file = tree.path("t0.mp3");
+            if (i % 8 == 3) {
+                file = tree.path("t0.mp3");
+            } else {
+                tree.song(QStringLiteral("below/b%1.mp3").arg(i));
+                file = QStringLiteral("/below/b%1.mp3").arg(i);
+            }
             expectedNames << kTaggedName;
             break;
         }

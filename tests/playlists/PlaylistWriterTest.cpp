@@ -166,26 +166,27 @@ TEST_F(PlaylistWriterTest, WithAPumpTheWorkRunsBesideTheCallerWithTheSameResult)
 
 TEST_F(PlaylistWriterTest, ColorToHtml)
 {
-    const std::pair<QColor, const char *> cases[] = {
-        {QColor(0, 0, 0), "Black"},
-        {QColor(128, 0, 0), "Maroon"},
-        {QColor(0, 128, 0), "Green"},
-        {QColor(128, 128, 0), "Olive"},
-        {QColor(0, 0, 128), "Navy"},
-        {QColor(128, 0, 128), "Purple"},
-        {QColor(0, 128, 128), "Teal"},
-        {QColor(128, 128, 128), "Gray"},
-        {QColor(192, 192, 192), "Silver"},
-        {QColor(255, 0, 0), "Red"},
-        {QColor(0, 255, 0), "Lime"},
-        {QColor(255, 255, 0), "Yellow"},
-        {QColor(0, 0, 255), "Blue"},
-        {QColor(255, 0, 255), "Fuchsia"},
-        {QColor(0, 255, 255), "Aqua"},
-        {QColor(255, 255, 255), "White"},
-        {QColor(255, 128, 0), "#FF8000"},
-        {QColor(1, 0, 0), "#010000"},
-        {QColor(0xab, 0xcd, 0xef), "#ABCDEF"},
+    const std::pair<QRgb, const char *> cases[] = {
+        {qRgb(0, 0, 0), "Black"},
+        {qRgb(128, 0, 0), "Maroon"},
+        {qRgb(0, 128, 0), "Green"},
+        {qRgb(128, 128, 0), "Olive"},
+        {qRgb(0, 0, 128), "Navy"},
+        {qRgb(128, 0, 128), "Purple"},
+        {qRgb(0, 128, 128), "Teal"},
+        {qRgb(128, 128, 128), "Gray"},
+        {qRgb(192, 192, 192), "Silver"},
+        {qRgb(255, 0, 0), "Red"},
+        {qRgb(0, 255, 0), "Lime"},
+        {qRgb(255, 255, 0), "Yellow"},
+        {qRgb(0, 0, 255), "Blue"},
+        {qRgb(255, 0, 255), "Fuchsia"},
+        {qRgb(0, 255, 255), "Aqua"},
+        {qRgb(255, 255, 255), "White"},
+        {qRgb(255, 128, 0), "#FF8000"},
+        {qRgb(1, 0, 0), "#010000"},
+        {qRgb(0xab, 0xcd, 0xef), "#ABCDEF"},
+        {qRgba(0, 0, 128, 0), "Navy"},
     };
     for (const auto &[color, text] : cases)
         EXPECT_EQ(PlaylistWriter::ColorToHtml(color), QString::fromUtf8(text)) << text;
@@ -225,12 +226,12 @@ TEST_F(PlaylistWriterTest, HtmlOptionsAndEscaping)
     html.captionSize = 3;
     html.captionAlign = PlaylistWriter::HtmlOptions::Align::Right;
     html.showHeader = true;
-    html.headerText = QColor(255, 128, 0);
-    html.headerBackground = QColor(0, 0, 255);
-    html.tableText = Qt::black;
-    html.tableBackground = Qt::white;
-    html.mainText = Qt::red;
-    html.mainBackground = QColor(1, 2, 3);
+    html.headerText = qRgb(255, 128, 0);
+    html.headerBackground = qRgb(0, 0, 255);
+    html.tableText = qRgb(0, 0, 0);
+    html.tableBackground = qRgb(255, 255, 255);
+    html.mainText = qRgb(255, 0, 0);
+    html.mainBackground = qRgb(1, 2, 3);
     html.border = 2;
     html.width = 100;
     html.cellspacing = 0;

@@ -451,12 +451,15 @@ TEST(GroupSelect, DuplicateIndexOnThreadsGivesTheSameAnswers)
 
 TEST(GroupSelect, DuplicateIndexOnLongRepetitiveTexts)
 {
-    // Longer texts over two letters stress the failure links.
+    // Longer texts over two letters stress the failure links; units on both sides of the
+    // surrogates check that the texts are ordered by their UTF-16 units throughout.
     QRandomGenerator rng(7);
+    const QString units = QString::fromUtf16(u"a\xFF01\xD83D\xDE00");
     for (int round = 0; round < 200; ++round) {
         std::vector<QString> texts(rng.bounded(1, 80));
         for (QString &t : texts)
-            t = randomText(rng, QStringLiteral("ab"), int(rng.bounded(1, 24)));
+            t = randomText(rng, round % 3 == 1 ? units : QStringLiteral("ab"),
+                           int(rng.bounded(1, 24)));
         const bool whole = round % 4 == 0;
         const std::vector<char> got = DuplicateIndex::matches(texts, whole);
         for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 
 #include "settings/Protection.h"
 #include "songs/PlaylistReader.h"

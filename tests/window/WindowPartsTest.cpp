@@ -3,7 +3,7 @@
 #include "player/MPEGPlayer.h"
 #include "player/PlaybackController.h"
 #include "player/RandomSource.h"
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 #include "settings/PasswordHash.h"
 #include "settings/Protection.h"
 #include "songs/SongLists.h"

@@ -1,4 +1,4 @@
-#include "select/SelectionCommands.h"
+#include "select/commands/SelectionCommands.h"
 
 #include "base/Prompts.h"
 #include "select/RowSelection.h"

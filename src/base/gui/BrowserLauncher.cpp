@@ -1,4 +1,4 @@
-#include "base/BrowserLauncher.h"
+#include "base/gui/BrowserLauncher.h"
 #include "base/AppTitle.h"
 
 #include <QCoreApplication>
