@@ -82,8 +82,8 @@ void PanelFolds::toggle(Fold fold)
         const bool collapse = !m_c.ItemsPanel1->isHidden();
         m_c.ItemsPanel1->setVisible(!collapse);
         m_c.ItemsPanel2->setVisible(!collapse);
-        m_c.ItemsPanel->setFixedWidth(collapse ? 8 : PanelTree::ToolColumnWidth);
-        m_c.ItemsPanelFlatButton->setFixedWidth(collapse ? 6 : 27);
+        m_c.ItemsPanel->setFixedWidth(collapse ? 8 : m_sizes.toolColumnWidth());
+        m_c.ItemsPanelFlatButton->setFixedWidth(collapse ? 6 : m_sizes.toolColumnWidth() - 2);
         m_c.ItemsPanelFlatButton->setChecked(collapse);
         break;
     }

@@ -1,7 +1,9 @@
 #include "ui/PanelSizes.h"
 
+#include "ui/CaptionFit.h"
 #include "ui/CollapseButton.h"
 #include "ui/MainFormControls.h"
+#include "ui/PanelTree.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -17,6 +19,39 @@ PanelSizes::PanelSizes(QWidget &window, MainFormControls &c, QObject *parent)
 {
     m_c.ButtonPanel->installEventFilter(this); // ButtonPanel_OnResize
     m_c.MemoPanel->installEventFilter(this);   // MemoPanel_OnResize
+    CaptionFit::follow({m_c.ButtonExit, m_c.ButtonOpen, m_c.ButtonAdd, m_c.ButtonAddDir,
+                        m_c.ButtonSave, m_c.ButtonSelect, m_c.ButtonID3Tag, m_c.ButtonPassword,
+                        m_c.ButtonOptions, m_c.ButtonAbout},
+                       [this] { fitCommandRow(); });
+    CaptionFit::follow({m_c.ButtonSelNone, m_c.ButtonSelInvert, m_c.ButtonSelAll},
+                       [this] { fitToolColumn(); });
+}
+
+void PanelSizes::fitCommandRow()
+{
+    // The row shares its width equally: the window may not get so narrow that the widest
+    // caption no longer fits its tenth.
+    int widest = 0;
+    for (const QToolButton *b :
+         {m_c.ButtonExit, m_c.ButtonOpen, m_c.ButtonAdd, m_c.ButtonAddDir, m_c.ButtonSave,
+          m_c.ButtonSelect, m_c.ButtonID3Tag, m_c.ButtonPassword, m_c.ButtonOptions,
+          m_c.ButtonAbout})
+        widest = std::max(widest, CaptionFit::toolButtonWidth(*b));
+    m_c.ButtonPanel->setMinimumWidth(10 * widest + 4 + m_c.ButtonPanelFlatButton->width() + 5);
+}
+
+void PanelSizes::fitToolColumn()
+{
+    int widest = 24;
+    for (QToolButton *b : {m_c.ButtonSelNone, m_c.ButtonSelInvert, m_c.ButtonSelAll})
+        widest = std::max(widest, CaptionFit::toolButtonWidth(*b));
+    for (QToolButton *b : {m_c.ButtonSelNone, m_c.ButtonSelInvert, m_c.ButtonSelAll})
+        b->setFixedWidth(widest);
+    m_toolColumnWidth = std::max(PanelTree::ToolColumnWidth, widest + 5);
+    if (!m_c.ItemsPanel1->isHidden()) {
+        m_c.ItemsPanel->setFixedWidth(m_toolColumnWidth);
+        m_c.ItemsPanelFlatButton->setFixedWidth(m_toolColumnWidth - 2);
+    }
 }
 
 int PanelSizes::rightPanelWidth() const

@@ -25,6 +25,10 @@ public:
     int memoExpandedHeight() const { return m_memoExpandedHeight; }
     void setMemoExpandedHeight(int height) { m_memoExpandedHeight = height; }
 
+    // The tool column's width while it is restored: its design width, or wider where the font
+    // needs it for the selection buttons' captions.
+    int toolColumnWidth() const { return m_toolColumnWidth; }
+
     // At the first show: the kept sizes go into the laid-out splitters.
     void layOutOnce();
 
@@ -36,10 +40,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitCommandRow();
+    void fitToolColumn();
+
     QWidget &m_window;
     MainFormControls &m_c;
     int m_memoExpandedHeight = 78;
     int m_memoPanelHeight = 78;
     int m_rightPanelWidth = 304;
+    int m_toolColumnWidth = 29;
     bool m_laidOut = false;
 };
