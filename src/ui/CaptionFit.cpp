@@ -26,9 +26,6 @@ QString shown(const QString &caption)
     return out;
 }
 
-// Beside the frame, so no letter touches the button's edge.
-constexpr int kBreath = 1;
-
 } // namespace
 
 int CaptionFit::toolButtonWidth(const QToolButton &button)
@@ -41,7 +38,9 @@ int CaptionFit::toolButtonWidth(const QToolButton &button)
     int width = button.fontMetrics().horizontalAdvance(shown(button.text()));
     if (button.toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !button.icon().isNull())
         width += button.iconSize().width() + 4;
-    return width + 2 * (frame + kBreath);
+    // The style draws the caption inside the frame; no wider than it needs, so a caption that
+    // fits leaves the design width alone.
+    return width + 2 * frame;
 }
 
 int CaptionFit::labelWidth(const QLabel &label, const QStringList &texts)
