@@ -43,6 +43,21 @@ int CaptionFit::toolButtonWidth(const QToolButton &button)
     return width + 2 * frame;
 }
 
+int CaptionFit::toolButtonHeight(const QToolButton &button)
+{
+    if (button.text().isEmpty() || button.toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return 0;
+    QStyleOptionToolButton opt;
+    opt.initFrom(&button);
+    const int frame = button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &button);
+    const int text = button.fontMetrics().height();
+    if (button.toolButtonStyle() != Qt::ToolButtonTextUnderIcon || button.icon().isNull())
+        return text + 2 * frame;
+    // The style gives the picture its height + 4 and the caption the rest, less one pixel.
+    const int picture = button.icon().actualSize(button.iconSize()).height();
+    return 2 * frame + picture + 4 - 1 + text + 1;
+}
+
 int CaptionFit::labelWidth(const QLabel &label, const QStringList &texts)
 {
     const QFontMetrics fm = label.fontMetrics();
@@ -54,6 +69,12 @@ int CaptionFit::labelWidth(const QLabel &label, const QStringList &texts)
         indent = fm.horizontalAdvance(QLatin1Char('x')) / 2 - label.margin();
     const int frame = label.width() - label.contentsRect().width();
     return widest + 2 * label.margin() + std::max(0, indent) + frame;
+}
+
+int CaptionFit::labelHeight(const QLabel &label)
+{
+    const int frame = label.height() - label.contentsRect().height();
+    return label.fontMetrics().height() + 2 * label.margin() + frame;
 }
 
 CaptionFit::CaptionFit(std::function<void()> refit, QObject *parent)

@@ -19,8 +19,13 @@ class CaptionFit : public QObject
 public:
     // The width that shows a tool button's caption whole, its picture beside or above it.
     static int toolButtonWidth(const QToolButton &button);
+    // The height that shows it whole, the caption under the picture at the style's picture size
+    // (a desktop with larger fonts often has larger pictures too).
+    static int toolButtonHeight(const QToolButton &button);
     // The width that shows the widest of texts whole in the label, margins and indent included.
     static int labelWidth(const QLabel &label, const QStringList &texts);
+    // The height that shows one line of the label whole, frame and margins included.
+    static int labelHeight(const QLabel &label);
 
     // Runs refit now and again whenever one of widgets gets another font or style; lives as long
     // as the first of widgets.

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -25,6 +26,18 @@ PanelSizes::PanelSizes(QWidget &window, MainFormControls &c, QObject *parent)
                        [this] { fitCommandRow(); });
     CaptionFit::follow({m_c.ButtonSelNone, m_c.ButtonSelInvert, m_c.ButtonSelAll},
                        [this] { fitToolColumn(); });
+    CaptionFit::follow({m_c.PanelLeftCaption, m_c.PanelRightCaption}, [this] { fitCaptions(); });
+}
+
+void PanelSizes::fitCaptions()
+{
+    m_captionHeight = PanelTree::CaptionHeight;
+    for (const QLabel *caption : {m_c.PanelLeftCaption, m_c.PanelRightCaption})
+        m_captionHeight = std::max(m_captionHeight, CaptionFit::labelHeight(*caption));
+    // A folded title keeps its thin strip; it shows its text at this height again.
+    for (QLabel *caption : {m_c.PanelLeftCaption, m_c.PanelRightCaption})
+        if (!caption->text().isEmpty())
+            caption->setFixedHeight(m_captionHeight);
 }
 
 void PanelSizes::fitCommandRow()
@@ -32,12 +45,24 @@ void PanelSizes::fitCommandRow()
     // The row shares its width equally: the window may not get so narrow that the widest
     // caption no longer fits its tenth.
     int widest = 0;
+    int height = 43;
     for (const QToolButton *b :
          {m_c.ButtonExit, m_c.ButtonOpen, m_c.ButtonAdd, m_c.ButtonAddDir, m_c.ButtonSave,
           m_c.ButtonSelect, m_c.ButtonID3Tag, m_c.ButtonPassword, m_c.ButtonOptions,
-          m_c.ButtonAbout})
+          m_c.ButtonAbout}) {
         widest = std::max(widest, CaptionFit::toolButtonWidth(*b));
+        height = std::max(height, CaptionFit::toolButtonHeight(*b));
+    }
     m_c.ButtonPanel->setMinimumWidth(10 * widest + 4 + m_c.ButtonPanelFlatButton->width() + 5);
+    // The buttons take the first one's height (the row's resize rule); the panel is 6 higher.
+    m_c.ButtonExit->resize(m_c.ButtonExit->width(), height);
+    m_c.ButtonPanel1->resize(m_c.ButtonPanel1->width(), height + 2);
+    m_buttonPanelHeight = height + 6;
+    if (!m_c.ButtonPanel1->isHidden()) {
+        m_c.ButtonPanel->setFixedHeight(m_buttonPanelHeight);
+        m_c.ButtonPanelFlatButton->setFixedHeight(m_buttonPanelHeight - 7);
+    }
+    ButtonPanel_OnResize();
 }
 
 void PanelSizes::fitToolColumn()

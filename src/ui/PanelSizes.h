@@ -28,6 +28,11 @@ public:
     // The tool column's width while it is restored: its design width, or wider where the font
     // needs it for the selection buttons' captions.
     int toolColumnWidth() const { return m_toolColumnWidth; }
+    // The command row's height while it is restored: its design 49, or more where the buttons'
+    // pictures and captions need it.
+    int buttonPanelHeight() const { return m_buttonPanelHeight; }
+    // The list titles' height while they are shown: 21, or more where the font needs it.
+    int captionHeight() const { return m_captionHeight; }
 
     // At the first show: the kept sizes go into the laid-out splitters.
     void layOutOnce();
@@ -42,6 +47,7 @@ protected:
 private:
     void fitCommandRow();
     void fitToolColumn();
+    void fitCaptions();
 
     QWidget &m_window;
     MainFormControls &m_c;
@@ -49,5 +55,7 @@ private:
     int m_memoPanelHeight = 78;
     int m_rightPanelWidth = 304;
     int m_toolColumnWidth = 29;
+    int m_buttonPanelHeight = 49;
+    int m_captionHeight = 21;
     bool m_laidOut = false;
 };

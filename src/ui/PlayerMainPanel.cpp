@@ -10,6 +10,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <array>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
@@ -215,12 +216,8 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     transportRow->addSpacing(4);
     transportRow->addWidget(VolumeSlider, 0, Qt::AlignVCenter);
     transportRow->addStretch(1);
-    const QList<QToolButton *> transports = {ButtonPlay, ButtonPause, ButtonStop, ButtonBack,
-                                             ButtonNext};
-    CaptionFit::follow({transports.begin(), transports.end()}, [transports] {
-        for (QToolButton *b : transports)
-            b->setFixedWidth(std::max(44, CaptionFit::toolButtonWidth(*b)));
-    });
+    CaptionFit::follow({ButtonPlay, ButtonPause, ButtonStop, ButtonBack, ButtonNext},
+                       [this] { fitTransports(); });
     auto *playerRow = new QHBoxLayout(PlayerPanel);
     playerRow->setContentsMargins(0, 0, 0, 0);
     playerRow->setSpacing(1);
@@ -231,6 +228,23 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
         column->addWidget(s);
     column->addStretch(0);
     fitHeight();
+}
+
+void PlayerMainPanel::fitTransports()
+{
+    // 44 x 42 in the design font; wider or taller only where a caption would be cut.
+    const std::array transports{ButtonPlay, ButtonPause, ButtonStop, ButtonBack, ButtonNext};
+    int height = 42;
+    for (QToolButton *b : transports)
+        height = std::max(height, CaptionFit::toolButtonHeight(*b));
+    for (QToolButton *b : transports)
+        b->setFixedSize(std::max(44, CaptionFit::toolButtonWidth(*b)), height);
+    m_playerStripHeight = height + 2;
+    if (!PlayerPanel2->isHidden()) {
+        PlayerPanel->setFixedHeight(m_playerStripHeight);
+        PlayerFlutButton->setFixedHeight(height);
+        fitHeight();
+    }
 }
 
 QString PlayerMainPanel::volumeHint(int percent)

@@ -383,7 +383,8 @@ TEST_F(MainFormTest, ListChangesDriveThePlayerButtonsThroughTheViews)
     auto form = makeForm();
     SongLists &lists = form->songLists();
     lists.addSongEntry(SongLists::Target::Available, root.filePath("a.mp3"), {}, false);
-    EXPECT_TRUE(form->PlayerMainPanel_->ButtonNext->isEnabled());
+    // The entry reaches the views with the next commit of appended rows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->PlayerMainPanel_->ButtonNext->isEnabled(); }));
     EXPECT_FALSE(form->PlayerMainPanel_->ButtonPlay->isEnabled());
 
     form->ListViewLeft->selectAll();

@@ -36,6 +36,8 @@ protected:
     {
         FormRig::SetUp();
         m_systemFont = QApplication::font();
+        if (large() && qEnvironmentVariableIsSet("QT_FONT_DPI"))
+            GTEST_SKIP() << "the system's fonts are one and a half times as large already";
         if (large()) {
             QFont big = m_systemFont;
             big.setPointSizeF(m_systemFont.pointSizeF() * 1.5);
@@ -103,6 +105,16 @@ TEST_P(TextRoomTest, TheMainWindowShowsEveryTextWhole)
     TextRoom::expectNothingCut(form.get(), 24);
     form->showNormal();
     const QSize design(592, 383);
+    form->resize(design);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == design.expandedTo(form->minimumSize()); }));
+    TextRoom::expectNothingCut(form.get(), 24);
+
+    if (large())
+        return;
+    // A font chosen on the Style tab while the program runs refits the window as well.
+    QFont chosen = form->font();
+    chosen.setPointSizeF(QFontInfo(chosen).pointSizeF() * 1.5);
+    form->setFont(chosen);
     form->resize(design);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == design.expandedTo(form->minimumSize()); }));
     TextRoom::expectNothingCut(form.get(), 24);
