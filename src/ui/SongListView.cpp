@@ -1,6 +1,7 @@
 #include "ui/SongListView.h"
 
 #include "songs/SongListModel.h"
+#include "ui/SongListHeader.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 
 SongListView::SongListView(QWidget *parent) : QTreeView(parent)
 {
+    setHeader(new SongListHeader(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

@@ -168,6 +168,7 @@ TEST_F(WindowLookTest, ListsScrollSidewaysOnlyOverRowsAndShowTheirSortColumn)
         form->songLists().available().append(name, QStringLiteral("/m/%1.mp3").arg(name));
     form->songLists().flush();
     EXPECT_FALSE(header->isSortIndicatorShown());
+    const QImage unsorted = header->viewport()->grab().toImage();
     const auto clickHeader = [&](int section) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
@@ -179,6 +180,10 @@ TEST_F(WindowLookTest, ListsScrollSidewaysOnlyOverRowsAndShowTheirSortColumn)
         EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
     EXPECT_EQ(form->songLists().available().at(0).songName, "a");
+    // The mark shows in the part of the header that is in view (the columns are wider).
+    clickHeader(SongListModel::SongNameColumn);
+    ASSERT_LT(header->viewport()->width(), header->sectionSize(SongListModel::SongNameColumn));
+    EXPECT_NE(header->viewport()->grab().toImage(), unsorted);
     // A song added at the end may be out of order: the indicator goes.
     form->songLists().available().append("0", "/m/0.mp3");
     form->songLists().flush();
