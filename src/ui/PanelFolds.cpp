@@ -107,8 +107,8 @@ void PanelFolds::toggle(Fold fold)
         m_playback.setPosPanelExpanded(!p->PosFlatButton->isChecked());
         break;
     case Player:
-        toggleStrip(p->PlayerPanel, p->PlayerPanel2, p->PlayerFlutButton,
-                    p->playerStripHeight(), p->playerStripHeight() - 2);
+        toggleStrip(p->PlayerPanel, p->PlayerPanel2, p->PlayerFlutButton, p->playerStripHeight(),
+                    p->playerStripHeight() - 2);
         p->fitHeight();
         break;
     }

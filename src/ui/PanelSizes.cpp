@@ -46,10 +46,9 @@ void PanelSizes::fitCommandRow()
     // caption no longer fits its tenth.
     int widest = 0;
     int height = 43;
-    for (const QToolButton *b :
-         {m_c.ButtonExit, m_c.ButtonOpen, m_c.ButtonAdd, m_c.ButtonAddDir, m_c.ButtonSave,
-          m_c.ButtonSelect, m_c.ButtonID3Tag, m_c.ButtonPassword, m_c.ButtonOptions,
-          m_c.ButtonAbout}) {
+    for (const QToolButton *b : {m_c.ButtonExit, m_c.ButtonOpen, m_c.ButtonAdd, m_c.ButtonAddDir,
+                                 m_c.ButtonSave, m_c.ButtonSelect, m_c.ButtonID3Tag,
+                                 m_c.ButtonPassword, m_c.ButtonOptions, m_c.ButtonAbout}) {
         widest = std::max(widest, CaptionFit::toolButtonWidth(*b));
         height = std::max(height, CaptionFit::toolButtonHeight(*b));
     }

@@ -9,13 +9,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include <algorithm>
-#include <array>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -165,8 +165,8 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
         for (char d = '1'; d <= '9'; ++d)
             if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
                 widest = QLatin1Char(d);
-        const QString sample = QStringLiteral("%1 KB / %2 Hz")
-                                   .arg(QString(3, widest), QString(5, widest));
+        const QString sample =
+            QStringLiteral("%1 KB / %2 Hz").arg(QString(3, widest), QString(5, widest));
         const int right = LabelInfo->geometry().right();
         const int width = std::max(77, CaptionFit::labelWidth(*LabelInfo, {sample}) + 1);
         LabelInfo->setGeometry(right + 1 - width, LabelInfo->y(), width, LabelInfo->height());

@@ -276,8 +276,8 @@ private:
         const QRect label =
             g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         QRect drawn = label;
-        drawn.setWidth(std::max(label.width(), g->fontMetrics().horizontalAdvance(
-                                                   shownText(g->title()))));
+        drawn.setWidth(
+            std::max(label.width(), g->fontMetrics().horizontalAdvance(shownText(g->title()))));
         record(g, g->title(), drawn, g->rect());
     }
 
@@ -293,8 +293,8 @@ private:
         opt.currentText = text;
         opt.currentIcon = c->itemIcon(c->currentIndex());
         opt.iconSize = c->iconSize();
-        QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt,
-                                                QStyle::SC_ComboBoxEditField, c);
+        QRect room =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
         if (!opt.currentIcon.isNull())
             room.setLeft(room.left() + opt.iconSize.width() + 4);
         place(c, text, plainSize(c->fontMetrics(), text), room,

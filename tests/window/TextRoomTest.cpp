@@ -63,7 +63,8 @@ protected:
 
     // Runs trigger; when it opens a modal dialog of type D, runs action on it and closes it.
     template <class D>
-    static bool withModal(const std::function<void()> &trigger, const std::function<void(D &)> &action)
+    static bool withModal(const std::function<void()> &trigger,
+                          const std::function<void(D &)> &action)
     {
         bool opened = false;
         QTimer poll;
@@ -106,7 +107,8 @@ TEST_P(TextRoomTest, TheMainWindowShowsEveryTextWhole)
     form->showNormal();
     const QSize design(592, 383);
     form->resize(design);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == design.expandedTo(form->minimumSize()); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form->size() == design.expandedTo(form->minimumSize()); }));
     TextRoom::expectNothingCut(form.get(), 24);
 
     if (large())
@@ -116,7 +118,8 @@ TEST_P(TextRoomTest, TheMainWindowShowsEveryTextWhole)
     chosen.setPointSizeF(QFontInfo(chosen).pointSizeF() * 1.5);
     form->setFont(chosen);
     form->resize(design);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == design.expandedTo(form->minimumSize()); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form->size() == design.expandedTo(form->minimumSize()); }));
     TextRoom::expectNothingCut(form.get(), 24);
 }
 
@@ -153,10 +156,10 @@ TEST_P(TextRoomTest, EveryDialogShowsEveryTextWholeAndKeepsItsDesignSize)
         group.Page->setCurrentWidget(group.TabID3tag);
         group.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
-        for (QComboBox *mask : {group.ComboBoxTagArtist, group.ComboBoxTagTitle,
-                                group.ComboBoxTagAlbum, group.ComboBoxTagYear,
-                                group.ComboBoxTagTrack, group.ComboBoxTagGenre,
-                                group.ComboBoxTagComment}) {
+        for (QComboBox *mask :
+             {group.ComboBoxTagArtist, group.ComboBoxTagTitle, group.ComboBoxTagAlbum,
+              group.ComboBoxTagYear, group.ComboBoxTagTrack, group.ComboBoxTagGenre,
+              group.ComboBoxTagComment}) {
             SCOPED_TRACE(mask->objectName().toStdString());
             EXPECT_FALSE(mask->visibleRegion().isEmpty());
             EXPECT_EQ(mask->visibleRegion().boundingRect(), mask->rect());
@@ -167,26 +170,25 @@ TEST_P(TextRoomTest, EveryDialogShowsEveryTextWholeAndKeepsItsDesignSize)
         TextRoom::expectNothingCut(&group, 10);
         group.reject();
     }
-    EXPECT_TRUE(withModal<TSettingsForm>([&] { form->ButtonOptions->click(); },
-                                         [](TSettingsForm &d) {
-                                             TextRoom::expectNothingCut(&d, 60);
-                                         }));
+    EXPECT_TRUE(
+        withModal<TSettingsForm>([&] { form->ButtonOptions->click(); },
+                                 [](TSettingsForm &d) { TextRoom::expectNothingCut(&d, 60); }));
     // The password prompt is the system's text input, with our texts in it.
     {
         QtPrompts real(form.get());
         Protection protection(real);
         protection.setPassword(QStringLiteral("secret"));
         protection.setActive(true);
-        EXPECT_TRUE(withModal<QInputDialog>(
-            [&] { ProtectionSwitch::click(protection, real, [](bool) {}); },
-            [](QInputDialog &d) { TextRoom::expectNothingCut(&d, 3); }));
+        EXPECT_TRUE(
+            withModal<QInputDialog>([&] { ProtectionSwitch::click(protection, real, [](bool) {}); },
+                                    [](QInputDialog &d) { TextRoom::expectNothingCut(&d, 3); }));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, TextRoomTest, ::testing::Values(1.0, 1.5),
                          [](const ::testing::TestParamInfo<double> &param) {
                              return param.param > 1.0 ? std::string("OneAndAHalfTimes")
-                                                     : std::string("Design");
+                                                      : std::string("Design");
                          });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 
+#include "songs/SongLists.h"
 #include "ui/AboutForm.h"
 #include "ui/AddDirForm.h"
 #include "ui/CollapseButton.h"
@@ -10,7 +11,6 @@
 #include "ui/LevelBar.h"
 #include "ui/PlayerMainPanel.h"
 #include "ui/SaveHtmlForm.h"
-#include "songs/SongLists.h"
 #include "ui/SongListView.h"
 
 #include <QAbstractButton>
@@ -170,8 +170,9 @@ TEST_F(WindowLookTest, ListsScrollSidewaysOnlyOverRowsAndShowTheirSortColumn)
     EXPECT_FALSE(header->isSortIndicatorShown());
     const QImage unsorted = header->viewport()->grab().toImage();
     const auto clickHeader = [&](int section) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
     };
     for (int click = 0; click < 2; ++click) { // a second click sorts ascending again
         clickHeader(SongListModel::FileNameColumn);

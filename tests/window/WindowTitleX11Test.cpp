@@ -34,11 +34,11 @@ QString shownTitle(QWidget &window)
 {
     xcb_connection_t *c =
         qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    auto *reply = xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, xcb_window_t(window.winId()), atom(c, "_NET_WM_NAME"),
-                         atom(c, "UTF8_STRING"), 0, 1024),
-        nullptr);
+    auto *reply = xcb_get_property_reply(c,
+                                         xcb_get_property(c, 0, xcb_window_t(window.winId()),
+                                                          atom(c, "_NET_WM_NAME"),
+                                                          atom(c, "UTF8_STRING"), 0, 1024),
+                                         nullptr);
     QString title;
     if (reply) {
         title = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
