@@ -1,6 +1,6 @@
-#include "base/AppTitle.h"
 #include "base/InfoRequest.h"
 #include "base/TerminationSignals.h"
+#include "ui/ApplicationIdentity.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
@@ -50,11 +50,7 @@ int main(int argc, char **argv)
     if (const std::optional<int> answered = answerInfoRequest(argc, argv))
         return *answered;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VPlinq"));
-    QApplication::setApplicationDisplayName(appTitle());
-    QApplication::setApplicationVersion(QStringLiteral(VPLINQ_VERSION));
-    // Lets Wayland compositors and docks match the window to its desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vplinq"));
+    ApplicationIdentity::apply();
     QApplication::setStyle(new HintStyle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vplinq.png")));
 

@@ -63,6 +63,16 @@ SongLists::SongLists(QObject *parent)
         connect(model, &SongListModel::contentChanged, this, &SongLists::listChanged);
     for (QItemSelectionModel *sel : {&m_availableSelection, &m_playListSelection})
         connect(sel, &QItemSelectionModel::selectionChanged, this, &SongLists::listChanged);
+    const auto unsorted = [this] {
+        if (m_sorting || m_sortColumn < 0)
+            return;
+        m_sortColumn = -1;
+        Q_EMIT availableSortChanged();
+    };
+    connect(&m_available, &QAbstractItemModel::rowsInserted, this, unsorted);
+    connect(&m_available, &QAbstractItemModel::rowsMoved, this, unsorted);
+    connect(&m_available, &QAbstractItemModel::modelReset, this, unsorted);
+    connect(&m_available, &QAbstractItemModel::layoutChanged, this, unsorted);
 }
 
 void SongLists::setEventPump(EventPump *pump)
@@ -236,8 +246,13 @@ void SongLists::sortAvailable(int column)
             order.swap(other);
         }
     }
-    if (!std::is_sorted(order.begin(), order.end()))
+    if (!std::is_sorted(order.begin(), order.end())) {
+        m_sorting = true;
         m_available.reorder(order);
+        m_sorting = false;
+    }
+    m_sortColumn = column;
+    Q_EMIT availableSortChanged();
 }
 
 int SongLists::dropOnAvailable(SongListModel *source, int targetRow)

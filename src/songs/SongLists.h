@@ -103,6 +103,9 @@ public:
     // Sorts the available songs list ascending by the column, locale-aware and case-sensitive;
     // entries with equal keys keep their order; selections stay with their entries.
     void sortAvailable(int column);
+    // The column the available songs are sorted by, -1 once their order may have changed since
+    // (entries added, moved or loaded; taking entries out keeps the order).
+    int availableSortColumn() const { return m_sortColumn; }
 
     // Drag and drop between and within the lists. targetRow is the row under the drop point, or
     // -1 when the point is on no entry. Returns the row to scroll into view in the target list
@@ -129,6 +132,8 @@ Q_SIGNALS:
     void listChanged();
     // A command asks the view to show this row of the play list (-1: nothing).
     void scrollPlayListTo(int row);
+    // After every sort of the available songs, and when their order is no longer sorted.
+    void availableSortChanged();
 
 private:
     bool allowed(Protection::Action action) const { return !m_allowed || m_allowed(action); }
@@ -142,6 +147,8 @@ private:
     QItemSelectionModel m_availableSelection;
     QItemSelectionModel m_playListSelection;
     SongId m_current = NoSong;
+    int m_sortColumn = -1;
+    bool m_sorting = false;
     QStringList m_history;
     SongTagReader *m_tagReader = nullptr;
     std::function<bool(Protection::Action)> m_allowed;

@@ -10,20 +10,22 @@ CollapseButton::CollapseButton(const QString &name, int width, int height, QWidg
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(width, height);
-    connect(this, &QToolButton::toggled, this, &CollapseButton::updateAccessibleName);
+    connect(this, &QToolButton::toggled, this, &CollapseButton::updateTexts);
 }
 
 void CollapseButton::setPanelName(const QString &panel)
 {
     m_panel = panel;
-    updateAccessibleName();
+    updateTexts();
 }
 
-void CollapseButton::updateAccessibleName()
+void CollapseButton::updateTexts()
 {
-    if (!m_panel.isEmpty())
-        setAccessibleName((isChecked() ? QStringLiteral("expand ") : QStringLiteral("collapse ")) +
-                          m_panel);
+    if (m_panel.isEmpty())
+        return;
+    setAccessibleName((isChecked() ? QStringLiteral("expand ") : QStringLiteral("collapse ")) +
+                      m_panel);
+    setToolTip((isChecked() ? QStringLiteral("show ") : QStringLiteral("fold ")) + m_panel);
 }
 
 void CollapseButton::paintEvent(QPaintEvent *)

@@ -12,14 +12,15 @@ public:
     CollapseButton(const QString &name, int width, int height, QWidget *parent);
 
     // What the button folds ("the memo panel"): screen readers hear "collapse ..." while the
-    // panel is restored and "expand ..." while it is collapsed.
+    // panel is restored and "expand ..." while it is collapsed; the hint says "fold ..." and
+    // "show ...", so the thin strip is found by pointing at it.
     void setPanelName(const QString &panel);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void updateAccessibleName();
+    void updateTexts();
 
     QString m_panel;
 };

@@ -5,7 +5,6 @@
 #include "ui/CollapseButton.h"
 #include "ui/MainFormControls.h"
 #include "ui/PanelSizes.h"
-#include "ui/PanelTree.h"
 #include "ui/PlayerMainPanel.h"
 
 #include <QEvent>
@@ -16,11 +15,11 @@ static_assert(PanelFolds::Count == StoredLayout::CollapseCount);
 
 namespace {
 
-void toggleCaption(QLabel *panel, CollapseButton *button)
+void toggleCaption(QLabel *panel, CollapseButton *button, int height)
 {
     const bool collapse = !panel->text().isEmpty();
     panel->setText(collapse ? QString() : panel->toolTip());
-    panel->setFixedHeight(collapse ? 10 : PanelTree::CaptionHeight);
+    panel->setFixedHeight(collapse ? 10 : height);
     button->setFixedHeight(collapse ? 6 : 17);
     button->setChecked(collapse);
 }
@@ -67,23 +66,23 @@ void PanelFolds::toggle(Fold fold)
     case ButtonPanel: {
         const bool collapse = !m_c.ButtonPanel1->isHidden();
         m_c.ButtonPanel1->setVisible(!collapse);
-        m_c.ButtonPanel->setFixedHeight(collapse ? 12 : PanelTree::ButtonPanelHeight);
-        m_c.ButtonPanelFlatButton->setFixedHeight(collapse ? 6 : 42);
+        m_c.ButtonPanel->setFixedHeight(collapse ? 12 : m_sizes.buttonPanelHeight());
+        m_c.ButtonPanelFlatButton->setFixedHeight(collapse ? 6 : m_sizes.buttonPanelHeight() - 7);
         m_c.ButtonPanelFlatButton->setChecked(collapse);
         break;
     }
     case LeftTitle:
-        toggleCaption(m_c.PanelLeftCaption, m_c.LeftTitleFlatButton);
+        toggleCaption(m_c.PanelLeftCaption, m_c.LeftTitleFlatButton, m_sizes.captionHeight());
         break;
     case RightTitle:
-        toggleCaption(m_c.PanelRightCaption, m_c.RightTitleFlatButton);
+        toggleCaption(m_c.PanelRightCaption, m_c.RightTitleFlatButton, m_sizes.captionHeight());
         break;
     case ItemsPanel: {
         const bool collapse = !m_c.ItemsPanel1->isHidden();
         m_c.ItemsPanel1->setVisible(!collapse);
         m_c.ItemsPanel2->setVisible(!collapse);
-        m_c.ItemsPanel->setFixedWidth(collapse ? 8 : PanelTree::ToolColumnWidth);
-        m_c.ItemsPanelFlatButton->setFixedWidth(collapse ? 6 : 27);
+        m_c.ItemsPanel->setFixedWidth(collapse ? 8 : m_sizes.toolColumnWidth());
+        m_c.ItemsPanelFlatButton->setFixedWidth(collapse ? 6 : m_sizes.toolColumnWidth() - 2);
         m_c.ItemsPanelFlatButton->setChecked(collapse);
         break;
     }
@@ -108,7 +107,8 @@ void PanelFolds::toggle(Fold fold)
         m_playback.setPosPanelExpanded(!p->PosFlatButton->isChecked());
         break;
     case Player:
-        toggleStrip(p->PlayerPanel, p->PlayerPanel2, p->PlayerFlutButton, 44, 42);
+        toggleStrip(p->PlayerPanel, p->PlayerPanel2, p->PlayerFlutButton, p->playerStripHeight(),
+                    p->playerStripHeight() - 2);
         p->fitHeight();
         break;
     }

@@ -1,10 +1,13 @@
 #include "ui/PanelSizes.h"
 
+#include "ui/CaptionFit.h"
 #include "ui/CollapseButton.h"
 #include "ui/MainFormControls.h"
+#include "ui/PanelTree.h"
 
 #include <QEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -17,6 +20,62 @@ PanelSizes::PanelSizes(QWidget &window, MainFormControls &c, QObject *parent)
 {
     m_c.ButtonPanel->installEventFilter(this); // ButtonPanel_OnResize
     m_c.MemoPanel->installEventFilter(this);   // MemoPanel_OnResize
+    CaptionFit::follow({m_c.ButtonExit, m_c.ButtonOpen, m_c.ButtonAdd, m_c.ButtonAddDir,
+                        m_c.ButtonSave, m_c.ButtonSelect, m_c.ButtonID3Tag, m_c.ButtonPassword,
+                        m_c.ButtonOptions, m_c.ButtonAbout},
+                       [this] { fitCommandRow(); });
+    CaptionFit::follow({m_c.ButtonSelNone, m_c.ButtonSelInvert, m_c.ButtonSelAll},
+                       [this] { fitToolColumn(); });
+    CaptionFit::follow({m_c.PanelLeftCaption, m_c.PanelRightCaption}, [this] { fitCaptions(); });
+}
+
+void PanelSizes::fitCaptions()
+{
+    m_captionHeight = PanelTree::CaptionHeight;
+    for (const QLabel *caption : {m_c.PanelLeftCaption, m_c.PanelRightCaption})
+        m_captionHeight = std::max(m_captionHeight, CaptionFit::labelHeight(*caption));
+    // A folded title keeps its thin strip; it shows its text at this height again.
+    for (QLabel *caption : {m_c.PanelLeftCaption, m_c.PanelRightCaption})
+        if (!caption->text().isEmpty())
+            caption->setFixedHeight(m_captionHeight);
+}
+
+void PanelSizes::fitCommandRow()
+{
+    // The row shares its width equally: the window may not get so narrow that the widest
+    // caption no longer fits its tenth.
+    int widest = 0;
+    int height = 43;
+    for (const QToolButton *b : {m_c.ButtonExit, m_c.ButtonOpen, m_c.ButtonAdd, m_c.ButtonAddDir,
+                                 m_c.ButtonSave, m_c.ButtonSelect, m_c.ButtonID3Tag,
+                                 m_c.ButtonPassword, m_c.ButtonOptions, m_c.ButtonAbout}) {
+        widest = std::max(widest, CaptionFit::toolButtonWidth(*b));
+        height = std::max(height, CaptionFit::toolButtonHeight(*b));
+    }
+    m_c.ButtonPanel->setMinimumWidth(10 * widest + 4 + m_c.ButtonPanelFlatButton->width() + 5);
+    // The buttons take the first one's height (the row's resize rule); the panel is 6 higher.
+    m_c.ButtonExit->resize(m_c.ButtonExit->width(), height);
+    m_c.ButtonPanel1->resize(m_c.ButtonPanel1->width(), height + 2);
+    m_buttonPanelHeight = height + 6;
+    if (!m_c.ButtonPanel1->isHidden()) {
+        m_c.ButtonPanel->setFixedHeight(m_buttonPanelHeight);
+        m_c.ButtonPanelFlatButton->setFixedHeight(m_buttonPanelHeight - 7);
+    }
+    ButtonPanel_OnResize();
+}
+
+void PanelSizes::fitToolColumn()
+{
+    int widest = 24;
+    for (QToolButton *b : {m_c.ButtonSelNone, m_c.ButtonSelInvert, m_c.ButtonSelAll})
+        widest = std::max(widest, CaptionFit::toolButtonWidth(*b));
+    for (QToolButton *b : {m_c.ButtonSelNone, m_c.ButtonSelInvert, m_c.ButtonSelAll})
+        b->setFixedWidth(widest);
+    m_toolColumnWidth = std::max(PanelTree::ToolColumnWidth, widest + 5);
+    if (!m_c.ItemsPanel1->isHidden()) {
+        m_c.ItemsPanel->setFixedWidth(m_toolColumnWidth);
+        m_c.ItemsPanelFlatButton->setFixedWidth(m_toolColumnWidth - 2);
+    }
 }
 
 int PanelSizes::rightPanelWidth() const

@@ -1,5 +1,6 @@
 #include "ui/PlayerMainPanel.h"
 
+#include "ui/CaptionFit.h"
 #include "ui/CollapseButton.h"
 #include "ui/LevelBar.h"
 #include "ui/SeekBarStyle.h"
@@ -7,11 +8,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -153,6 +157,20 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     LabelRem->setGeometry(64, 1, 60, 14);
     LabelTotal->setGeometry(126, 1, 60, 14);
     LabelInfo->setGeometry(190, 1, 77, 14);
+    // Bit rate and sample rate, at their widest: 77 wide in the design font, wider in a font
+    // that would cut the first digit.
+    CaptionFit::follow({LabelInfo}, [this] {
+        const QFontMetrics fm = LabelInfo->fontMetrics();
+        QChar widest = QLatin1Char('0');
+        for (char d = '1'; d <= '9'; ++d)
+            if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
+                widest = QLatin1Char(d);
+        const QString sample =
+            QStringLiteral("%1 KB / %2 Hz").arg(QString(3, widest), QString(5, widest));
+        const int right = LabelInfo->geometry().right();
+        const int width = std::max(77, CaptionFit::labelWidth(*LabelInfo, {sample}) + 1);
+        LabelInfo->setGeometry(right + 1 - width, LabelInfo->y(), width, LabelInfo->height());
+    });
     ScrollBar->setGeometry(2, 18, 248, 10);
     ScrollPosLabel->setGeometry(254, 16, 30, 14);
 
@@ -198,6 +216,8 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
     transportRow->addSpacing(4);
     transportRow->addWidget(VolumeSlider, 0, Qt::AlignVCenter);
     transportRow->addStretch(1);
+    CaptionFit::follow({ButtonPlay, ButtonPause, ButtonStop, ButtonBack, ButtonNext},
+                       [this] { fitTransports(); });
     auto *playerRow = new QHBoxLayout(PlayerPanel);
     playerRow->setContentsMargins(0, 0, 0, 0);
     playerRow->setSpacing(1);
@@ -208,6 +228,23 @@ PlayerMainPanel::PlayerMainPanel(QWidget *parent) : QFrame(parent)
         column->addWidget(s);
     column->addStretch(0);
     fitHeight();
+}
+
+void PlayerMainPanel::fitTransports()
+{
+    // 44 x 42 in the design font; wider or taller only where a caption would be cut.
+    const std::array transports{ButtonPlay, ButtonPause, ButtonStop, ButtonBack, ButtonNext};
+    int height = 42;
+    for (QToolButton *b : transports)
+        height = std::max(height, CaptionFit::toolButtonHeight(*b));
+    for (QToolButton *b : transports)
+        b->setFixedSize(std::max(44, CaptionFit::toolButtonWidth(*b)), height);
+    m_playerStripHeight = height + 2;
+    if (!PlayerPanel2->isHidden()) {
+        PlayerPanel->setFixedHeight(m_playerStripHeight);
+        PlayerFlutButton->setFixedHeight(height);
+        fitHeight();
+    }
 }
 
 QString PlayerMainPanel::volumeHint(int percent)

@@ -22,6 +22,9 @@ public:
 
     // Height of the four strips + 2, as after every collapse or restore.
     void fitHeight();
+    // The transport strip's height while it is restored: its design 44, or more where the
+    // buttons' pictures and captions need it.
+    int playerStripHeight() const { return m_playerStripHeight; }
 
     QFrame *SongPanel;
     CollapseButton *SongFlatButton;
@@ -68,4 +71,7 @@ protected:
 
 private:
     void layoutPosPanel();
+    void fitTransports();
+
+    int m_playerStripHeight = 44;
 };

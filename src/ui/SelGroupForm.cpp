@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -61,12 +60,11 @@ int TSelGroupForm::rememberedTab()
 
 TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowCloseButtonHint),
       m_prompts(prompts)
 {
     setObjectName(QStringLiteral("SelGroupForm"));
     setWindowTitle(QStringLiteral("Select group"));
-    setFixedSize(361, 273);
 
     Page = named(new QTabWidget(this), "Page");
     Page->setAccessibleName(QStringLiteral("Select group"));
@@ -145,9 +143,9 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
                   QStringLiteral("only songs which equals to this ID3-Tag filtermask:"), TabID3tag),
               "RadioButtonID3TagFilter");
     RadioButtonID3TagIgnore->setChecked(true);
-    ScrollBoxTags = named(new QScrollArea(TabID3tag), "ScrollBoxTags");
-    ScrollBoxTags->setAccessibleName(QStringLiteral("ID3-Tag filtermask"));
-    auto *tags = new QWidget;
+    // The seven masks show at once: the dialog grows to hold them.
+    ScrollBoxTags = named(new QWidget(TabID3tag), "ScrollBoxTags");
+    QWidget *tags = ScrollBoxTags;
     ComboBoxTagArtist = maskBox("ComboBoxTagArtist", tags);
     ComboBoxTagTitle = maskBox("ComboBoxTagTitle", tags);
     ComboBoxTagAlbum = maskBox("ComboBoxTagAlbum", tags);
@@ -181,14 +179,14 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
         for (QComboBox *box : {ComboBoxTagArtist, ComboBoxTagTitle, ComboBoxTagAlbum,
                                ComboBoxTagYear, ComboBoxTagTrack, ComboBoxTagComment})
             ScreenReaderNames::label(qobject_cast<QLabel *>(form->labelForField(box)), box);
-        ScrollBoxTags->setWidget(tags);
-        ScrollBoxTags->setWidgetResizable(true);
+        form->setContentsMargins(0, 0, 0, 0);
         auto *column = new QVBoxLayout(TabID3tag);
         column->addWidget(RadioButtonID3TagIgnore);
         column->addWidget(RadioButtonID3TagWithHeader);
         column->addWidget(RadioButtonID3TagWithoutHeader);
         column->addWidget(RadioButtonID3TagFilter);
-        column->addWidget(ScrollBoxTags, 1);
+        column->addWidget(ScrollBoxTags);
+        column->addStretch(1);
     }
 
     Page->addTab(TabGeneral, QStringLiteral("General"));
@@ -220,6 +218,9 @@ TSelGroupForm::TSelGroupForm(Prompts &prompts, QWidget *parent)
 
     CheckBoxDuplicates_OnClick();
     Page->setCurrentIndex(std::clamp(s_lastTab, 0, Page->count() - 1));
+    // Its design size, or larger where the fonts need more; it may grow, but never so small
+    // that a caption is cut.
+    resize(QSize(361, 273).expandedTo(sizeHint()));
 }
 
 void TSelGroupForm::CheckBoxDuplicates_OnClick()

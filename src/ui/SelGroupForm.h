@@ -11,7 +11,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QTabWidget;
 
 // The dialog "Select group": what group selection looks for. Made anew for each use, so every
@@ -44,7 +43,7 @@ public:
     QCheckBox *CheckBoxSongnameCaseSensitive, *CheckBoxFilenameCaseSensitive;
     QRadioButton *RadioButtonID3TagIgnore, *RadioButtonID3TagWithHeader;
     QRadioButton *RadioButtonID3TagWithoutHeader, *RadioButtonID3TagFilter;
-    QScrollArea *ScrollBoxTags;
+    QWidget *ScrollBoxTags; // the tag masks, all shown
     QComboBox *ComboBoxTagArtist, *ComboBoxTagTitle, *ComboBoxTagAlbum, *ComboBoxTagYear;
     QComboBox *ComboBoxTagTrack, *ComboBoxTagGenre, *ComboBoxTagComment;
     QPushButton *ButtonSelectNow, *ButtonCancel;

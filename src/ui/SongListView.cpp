@@ -1,6 +1,7 @@
 #include "ui/SongListView.h"
 
 #include "songs/SongListModel.h"
+#include "ui/SongListHeader.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 
 SongListView::SongListView(QWidget *parent) : QTreeView(parent)
 {
+    setHeader(new SongListHeader(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -34,6 +36,15 @@ void SongListView::setSongModel(SongListModel *model, QItemSelectionModel *selec
     markedRow = [this] { return m_songs->rowOf(m_markedSong); };
     header()->resizeSection(SongListModel::SongNameColumn, SongListModel::SongNameWidth);
     header()->resizeSection(SongListModel::FileNameColumn, SongListModel::FileNameWidth);
+    // The columns are wider than the list: an empty list has nothing to scroll to.
+    const auto scrollOnlyRows = [this] {
+        setHorizontalScrollBarPolicy(m_songs->rowCount() > 0 ? Qt::ScrollBarAsNeeded
+                                                             : Qt::ScrollBarAlwaysOff);
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, scrollOnlyRows);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, scrollOnlyRows);
+    connect(model, &QAbstractItemModel::modelReset, this, scrollOnlyRows);
+    scrollOnlyRows();
 }
 
 void SongListView::setMarkedSong(SongId id)

@@ -19,6 +19,15 @@ SongListViews::SongListViews(MainFormControls &c, SongLists &lists, QObject *par
         ListView_OnDragDrop(m_c.ListViewRight, source, row);
     };
     connect(&lists, &SongLists::scrollPlayListTo, this, &SongListViews::showInPlayList);
+    // The header shows which column the list is sorted by, for as long as it is; sorting is
+    // always ascending, also after a second click on the same header.
+    connect(&lists, &SongLists::availableSortChanged, this, [this] {
+        QHeaderView *header = m_c.ListViewLeft->header();
+        const int column = m_lists.availableSortColumn();
+        header->setSortIndicatorShown(column >= 0);
+        if (column >= 0)
+            header->setSortIndicator(column, Qt::AscendingOrder);
+    });
 }
 
 void SongListViews::ListView_OnColumnClick(int column)

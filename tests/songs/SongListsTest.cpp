@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -236,6 +237,38 @@ TEST_F(SongListsTest, SortIsAscendingCaseSensitiveStableAndKeepsSelection)
         byFile << e.fileName;
     EXPECT_EQ(byFile, (QStringList{"/v/A.mp3", "/w/a.mp3", "/x/a.mp3", "/y/B.mp3", "/z/b.mp3"}));
     EXPECT_EQ(lists.selectedAvailableRows(), QList<int>{3});
+}
+
+// The header's sort indicator shows this column: it holds while the order is the sorted one.
+TEST_F(SongListsTest, SortColumnHoldsUntilTheOrderChangesOtherwise)
+{
+    for (const char *name : {"c", "a", "b", "d"})
+        lists.available().append(QString::fromLatin1(name), QStringLiteral("/m/%1.mp3").arg(name));
+    lists.flush();
+    QSignalSpy changed(&lists, &SongLists::availableSortChanged);
+    EXPECT_EQ(lists.availableSortColumn(), -1);
+
+    lists.sortAvailable(SongListModel::FileNameColumn);
+    EXPECT_EQ(lists.availableSortColumn(), SongListModel::FileNameColumn);
+    // Already in order: nothing moves, and it is still the sorted column.
+    lists.sortAvailable(SongListModel::FileNameColumn);
+    EXPECT_EQ(lists.availableSortColumn(), SongListModel::FileNameColumn);
+    EXPECT_EQ(changed.count(), 2);
+    lists.available().removeAt(0); // taking entries out keeps the order
+    EXPECT_EQ(lists.availableSortColumn(), SongListModel::FileNameColumn);
+
+    selectAvailable({2});
+    lists.dropOnAvailable(&lists.available(), 0); // dragged to the top
+    EXPECT_EQ(lists.availableSortColumn(), -1);
+    EXPECT_EQ(changed.count(), 3);
+
+    lists.sortAvailable(SongListModel::SongNameColumn);
+    lists.available().append(QStringLiteral("e"), QStringLiteral("/m/e.mp3"));
+    lists.flush();
+    EXPECT_EQ(lists.availableSortColumn(), -1);
+    lists.sortAvailable(SongListModel::SongNameColumn);
+    lists.available().clear(); // a playlist opened
+    EXPECT_EQ(lists.availableSortColumn(), -1);
 }
 
 TEST_F(SongListsTest, LongListSortsAsOneStableSortWouldAndKeepsTheTextsExactly)

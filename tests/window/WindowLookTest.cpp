@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 
+#include "songs/SongLists.h"
 #include "ui/AboutForm.h"
 #include "ui/AddDirForm.h"
 #include "ui/CollapseButton.h"
@@ -19,6 +20,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,78 @@ TEST_F(WindowLookTest, CollapseBarsShowWhetherTheirPanelIsFolded)
                                   QPoint(middle.x(), 0), QPoint(middle.x(), image.height() - 1)})
             EXPECT_EQ(image.pixel(edge), colours.color(QPalette::Mid).rgb());
     }
+}
+
+// A folded panel's bar is a strip a few pixels wide: its hint says which panel it brings back.
+TEST_F(WindowLookTest, CollapseBarsNameTheirPanelInTheirHint)
+{
+    write(programDir() + "Memo.txt", "memo\r\n");
+    auto form = makeForm();
+    PlayerMainPanel *p = form->PlayerMainPanel_;
+    const std::pair<CollapseButton *, const char *> bars[] = {
+        {form->ButtonPanelFlatButton, "the button panel"},
+        {form->LeftTitleFlatButton, "the title of the avaible songs"},
+        {form->RightTitleFlatButton, "the title of the play list"},
+        {form->ItemsPanelFlatButton, "the tool column"},
+        {form->MemoFlatButton, "the memo panel"},
+        {p->SongFlatButton, "the song panel"},
+        {p->PeakFlatButton, "the peak level panel"},
+        {p->PosFlatButton, "the position panel"},
+        {p->PlayerFlutButton, "the player panel"},
+    };
+    prompts.answerMessagesWith(Prompts::Ok); // the level meter finds no sound output here
+    for (const auto &[bar, panel] : bars) {
+        SCOPED_TRACE(panel);
+        const QString folded = QStringLiteral("show ") + panel;
+        const QString shown = QStringLiteral("fold ") + panel;
+        // "flatpeakpanel" defaults to on: the level meter starts folded.
+        const bool startsFolded = bar == p->PeakFlatButton;
+        EXPECT_EQ(bar->toolTip(), startsFolded ? folded : shown);
+        bar->click();
+        EXPECT_EQ(bar->toolTip(), startsFolded ? shown : folded);
+        bar->click();
+        EXPECT_EQ(bar->toolTip(), startsFolded ? folded : shown);
+    }
+}
+
+TEST_F(WindowLookTest, ListsScrollSidewaysOnlyOverRowsAndShowTheirSortColumn)
+{
+    auto form = makeForm();
+    SongListView *queue = form->ListViewRight;
+    // Both columns together are wider than the list; while it is empty there is nothing to see.
+    ASSERT_LT(queue->viewport()->width(), queue->header()->length());
+    EXPECT_FALSE(queue->horizontalScrollBar()->isVisible());
+    form->songLists().playList().append("Song", "/m/song.mp3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue->horizontalScrollBar()->isVisible(); }));
+    form->songLists().playList().clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !queue->horizontalScrollBar()->isVisible(); }));
+
+    QHeaderView *header = form->ListViewLeft->header();
+    for (const char *name : {"b", "a"})
+        form->songLists().available().append(name, QStringLiteral("/m/%1.mp3").arg(name));
+    form->songLists().flush();
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    const QImage unsorted = header->viewport()->grab().toImage();
+    const auto clickHeader = [&](int section) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    for (int click = 0; click < 2; ++click) { // a second click sorts ascending again
+        clickHeader(SongListModel::FileNameColumn);
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), SongListModel::FileNameColumn);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    EXPECT_EQ(form->songLists().available().at(0).songName, "a");
+    // The mark shows in the part of the header that is in view (the columns are wider).
+    clickHeader(SongListModel::SongNameColumn);
+    ASSERT_LT(header->viewport()->width(), header->sectionSize(SongListModel::SongNameColumn));
+    EXPECT_NE(header->viewport()->grab().toImage(), unsorted);
+    // A song added at the end may be out of order: the indicator goes.
+    form->songLists().available().append("0", "/m/0.mp3");
+    form->songLists().flush();
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 TEST_F(WindowLookTest, DialogButtonsShowTheirPictures)

@@ -11,6 +11,7 @@
 #include "ui/DesktopBridge.h"
 #include "ui/ListKeys.h"
 #include "ui/MainFormControls.h"
+#include "ui/MainFormLook.h"
 #include "ui/PanelFolds.h"
 #include "ui/PanelSizes.h"
 #include "ui/PanelTree.h"
@@ -52,6 +53,7 @@ protected:
     static MainFormControls built(QMainWindow &window, SongLists &lists, TMPEGPlayer &player)
     {
         MainFormControls c;
+        MainFormLook::applyDesignFont(window); // as the window does, before the panels
         PanelTree::build(window, c, lists);
         c.MPEGPlayer = &player;
         return c;
