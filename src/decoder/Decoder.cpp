@@ -448,6 +448,10 @@ void Decoder::threadMain()
         m_seekPending = false; // too late for this run: the position is what was heard
         m_lastFrames = 0;
         m_liveClock = false; // from now on the position is what went out
+        // A file is complete only once closed (a WAV header is written then): whoever sees the
+        // end may read it at once. Closing a file is quick; a live output closes below.
+        if (!live)
+            output.reset();
         // Under the lock: a Play that follows (it stops the thread first) cannot see the mode
         // change without the byte, and its 0 comes after this store.
         if (report)

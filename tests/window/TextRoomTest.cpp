@@ -142,7 +142,7 @@ TEST_P(TextRoomTest, EveryDialogShowsEveryTextWholeAndKeepsItsDesignSize)
     }
     {
         TID3TagForm tag("Song", VPLINQ_FIXTURES "/tags/with-tag.mp3", prompts, nullptr, true, {},
-                        form.get());
+                        ID3v2Use::WithoutID3v1, form.get());
         expectWhole(tag, 20);
         EXPECT_GE(tag.width(), 426);
         EXPECT_GE(tag.height(), 367);
