@@ -35,6 +35,27 @@ QToolButton *commandButton(const char *name, const QString &caption, const QStri
     return b;
 }
 
+// A song list over its (hidden) search strip, in a frame of their own named after the side
+// ("Left", "Right"); the column is returned for what else goes below the list.
+QVBoxLayout *listWithSearch(const QString &side, QWidget *parent, QFrame *&panel,
+                            SongListView *&view, QFrame *&searchPanel, QLineEdit *&searchEdit)
+{
+    panel = frame(qPrintable(QStringLiteral("ListView%1Panel").arg(side)), parent);
+    auto *listColumn = new QVBoxLayout(panel);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    view = new SongListView(panel);
+    view->setObjectName(QStringLiteral("ListView") + side);
+    listColumn->addWidget(view, 1);
+    searchPanel = frame(qPrintable(QStringLiteral("SearchPanel") + side), panel);
+    searchPanel->setFixedHeight(26);
+    searchEdit = new QLineEdit(searchPanel);
+    searchEdit->setObjectName(QStringLiteral("SearchEdit") + side);
+    searchPanel->hide();
+    listColumn->addWidget(searchPanel);
+    return listColumn;
+}
+
 QLabel *caption(const char *name, const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -133,22 +154,11 @@ void PanelTree::buildLeftHalf(MainFormControls &c, SongLists &lists)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    c.ListViewLeftPanel = frame("ListViewLeftPanel", middle);
-    auto *listColumn = new QVBoxLayout(c.ListViewLeftPanel);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    c.ListViewLeft = new SongListView(c.ListViewLeftPanel);
-    c.ListViewLeft->setObjectName(QStringLiteral("ListViewLeft"));
+    QVBoxLayout *listColumn = listWithSearch(QStringLiteral("Left"), middle, c.ListViewLeftPanel,
+                                             c.ListViewLeft, c.SearchPanelLeft, c.SearchEditLeft);
     c.ListViewLeft->setSelectionMode(QAbstractItemView::ExtendedSelection);
     c.ListViewLeft->setSongModel(&lists.available(), &lists.availableSelection());
     c.ListViewLeft->header()->setSectionsClickable(true);
-    listColumn->addWidget(c.ListViewLeft, 1);
-    c.SearchPanelLeft = frame("SearchPanelLeft", c.ListViewLeftPanel);
-    c.SearchPanelLeft->setFixedHeight(26);
-    c.SearchEditLeft = new QLineEdit(c.SearchPanelLeft);
-    c.SearchEditLeft->setObjectName(QStringLiteral("SearchEditLeft"));
-    c.SearchPanelLeft->hide();
-    listColumn->addWidget(c.SearchPanelLeft);
     c.GaugePanel = frame("GaugePanel", c.ListViewLeftPanel);
     c.GaugePanel->setFixedHeight(17);
     c.Gauge = new QProgressBar(c.GaugePanel);
@@ -242,22 +252,11 @@ void PanelTree::buildRightHalf(MainFormControls &c, SongLists &lists)
     c.RightTitleFlatButton->move(2, 2);
     column->addWidget(c.PanelRightCaption);
 
-    c.ListViewRightPanel = frame("ListViewRightPanel", c.PanelRight);
-    auto *listColumn = new QVBoxLayout(c.ListViewRightPanel);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    c.ListViewRight = new SongListView(c.ListViewRightPanel);
-    c.ListViewRight->setObjectName(QStringLiteral("ListViewRight"));
+    listWithSearch(QStringLiteral("Right"), c.PanelRight, c.ListViewRightPanel, c.ListViewRight,
+                   c.SearchPanelRight, c.SearchEditRight);
     c.ListViewRight->setSelectionMode(QAbstractItemView::SingleSelection);
     c.ListViewRight->setSongModel(&lists.playList(), &lists.playListSelection());
     c.ListViewRight->header()->setSectionsClickable(false);
-    listColumn->addWidget(c.ListViewRight, 1);
-    c.SearchPanelRight = frame("SearchPanelRight", c.ListViewRightPanel);
-    c.SearchPanelRight->setFixedHeight(26);
-    c.SearchEditRight = new QLineEdit(c.SearchPanelRight);
-    c.SearchEditRight->setObjectName(QStringLiteral("SearchEditRight"));
-    c.SearchPanelRight->hide();
-    listColumn->addWidget(c.SearchPanelRight);
     column->addWidget(c.ListViewRightPanel, 1);
 
     c.PlayerMainPanel_ = new PlayerMainPanel(c.PanelRight);
