@@ -138,12 +138,9 @@ TEST(SoundOutput, SeekAndPauseKeepThePositionAsHeard)
     const int32_t held = GetCurrentPos(); // stands still from the moment Pause returns
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
     EXPECT_GE(held, afterSeek);
-    QElapsedTimer watch;
-    watch.start();
-    while (watch.elapsed() < 300) {
-        ASSERT_EQ(GetCurrentPos(), held);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Nothing moves while paused: the wait for a change runs out.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return GetCurrentPos() != held; }, 300))
+        << GetCurrentPos() << " after pausing at " << held;
     Pause(1);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PLAYING);
     EXPECT_TRUE(waitEnded(ended, 10000));
@@ -187,13 +184,13 @@ TEST(SoundOutput, SeekAndPauseInTheLastMomentsOfASong)
     Pause(0);
     ASSERT_EQ(LastError(), MPD_ERR_NONE);
     const int32_t held = GetCurrentPos();
-    QElapsedTimer watch;
-    watch.start();
-    while (watch.elapsed() < 500) {
-        ASSERT_EQ(GetCurrentPos(), held);
-        ASSERT_EQ(__atomic_load_n(&ended, __ATOMIC_ACQUIRE), 0) << "ended while paused";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Nothing moves and nothing ends while paused: the wait for either runs out.
+    EXPECT_FALSE(QTest::qWaitFor(
+        [&] { return GetCurrentPos() != held || __atomic_load_n(&ended, __ATOMIC_ACQUIRE) != 0; },
+        500))
+        << "moved to " << GetCurrentPos() << " or ended while paused at " << held;
+    EXPECT_EQ(GetCurrentPos(), held);
+    EXPECT_EQ(__atomic_load_n(&ended, __ATOMIC_ACQUIRE), 0);
     EXPECT_EQ(GetPlayerMode(), MPD_MODE_PAUSED);
     Pause(1);
     EXPECT_TRUE(waitEnded(ended, 20000));
