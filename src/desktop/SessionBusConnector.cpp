@@ -1,6 +1,7 @@
 #include "desktop/SessionBusConnector.h"
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 
 namespace {
 std::atomic<int> s_connecting{0};
+constexpr int kEndWaitMs = 2000;
 }
 
 // The object to report to, cleared when it goes: a report is posted under the lock, so the
@@ -16,7 +18,6 @@ struct SessionBusConnector::Shared
 {
     std::mutex mutex;
     SessionBusConnector *owner = nullptr;
-    bool ended = false; // the connect, not yet the thread
 };
 
 SessionBusConnector::SessionBusConnector(QObject *parent)
@@ -27,20 +28,17 @@ SessionBusConnector::SessionBusConnector(QObject *parent)
 
 SessionBusConnector::~SessionBusConnector()
 {
-    bool ended;
     {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->owner = nullptr;
-        ended = m_shared->ended;
     }
     if (!m_thread)
         return;
-    if (ended) {
-        m_thread->wait(); // past its connect, it ends at once
+    // A connect that fails or succeeds ends within moments; only one to a bus that never
+    // answers outlasts this wait, and its thread object must then outlive the thread: it stays
+    // with the process.
+    if (m_thread->wait(QDeadlineTimer(kEndWaitMs)))
         delete m_thread;
-    }
-    // Else the thread object must outlive its thread, which may never end: it stays with the
-    // process.
 }
 
 void SessionBusConnector::start()
@@ -51,7 +49,6 @@ void SessionBusConnector::start()
     m_thread = QThread::create([shared = m_shared] {
         const bool connected = QDBusConnection::sessionBus().isConnected();
         const std::lock_guard lock(shared->mutex);
-        shared->ended = true;
         --s_connecting;
         if (SessionBusConnector *owner = shared->owner)
             QMetaObject::invokeMethod(

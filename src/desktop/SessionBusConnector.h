@@ -16,8 +16,8 @@ class SessionBusConnector : public QObject
 
 public:
     explicit SessionBusConnector(QObject *parent = nullptr);
-    // A connect that never ends keeps its thread to the end of the process: nothing can stop
-    // it, and waiting for it would keep the program from ending.
+    // Waits a moment for a connect under way; one that does not end by then keeps its thread
+    // to the end of the process, as nothing can stop it.
     ~SessionBusConnector() override;
     SessionBusConnector(const SessionBusConnector &) = delete;
     SessionBusConnector &operator=(const SessionBusConnector &) = delete;
