@@ -1,5 +1,6 @@
 #include "base/InfoRequest.h"
 #include "base/TerminationSignals.h"
+#include "desktop/SessionBusConnector.h"
 #include "ui/ApplicationIdentity.h"
 #include "ui/MainForm.h"
 
@@ -8,6 +9,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -58,18 +60,28 @@ int main(int argc, char **argv)
     // the pipe until the window can end in order.
     TerminationSignals signals;
 
-    TMainForm::Options options;
-    options.arguments = app.arguments().mid(1);
-    TMainForm form(options);
-    if (form.endAtOnce())
-        return 0;
-    QObject::connect(&signals, &TerminationSignals::received, &form, [&form] {
-        form.OnSessionEnd(true);
-        QCoreApplication::exit(0); // every event loop, a dialog's too
-    });
-    // The session manager's logout on X asks only to save; it ends the program itself.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                     [&form](QSessionManager &) { form.OnSessionEnd(false); });
-    form.showForStartState();
-    return app.exec();
+    int code = 0;
+    {
+        TMainForm::Options options;
+        options.arguments = app.arguments().mid(1);
+        TMainForm form(options);
+        if (form.endAtOnce())
+            return 0;
+        QObject::connect(&signals, &TerminationSignals::received, &form, [&form] {
+            form.OnSessionEnd(true);
+            QCoreApplication::exit(0); // every event loop, a dialog's too
+        });
+        // The session manager's logout on X asks only to save; it ends the program itself.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                         [&form](QSessionManager &) { form.OnSessionEnd(false); });
+        form.showForStartState();
+        code = app.exec();
+    }
+    // A session bus that never answered leaves Qt's bus thread in its connect, and Qt would
+    // wait for that thread as the application object goes. Everything is written by now.
+    if (SessionBusConnector::anyStillConnecting()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

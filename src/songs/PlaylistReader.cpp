@@ -29,6 +29,13 @@ const QString kExtInf = QStringLiteral("#EXTINF:");
 const QString kFile = QStringLiteral("FILE");
 const QString kTitle = QStringLiteral("TITLE");
 
+// Case folding keeps the length, so texts of other lengths need no comparing at all (most
+// lines of a long playlist are no header).
+bool isHeader(const QString &line, const QString &header)
+{
+    return line.size() == header.size() && line.compare(header, Qt::CaseInsensitive) == 0;
+}
+
 bool isBlank(QChar c)
 {
     return c.unicode() <= 0x20;
@@ -321,10 +328,18 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
                 break;
             }
             ++aheadLines;
-            if (const QString line = trimBlanks(ahead.text());
-                !line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            // Blank and comment lines are known by their first byte, without decoding them.
+            if (const int first = ahead.firstNonBlank(); first < 0 || first == '#')
+                continue;
+            if (const QString line = trimBlanks(ahead.text()); !line.isEmpty())
                 prefetch.push(line);
         }
+    };
+    // A file a worker has just opened and read is a regular file: looking it up again would
+    // only check it twice.
+    const auto songOf = [&](const QString &line) {
+        return prefetch.openedAsRegularFile(line) ? FoundSong{line, true}
+                                                  : findSong(line, baseFolder);
     };
     qsizetype candidate = 0;
     TextLineReader lines(fd);
@@ -353,8 +368,8 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
         if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
             prefetch.setCurrent(candidate++);
 
-        const bool extM3u = line.compare(kExtM3u, Qt::CaseInsensitive) == 0;
-        const bool plsHeader = !extM3u && line.compare(kPlaylist, Qt::CaseInsensitive) == 0;
+        const bool extM3u = isHeader(line, kExtM3u);
+        const bool plsHeader = !extM3u && isHeader(line, kPlaylist);
         if ((extM3u || plsHeader) && mode == Mode::Pls) {
             // A section's numbers are its own.
             pls.finish();
@@ -375,7 +390,7 @@ PlaylistReader::Result PlaylistReader::ReadPlaylist(const QString &fileName, boo
         } else if (eq >= 0 && mode == Mode::Pls && line.startsWith(kTitle, Qt::CaseInsensitive)) {
             pls.title(QStringView(line).mid(kTitle.size(), eq - kTitle.size()), plsValue(line, eq));
             addPlsEntries(pls, false);
-        } else if (const FoundSong found = findSong(line, baseFolder); !found.name.isEmpty()) {
+        } else if (const FoundSong found = songOf(line); !found.name.isEmpty()) {
             const bool readTag = !titleKnown || m_useId3Tags;
             const QString given = titleKnown ? pendingTitle : QString();
             // A name that is its own full name was checked just now; another is checked as

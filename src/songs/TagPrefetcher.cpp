@@ -13,7 +13,7 @@ int TagPrefetcher::workersFor(qsizetype count)
 {
     if (count < 32)
         return 0;
-    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 6);
 }
 
 TagPrefetcher::TagPrefetcher(SongLists &lists, qsizetype expected, Resolve resolve, EventPump *pump)
@@ -128,12 +128,38 @@ void TagPrefetcher::work()
     }
 }
 
+TagPrefetcher::Item *TagPrefetcher::currentItem()
+{
+    if (active() && m_current >= 0 && m_current < m_pushed && m_current >= m_pushed - window())
+        return &slot(m_current);
+    return nullptr;
+}
+
+void TagPrefetcher::waitWhileWorking(const Item &item)
+{
+    // Letting the window answer meanwhile.
+    while (item.state.load(std::memory_order_acquire) == Working) {
+        if (m_pump)
+            m_pump->pump();
+        std::this_thread::yield();
+    }
+}
+
+bool TagPrefetcher::openedAsRegularFile(const QString &fileName)
+{
+    Item *item = currentItem();
+    if (!item || item->state.load(std::memory_order_acquire) == Pending)
+        return false;
+    waitWhileWorking(*item);
+    // Read is set only after the worker's analyser opened the file and found it regular.
+    return item->state.load(std::memory_order_acquire) == Read && item->fileName == fileName;
+}
+
 std::optional<SongTag> TagPrefetcher::readTag(const QString &fileName)
 {
-    if (active() && m_current >= 0 && m_current < m_pushed && m_current >= m_pushed - window()) {
-        Item &item = slot(m_current);
+    if (Item *item = currentItem()) {
         int expected = Pending;
-        if (item.state.compare_exchange_strong(expected, Taken)) {
+        if (item->state.compare_exchange_strong(expected, Taken)) {
             // No worker got this far: the batch is smaller than a wake-up is worth (a short
             // folder, the end of a list). Wake them for the rest while this one is read here.
             bool wake;
@@ -144,15 +170,10 @@ std::optional<SongTag> TagPrefetcher::readTag(const QString &fileName)
             if (wake)
                 m_wake.notify_all();
         } else {
-            // A worker has it: wait, letting the window answer meanwhile.
-            while (item.state.load(std::memory_order_acquire) == Working) {
-                if (m_pump)
-                    m_pump->pump();
-                std::this_thread::yield();
-            }
-            if (item.state.load(std::memory_order_acquire) == Read && item.fileName == fileName) {
-                item.state.store(Taken, std::memory_order_relaxed);
-                return item.tag;
+            waitWhileWorking(*item);
+            if (item->state.load(std::memory_order_acquire) == Read && item->fileName == fileName) {
+                item->state.store(Taken, std::memory_order_relaxed);
+                return item->tag;
             }
         }
     }

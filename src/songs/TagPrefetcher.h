@@ -51,6 +51,10 @@ public:
     void setCurrent(qsizetype index) { m_current = index; }
 
     std::optional<SongTag> readTag(const QString &fileName) override;
+    // Whether a worker opened fileName as the current item's file and read it cleanly, so it
+    // is a regular file and the caller need not look at it again. Waits, as readTag does, for a
+    // worker still on it; false when no worker has taken it (readTag then reads it here).
+    bool openedAsRegularFile(const QString &fileName);
 
     // Worker threads for a run of count items (none for short runs, where they only cost).
     static int workersFor(qsizetype count);
@@ -68,6 +72,9 @@ private:
         std::optional<SongTag> tag;
     };
     Item &slot(qsizetype index) { return m_items[std::size_t(index % window())]; }
+    // The current item while it is in the window, else null.
+    Item *currentItem();
+    void waitWhileWorking(const Item &item);
     const Item &slot(qsizetype index) const { return m_items[std::size_t(index % window())]; }
     void work();
 

@@ -3,6 +3,7 @@
 #include "base/FileNames.h"
 #include "base/ResolvePath.h"
 #include "desktop/MprisService.h"
+#include "desktop/SessionBusConnector.h"
 #include "settings/SettingsFile.h"
 #include "songs/SongLists.h"
 #include "ui/MainFormControls.h"
@@ -97,10 +98,21 @@ void DesktopBridge::applyTagSettings()
 
 void DesktopBridge::startMediaPlayerInterface(std::function<void()> raise)
 {
-    m_mpris = std::make_unique<MprisService>(m_playback, m_lists, *m_c.MPEGPlayer, &m_protection);
-    m_mpris->onRaise = std::move(raise);
-    applyTagSettings();
+    m_raise = std::move(raise);
+    m_busConnector = std::make_unique<SessionBusConnector>();
+    connect(m_busConnector.get(), &SessionBusConnector::done, this,
+            &DesktopBridge::offerMediaPlayer);
+    m_busConnector->start();
+}
+
+void DesktopBridge::offerMediaPlayer(bool connected)
+{
     // Without a session bus the program goes on without the interface.
+    if (!connected)
+        return;
+    m_mpris = std::make_unique<MprisService>(m_playback, m_lists, *m_c.MPEGPlayer, &m_protection);
+    m_mpris->onRaise = m_raise;
+    applyTagSettings();
     if (!m_mpris->registerOn(QDBusConnection::sessionBus()))
         m_mpris.reset();
 }

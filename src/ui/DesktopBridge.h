@@ -10,6 +10,7 @@ struct MainFormControls;
 class MprisService;
 class PlaybackController;
 class PlaylistCommands;
+class SessionBusConnector;
 class Protection;
 class SongLists;
 struct Settings;
@@ -36,8 +37,9 @@ public:
     // blanks) or songs; without arguments the auto-open playlist is read.
     void openStartFiles(const QStringList &arguments, const QString &programFolder,
                         const QString &currentFolder);
-    // Offers the player on the session bus; raise brings the window to the front. Without a
-    // session bus the program goes on without it.
+    // Offers the player on the session bus once it is connected, which the window does not wait
+    // for; raise brings the window to the front. Without a session bus the program goes on
+    // without it.
     void startMediaPlayerInterface(std::function<void()> raise);
     // The player's metadata reads the song files' tags by the run's settings: taken again after
     // the settings dialog.
@@ -45,6 +47,7 @@ public:
 
 private:
     void acceptFileDrops();
+    void offerMediaPlayer(bool connected);
 
     MainFormControls &m_c;
     SongLists &m_lists;
@@ -52,5 +55,7 @@ private:
     PlaybackController &m_playback;
     Protection &m_protection;
     const Settings &m_settings;
+    std::function<void()> m_raise;
+    std::unique_ptr<SessionBusConnector> m_busConnector;
     std::unique_ptr<MprisService> m_mpris;
 };

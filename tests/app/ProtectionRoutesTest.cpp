@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QPushButton>
@@ -108,6 +109,10 @@ TEST_F(ProtectionRoutesTest, BusCallsAgainstALockedWindowAreRefusedWithoutABox)
     // Each of these would do something if it were not protected.
     QDBusConnection client = QDBusConnection::connectToBus(bus.address(), "client");
     ASSERT_TRUE(client.isConnected());
+    // The window offers its player once its own connect to the bus has ended.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return client.interface()->isServiceRegistered("org.mpris.MediaPlayer2.vplinq"); },
+        30000));
     const QString uri = QUrl::fromLocalFile(song("opened")).toString();
     const QStringList methods{"Play", "PlayPause", "Next", "OpenUri"};
     std::vector<QDBusPendingCall> pending;

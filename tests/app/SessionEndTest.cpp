@@ -13,6 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +61,69 @@ TEST(SessionEnd, SigtermAndSigintWriteTheSettingsAndEndTheProgram)
             EXPECT_TRUE(written.contains("Main", QLatin1String(key))) << key << " " << number;
         EXPECT_TRUE(written.contains("Playing", "Random")) << number;
     }
+}
+
+// A session bus whose socket takes connections and never answers (a bus daemon that hangs):
+// the window starts, reads its command line's playlist, and ends on SIGTERM all the same.
+TEST(SessionEnd, ASessionBusThatNeverAnswersHoldsNeitherTheStartNorTheEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("runtime"));
+    const QByteArray busPath = QFile::encodeName(dir.filePath("bus"));
+    const int bus = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(bus, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(std::size_t(busPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, busPath.constData(), std::size_t(busPath.size()));
+    ASSERT_EQ(::bind(bus, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(bus, 16), 0); // connections wait in the backlog, never accepted
+
+    const QString playlist = dir.filePath("start.m3u");
+    {
+        QFile f(playlist);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n");
+    }
+    const QString ini = dir.filePath("VPlinq.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Playing]\r\nAutoopenPlaylistSave=1\r\n[Main]\r\nsingleinstance=1\r\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QString::fromLocal8Bit(busPath));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(VPLINQ_BIN_DIR "/vplinq"), {playlist});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const QString socket =
+        dir.filePath("runtime/" + QFileInfo(SingleInstance::serverName()).fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 30000));
+
+    // The first activation starts the connect to the bus, loads the decoder library and reads
+    // the playlist; the end writes the playlist as the one to open next time only when that
+    // read happened. A window held by the bus gets to neither, nor to its end.
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(program.processId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(maps);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("libmpegdll.so");
+        },
+        30000));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    IniFile written(ini);
+    ASSERT_TRUE(written.load());
+    EXPECT_EQ(written.readString("Playing", "AutoopenPlaylist", QString()), playlist);
+    ::close(bus);
 }
 
 } // namespace

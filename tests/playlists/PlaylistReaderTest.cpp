@@ -632,4 +632,40 @@ TEST_F(PlaylistReaderTest, TagsReadAheadGiveTheSameNamesAndQuestionsInOrder)
     EXPECT_EQ(lists.tagReader(), &tags); // put back afterwards
 }
 
+TEST_F(PlaylistReaderTest, TagsReadAheadKeepOnlyRegularFiles)
+{
+    // With workers reading tags, a song a worker opened is taken without a look of its own:
+    // every other kind of name must still be refused exactly as without them.
+    const QString fifo = tree.path("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = tree.dir(QStringLiteral("folder.mp3"));
+    const QString song = tree.song(QStringLiteral("real.mp3"));
+    const QString songLink = tree.path("song-link.mp3");
+    ASSERT_TRUE(QFile::link(song, songLink));
+    const QString fifoLink = tree.path("pipe-link.mp3");
+    ASSERT_TRUE(QFile::link(fifo, fifoLink));
+    const QString dangling = tree.path("dangling.mp3");
+    ASSERT_TRUE(QFile::link(tree.path("gone.mp3"), dangling));
+    const QString notMpeg = tree.file(QStringLiteral("text.mp3"), QByteArray(300, 't'));
+
+    const QStringList refused{fifo, folder, fifoLink, dangling, tree.path("missing.mp3"),
+                              QStringLiteral("/dev/null"), QStringLiteral("/dev/zero")};
+    QByteArray list = "#EXTM3U\n";
+    QStringList expected;
+    for (int i = 0; i < 400; ++i) {
+        const QString own = tree.song(QStringLiteral("s%1.mp3").arg(i));
+        list += own.toUtf8() + "\n" + refused.at(i % refused.size()).toUtf8() + "\n";
+        expected << own;
+        if (i % 50 == 0) {
+            list += songLink.toUtf8() + "\n" + notMpeg.toUtf8() + "\n";
+            expected << songLink << notMpeg;
+        }
+    }
+    ASSERT_GT(TagPrefetcher::workersFor(expected.size()), 0);
+    reader.setUseId3Tags(true);
+    prompts.answerMessagesWith(Prompts::Ignore);
+    ASSERT_EQ(read(list), PlaylistReader::Result::Done);
+    EXPECT_EQ(fileNames(lists.available()), expected);
+}
+
 } // namespace
