@@ -1,5 +1,7 @@
 #include "mpeg/FolderListing.h"
 
+#include "mpeg/DirectCalls.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -239,8 +241,8 @@ int FolderListing::openRegular(const QByteArray &path)
         return -1;
     int fd;
     do {
-        fd = ::openat(folder->fd, path.constData() + slash + 1,
-                      O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+        fd = DirectCalls::openat(folder->fd, path.constData() + slash + 1,
+                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

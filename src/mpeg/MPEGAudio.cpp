@@ -3,6 +3,7 @@
 #include "base/EventPump.h"
 #include "base/FileNames.h"
 #include "base/Prompts.h"
+#include "mpeg/DirectCalls.h"
 #include "mpeg/FolderListing.h"
 #include "mpeg/Genres.h"
 
@@ -156,7 +157,8 @@ int openFile(const QByteArray &path, int flags)
     int fd;
     do {
         // O_NONBLOCK: a FIFO swapped in after the check must not block the open.
-        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = DirectCalls::openat(AT_FDCWD, path.constData(),
+                                 flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -165,7 +167,7 @@ bool preadAll(int fd, void *out, size_t length, qint64 offset)
 {
     auto *dst = static_cast<char *>(out);
     while (length > 0) {
-        const ssize_t n = ::pread(fd, dst, length, off_t(offset));
+        const ssize_t n = DirectCalls::pread(fd, dst, length, off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -203,7 +205,7 @@ public:
     ~FileDescriptor()
     {
         if (m_fd >= 0)
-            ::close(m_fd);
+            DirectCalls::close(m_fd);
     }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
@@ -490,7 +492,7 @@ qint32 TMPEGAudio::Attempt(const QString &given)
         FFolders = std::make_unique<FolderListing>();
     int fd = FFolders->openRegular(path);
     if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
+        DirectCalls::close(fd);
         fd = -1;
     }
     FFirstFramePos = 0;

@@ -12,11 +12,20 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <sched.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,7 +41,8 @@ namespace {
 class Output
 {
 public:
-    explicit Output(bool json) : m_json(json)
+    // With memory, the bytes go there instead of to stdout.
+    explicit Output(bool json, std::string *memory = nullptr) : m_json(json), m_memory(memory)
     {
         m_bytes.resize(kBlock * 2);
         m_end = m_bytes.data();
@@ -147,7 +157,9 @@ public:
 
     void write()
     {
-        if (used() > 0)
+        if (used() > 0 && m_memory)
+            m_memory->append(m_bytes.data(), used());
+        else if (used() > 0)
             std::fwrite(m_bytes.data(), 1, used(), stdout);
         m_end = m_bytes.data();
     }
@@ -314,6 +326,7 @@ private:
     }
 
     bool m_json;
+    std::string *m_memory;
     std::size_t m_field = 0;
     std::vector<Key> m_keys; // in the order of the fields of a file
     std::array<Rendered, 64> m_rendered{};
@@ -361,6 +374,170 @@ void printFields(Output &out, const TMPEGAudio &mpeg)
     out.number("AttemptResult"sv, mpeg.AttemptResult());
 }
 
+// Prints the fields of names[from, to) through out; folders are reported with say(index).
+// False when any file is not valid.
+template <typename Say>
+bool analyse(TMPEGAudio &mpeg, Output &out, const std::vector<std::string_view> &names,
+             std::size_t from, std::size_t to, bool &firstBlock, bool showID3v2, Say say)
+{
+    bool allValid = true;
+    for (std::size_t i = from; i < to; ++i) {
+        const QString name = QString::fromUtf8(names[i].data(), qsizetype(names[i].size()));
+        mpeg.SetFileName(name);
+        // The analyser calls a folder not found; say what it is instead. Asked only of what
+        // failed, so valid files cost no second look.
+        if (!mpeg.IsValid() && QFileInfo(name).isDir()) {
+            say(i);
+            allValid = false;
+            continue;
+        }
+        allValid = allValid && mpeg.IsValid();
+        out.beginFile(firstBlock);
+        firstBlock = false;
+        printFields(out, mpeg);
+        if (showID3v2 && mpeg.ID3v2())
+            out.id3v2(*mpeg.ID3v2());
+        out.endFile();
+    }
+    return allValid;
+}
+
+// The files of a long run are taken in parts. The main thread reads and prints them in order;
+// a worker reads and formats into memory the odd parts ahead of it, one part ahead at most, so
+// the work is done on two processors and the output stays in the order of the names. A part
+// the worker has not started when the main thread comes to it, as before the worker's thread
+// first runs, the main thread reads itself: it never waits for work not begun.
+constexpr std::size_t kPart = 256;
+
+// What a worker made of one part: its output, and where in it a folder was met.
+struct Part
+{
+    std::string bytes;
+    std::vector<std::pair<std::size_t, std::size_t>> folders; // offset, index of the name
+    bool allValid = true;
+};
+
+class PartWorker
+{
+public:
+    PartWorker(const std::vector<std::string_view> &names, bool showID3v2, bool json)
+        : m_names(names), m_showID3v2(showID3v2), m_json(json),
+          m_states((names.size() + kPart - 1) / kPart, State::Open), m_parts(m_states.size()),
+          m_thread([this] { work(); })
+    {
+    }
+    ~PartWorker()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+    }
+
+    std::size_t parts() const { return m_states.size(); }
+
+    // Called for each part in order: true when the main thread is to read the part itself,
+    // else the worker's part is waited for and handed over.
+    bool claim(std::size_t index, Part &part)
+    {
+        std::unique_lock lock(m_mutex);
+        m_current = index;
+        m_changed.notify_all(); // the window ahead moved
+        if (m_states[index] == State::Open) {
+            m_states[index] = State::Main;
+            return true;
+        }
+        m_changed.wait(lock, [&] { return m_states[index] == State::Done; });
+        part = std::move(m_parts[index]);
+        return false;
+    }
+
+private:
+    enum class State : unsigned char { Open, Main, Worker, Done };
+
+    // The odd part right after the main thread's, if it is still open.
+    std::size_t next() const
+    {
+        const std::size_t index = m_current % 2 == 0 ? m_current + 1 : m_current + 2;
+        return index < m_states.size() && m_states[index] == State::Open ? index : m_states.size();
+    }
+
+    void work()
+    {
+        // A descriptor table of its own: while two threads share one, every call on a
+        // descriptor in either takes and drops a reference on its file, as the kernel's fast
+        // path is for a table used by one thread. Of the other's descriptors it keeps the
+        // standard three only, for a sanitizer's report.
+        if (::close_range(3, ~0U, CLOSE_RANGE_UNSHARE) != 0)
+            ::unshare(CLONE_FILES);
+        TMPEGAudio mpeg;
+        if (m_showID3v2)
+            mpeg.SetReadID3v2(ID3v2Use::Preferred);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] {
+                return m_stopping || next() < m_states.size() || m_current + 1 >= m_states.size();
+            });
+            const std::size_t index = next();
+            if (m_stopping || index >= m_states.size())
+                return;
+            m_states[index] = State::Worker;
+            lock.unlock();
+            Part part;
+            {
+                Output out(m_json, &part.bytes);
+                bool firstBlock = true;
+                const std::size_t from = index * kPart;
+                part.allValid =
+                    analyse(mpeg, out, m_names, from, std::min(m_names.size(), from + kPart),
+                            firstBlock, m_showID3v2, [&](std::size_t name) {
+                                out.write();
+                                part.folders.emplace_back(part.bytes.size(), name);
+                            });
+            }
+            lock.lock();
+            m_parts[index] = std::move(part);
+            m_states[index] = State::Done;
+            m_changed.notify_all();
+        }
+    }
+
+    const std::vector<std::string_view> &m_names;
+    bool m_showID3v2;
+    bool m_json;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<State> m_states; // per part, under m_mutex
+    std::vector<Part> m_parts;   // the worker's, until handed over
+    std::size_t m_current = 0;   // the part the main thread is at
+    bool m_stopping = false;
+    std::jthread m_thread; // last: joined before the rest goes
+};
+
+// Writes out a part a worker made. It was formatted as if it came first: the separator before
+// its first file goes in here, after what was said of folders before that file.
+template <typename Say> void printPart(const Part &part, bool json, bool &firstBlock, Say say)
+{
+    bool separate = !json && !firstBlock;
+    std::size_t at = 0;
+    const auto upTo = [&](std::size_t end) {
+        if (end <= at)
+            return;
+        if (separate)
+            std::fputc('\n', stdout);
+        separate = false;
+        std::fwrite(part.bytes.data() + at, 1, end - at, stdout);
+        at = end;
+    };
+    for (const auto &[offset, index] : part.folders) {
+        upTo(offset);
+        say(index);
+    }
+    upTo(part.bytes.size());
+    firstBlock = firstBlock && part.bytes.empty();
+}
+
 constexpr const char *kUsage =
     "usage: vplinq-mpeginfo [--json] [--id3v2] [--] FILE...\n"
     "       vplinq-mpeginfo --help\n"
@@ -406,33 +583,44 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    bool allValid = true;
-    TMPEGAudio mpeg; // no prompts: every read error is answered with Ignore
     const bool showID3v2 = json || id3v2;
-    if (showID3v2)
-        mpeg.SetReadID3v2(ID3v2Use::Preferred);
+    const std::vector<std::string_view> names(argv + first, argv + argc);
+    bool allValid = true;
     {
         Output out(json);
         bool firstBlock = true;
-        for (int i = first; i < argc; ++i) {
-            const QString name = QString::fromUtf8(argv[i]);
-            mpeg.SetFileName(name);
-            // The analyser calls a folder not found; say what it is instead. Asked only of what
-            // failed, so valid files cost no second look.
-            if (!mpeg.IsValid() && QFileInfo(name).isDir()) {
-                out.write();
-                std::fflush(stdout);
-                std::fprintf(stderr, "vplinq-mpeginfo: %s: is a folder\n", argv[i]);
-                allValid = false;
-                continue;
+        const auto say = [&](std::size_t index) {
+            out.write();
+            std::fflush(stdout);
+            std::fprintf(stderr, "vplinq-mpeginfo: %s: is a folder\n", argv[first + int(index)]);
+        };
+        TMPEGAudio mpeg; // no prompts: every read error is answered with Ignore
+        if (showID3v2)
+            mpeg.SetReadID3v2(ID3v2Use::Preferred);
+        std::optional<PartWorker> worker;
+        if (names.size() >= 2 * kPart) {
+            try {
+                worker.emplace(names, showID3v2, json);
+            } catch (const std::system_error &) {
+                // No second thread to be had: this one reads every file.
             }
-            allValid = allValid && mpeg.IsValid();
-            out.beginFile(firstBlock);
-            firstBlock = false;
-            printFields(out, mpeg);
-            if (showID3v2 && mpeg.ID3v2())
-                out.id3v2(*mpeg.ID3v2());
-            out.endFile();
+        }
+        if (!worker) {
+            allValid = analyse(mpeg, out, names, 0, names.size(), firstBlock, showID3v2, say);
+        } else {
+            for (std::size_t index = 0; index < worker->parts(); ++index) {
+                Part part;
+                if (worker->claim(index, part)) {
+                    const std::size_t from = index * kPart;
+                    allValid = analyse(mpeg, out, names, from, std::min(names.size(), from + kPart),
+                                       firstBlock, showID3v2, say) &&
+                               allValid;
+                } else {
+                    out.write();
+                    printPart(part, json, firstBlock, say);
+                    allValid = allValid && part.allValid;
+                }
+            }
         }
     }
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 // vplinq-mpeginfo as a user runs it.
 #include <QDir>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +116,83 @@ TEST(MpegInfoToolTest, HelpIsAnOptionOnlyInFrontAndAFolderIsNamedSo)
         EXPECT_FALSE(r.out.startsWith('\n'));
         EXPECT_EQ(r.out.count(args.first() == "--json" ? "\"IsValid\": true" : "\nIsValid: true\n"),
                   1);
+    }
+}
+
+// A long run is read in parts on two threads. What it prints, stdout and stderr in their
+// order, and its exit status must be those of its names read one by one: the blank lines
+// between files, the folders said where they come, also where parts meet, and every part's
+// invalid names.
+TEST(MpegInfoToolTest, ALongRunPrintsWhatItsNamesPrintOneByOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("Jazz");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fixtures = QStringLiteral(VPLINQ_FIXTURES "/mpeg/");
+    const QStringList songs = {kCbr, kTagged, fixtures + "both-tags.mp3",
+                               fixtures + "id3v2-only-utf16.mp3", fixtures + "vbr-xing-44k.mp3"};
+    const auto song = [&](int i) { return songs[i % songs.size()]; };
+    const auto runMerged = [](const QStringList &args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(kTool, args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return std::pair{p.exitCode(), p.readAll()};
+    };
+
+    struct Case
+    {
+        const char *what;
+        int count;
+        std::function<QString(int)> name;
+    };
+    const Case cases[] = {
+        {"folders and a missing file where parts meet", 1300,
+         [&](int i) {
+             for (int at : {0, 255, 256, 257, 511, 512, 767, 768, 1299})
+                 if (i == at)
+                     return folder;
+             return i == 600 ? kMissing : song(i);
+         }},
+        // Long enough for the worker to have started when the first file comes, in an odd
+        // part.
+        {"only folders before the sixth part", 1800,
+         [&](int i) { return i < 5 * 256 + 3 ? folder : song(i); }},
+        {"all valid", 600, song},
+        {"one missing file, in the second part", 600,
+         [&](int i) { return i == 300 ? kMissing : song(i); }},
+    };
+    QHash<QString, QByteArray> alone[2];
+    for (const Case &c : cases) {
+        for (const bool json : {false, true}) {
+            QStringList args;
+            if (json)
+                args << "--json";
+            QByteArray expected;
+            bool printed = false;
+            bool valid = true;
+            for (int i = 0; i < c.count; ++i) {
+                const QString name = c.name(i);
+                args << name;
+                if (name == folder) {
+                    expected += "vplinq-mpeginfo: " + folder.toUtf8() + ": is a folder\n";
+                    valid = false;
+                    continue;
+                }
+                valid = valid && name != kMissing;
+                QByteArray &out = alone[json][name];
+                if (out.isEmpty())
+                    out = runMerged(json ? QStringList{"--json", name} : QStringList{name}).second;
+                if (!json && printed)
+                    expected += '\n';
+                expected += out;
+                printed = true;
+            }
+            const auto [exitCode, output] = runMerged(args);
+            EXPECT_EQ(exitCode, valid ? 0 : 1) << c.what << (json ? " (json)" : "");
+            EXPECT_TRUE(output == expected) << c.what << (json ? " (json)" : "");
+        }
     }
 }
 
