@@ -1,6 +1,7 @@
 #include "songs/TagPrefetcher.h"
 
 #include "base/EventPump.h"
+#include "base/OwnDescriptorTable.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/AnalyserTagReader.h"
 
@@ -89,6 +90,9 @@ void TagPrefetcher::push(const QString &item)
 
 void TagPrefetcher::work()
 {
+    // Opening file after file, the workers would otherwise meet at the process's one
+    // descriptor table. The analyser's descriptors stay in this thread.
+    OwnDescriptorTable::take();
     // No prompts and no pump: a failed load asks nothing here and is left to the GUI thread.
     TMPEGAudio analyser;
     analyser.SetCodePage(m_codePage);

@@ -4,6 +4,7 @@
 // no fields, only a line on stderr that it is one. The JSON form adds an "ID3v2" object for a
 // file with an ID3v2 tag; the text form adds its lines with --id3v2.
 
+#include "base/OwnDescriptorTable.h"
 #include "mpeg/MPEGAudio.h"
 
 #include <QFileInfo>
@@ -24,8 +25,6 @@
 #include <utility>
 #include <vector>
 
-#include <sched.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -465,12 +464,7 @@ private:
 
     void work()
     {
-        // A descriptor table of its own: while two threads share one, every call on a
-        // descriptor in either takes and drops a reference on its file, as the kernel's fast
-        // path is for a table used by one thread. Of the other's descriptors it keeps the
-        // standard three only, for a sanitizer's report.
-        if (::close_range(3, ~0U, CLOSE_RANGE_UNSHARE) != 0)
-            ::unshare(CLONE_FILES);
+        OwnDescriptorTable::take();
         TMPEGAudio mpeg;
         if (m_showID3v2)
             mpeg.SetReadID3v2(ID3v2Use::Preferred);
