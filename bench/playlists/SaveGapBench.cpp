@@ -3,7 +3,8 @@
 // ("use ID3-Tag's" on by default) while a 1 ms timer notes every time events run. Prints the
 // longest stretch without event processing during the save and how long the save took.
 // Usage: QT_QPA_PLATFORM=offscreen bench_save_gap ENTRIES [WORKDIR]
-#include "base/Prompts.h"
+#include "SongTree.h"
+#include "base/ConsolePrompts.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
@@ -23,27 +24,21 @@
 namespace {
 
 // Answers the save dialog with the target and every question with its first button.
-class SavePrompts : public Prompts
+class SavePrompts : public ConsolePrompts
 {
 public:
     explicit SavePrompts(QString target) : m_target(std::move(target)) {}
-    Button message(Icon, const QString &, const QString &t, Buttons b, Button) override
+    Button message(Icon icon, const QString &title, const QString &t, Buttons b,
+                   Button defaultButton) override
     {
-        if (!b.testFlag(Yes))
-            std::fprintf(stderr, "message: %s\n", qUtf8Printable(t));
-        return b.testFlag(Yes) ? Yes : b.testFlag(Ignore) ? Ignore : Ok;
+        if (b.testFlag(Yes))
+            return Yes;
+        return ConsolePrompts::message(icon, title, t, b, defaultButton);
     }
     std::optional<FileAnswer> file(const FileRequest &) override
     {
         return FileAnswer{{m_target}, 0};
     }
-    std::optional<QString> directory(const QString &, const QString &) override { return {}; }
-    std::optional<QString> text(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QFont> font(const QString &, const QFont &) override { return std::nullopt; }
-    std::optional<QColor> color(const QString &, const QColor &) override { return std::nullopt; }
 
 private:
     QString m_target;
@@ -52,22 +47,7 @@ private:
 // A playlist of entries lines over 10,000 hard links to one fixture in 100 folders.
 QString makePlaylist(const QString &root, int entries)
 {
-    const QString fixture = QStringLiteral(VPLINQ_FIXTURES "/mpeg/cbr128-stereo-44k.mp3");
-    const QByteArray source = QFile::encodeName(fixture);
-    QStringList files;
-    for (int d = 0; d < 100; ++d) {
-        const QString dir =
-            QStringLiteral("%1/songs/d%2").arg(root).arg(d, 3, 10, QLatin1Char('0'));
-        QDir().mkpath(dir);
-        for (int i = 0; i < 100; ++i) {
-            const QString f =
-                QStringLiteral("%1/Song %2.mp3").arg(dir).arg(i, 3, 10, QLatin1Char('0'));
-            if (!QFileInfo::exists(f) &&
-                ::link(source.constData(), QFile::encodeName(f).constData()) != 0)
-                QFile::copy(fixture, f);
-            files << f;
-        }
-    }
+    const QStringList files = makeSongTree(root);
     const QString list = root + QStringLiteral("/list.m3u");
     QFile out(list);
     if (!out.open(QIODevice::WriteOnly))

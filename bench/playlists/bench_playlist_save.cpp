@@ -5,7 +5,8 @@
 // check and one analyser load per entry, what the save cannot do without.
 // Run: QT_QPA_PLATFORM=offscreen build/bin/bench_playlist_save [ENTRIES...] [--dir WORKDIR]
 #include "base/EventPump.h"
-#include "base/Prompts.h"
+#include "SongTree.h"
+#include "base/ConsolePrompts.h"
 #include "mpeg/MPEGAudio.h"
 #include "songs/PlaylistWriter.h"
 
@@ -23,46 +24,6 @@
 #include <vector>
 
 namespace {
-
-class NoPrompts : public Prompts
-{
-public:
-    Button message(Icon, const QString &, const QString &t, Buttons b, Button) override
-    {
-        std::fprintf(stderr, "unexpected question: %s\n", qUtf8Printable(t));
-        return b.testFlag(Ignore) ? Ignore : Ok;
-    }
-    std::optional<FileAnswer> file(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> directory(const QString &, const QString &) override { return {}; }
-    std::optional<QString> text(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QFont> font(const QString &, const QFont &) override { return std::nullopt; }
-    std::optional<QColor> color(const QString &, const QColor &) override { return std::nullopt; }
-};
-
-// 10,000 song files in 100 folders, hard links to one fixture.
-QStringList makeSongs(const QString &root)
-{
-    const QString fixture = QStringLiteral(VPLINQ_FIXTURES "/mpeg/cbr128-stereo-44k.mp3");
-    const QByteArray source = QFile::encodeName(fixture);
-    QStringList files;
-    for (int d = 0; d < 100; ++d) {
-        const QString dir =
-            QStringLiteral("%1/songs/d%2").arg(root).arg(d, 3, 10, QLatin1Char('0'));
-        QDir().mkpath(dir);
-        for (int i = 0; i < 100; ++i) {
-            const QString f =
-                QStringLiteral("%1/Song %2.mp3").arg(dir).arg(i, 3, 10, QLatin1Char('0'));
-            if (!QFileInfo::exists(f) &&
-                ::link(source.constData(), QFile::encodeName(f).constData()) != 0)
-                QFile::copy(fixture, f);
-            files << f;
-        }
-    }
-    return files;
-}
 
 double readAndCheck(const std::vector<SongEntry> &entries)
 {
@@ -91,7 +52,7 @@ struct Saved
 
 Saved save(const std::vector<SongEntry> &entries, const QString &path)
 {
-    NoPrompts prompts;
+    ConsolePrompts prompts;
     QtEventPump pump;
     pump.setUserInput(false);
     PlaylistWriter writer(PlaylistWriter::Format::M3U);
@@ -139,7 +100,7 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {100'000, 1'000'000};
 
-    const QStringList files = makeSongs(root);
+    const QStringList files = makeSongTree(root);
     for (const qsizetype n : sizes) {
         std::vector<SongEntry> entries;
         entries.reserve(std::size_t(n));

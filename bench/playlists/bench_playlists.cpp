@@ -10,7 +10,7 @@
 #include "songs/SongLists.h"
 #include "ui/SongListView.h"
 
-#include "base/Prompts.h"
+#include "base/ConsolePrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,24 +25,6 @@
 #include <vector>
 
 namespace {
-
-class NoPrompts : public Prompts
-{
-public:
-    Button message(Icon, const QString &, const QString &t, Buttons b, Button) override
-    {
-        std::fprintf(stderr, "unexpected question: %s\n", qUtf8Printable(t));
-        return b.testFlag(Ignore) ? Ignore : Ok;
-    }
-    std::optional<FileAnswer> file(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> directory(const QString &, const QString &) override { return {}; }
-    std::optional<QString> text(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QFont> font(const QString &, const QFont &) override { return std::nullopt; }
-    std::optional<QColor> color(const QString &, const QColor &) override { return std::nullopt; }
-};
 
 const QString kFixture = QStringLiteral(VPLINQ_FIXTURES "/mpeg/id3v1-only.mp3");
 
@@ -81,7 +63,7 @@ struct Window
 
 double readPlaylist(const QString &list, bool tags, int &entries)
 {
-    NoPrompts prompts;
+    ConsolePrompts prompts;
     QtEventPump pump;
     TMPEGAudio analyser(&prompts, &pump);
     AnalyserTagReader tagReader(analyser);
@@ -103,7 +85,7 @@ double readPlaylist(const QString &list, bool tags, int &entries)
 
 double analyserAlone(const QStringList &files)
 {
-    NoPrompts prompts;
+    ConsolePrompts prompts;
     TMPEGAudio analyser(&prompts);
     QElapsedTimer t;
     t.start();
@@ -185,7 +167,7 @@ int main(int argc, char **argv)
     // Adding a folder tree: a 1 ms timer stands for the window's events; the largest gap
     // between its ticks is how long the window went unanswered.
     const auto walk = [](const QString &folder, bool readTags, const char *what) {
-        NoPrompts prompts;
+        ConsolePrompts prompts;
         QtEventPump pump;
         TMPEGAudio analyser(&prompts, &pump);
         AnalyserTagReader tagReader(analyser);
