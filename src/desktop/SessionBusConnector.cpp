@@ -5,33 +5,17 @@
 #include <QThread>
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 
 namespace {
 std::atomic<int> s_connecting{0};
 constexpr int kEndWaitMs = 2000;
-}
+} // namespace
 
-// The object to report to, cleared when it goes: a report is posted under the lock, so the
-// object cannot go in between, and Qt drops events posted to an object that is gone.
-struct SessionBusConnector::Shared
-{
-    std::mutex mutex;
-    SessionBusConnector *owner = nullptr;
-};
-
-SessionBusConnector::SessionBusConnector(QObject *parent)
-    : QObject(parent), m_shared(std::make_shared<Shared>())
-{
-    m_shared->owner = this;
-}
+SessionBusConnector::SessionBusConnector(QObject *parent) : QObject(parent) {}
 
 SessionBusConnector::~SessionBusConnector()
 {
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->owner = nullptr;
-    }
     if (!m_thread)
         return;
     // A connect that fails or succeeds ends within moments; only one to a bus that never
@@ -46,15 +30,16 @@ void SessionBusConnector::start()
     if (m_thread)
         return;
     ++s_connecting;
-    m_thread = QThread::create([shared = m_shared] {
-        const bool connected = QDBusConnection::sessionBus().isConnected();
-        const std::lock_guard lock(shared->mutex);
+    // Kept by the thread too, which may outlive this object.
+    const auto connected = std::make_shared<std::atomic<bool>>(false);
+    m_thread = QThread::create([connected] {
+        connected->store(QDBusConnection::sessionBus().isConnected());
         --s_connecting;
-        if (SessionBusConnector *owner = shared->owner)
-            QMetaObject::invokeMethod(
-                owner, [owner, connected] { Q_EMIT owner->done(connected); }, Qt::QueuedConnection);
     });
     m_thread->setObjectName(QStringLiteral("session bus connect"));
+    // Delivered on this object's thread, and not at all once this object is gone.
+    connect(m_thread, &QThread::finished, this,
+            [this, connected] { Q_EMIT done(connected->load()); });
     m_thread->start();
 }
 

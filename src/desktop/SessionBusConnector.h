@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <memory>
-
 class QThread;
 
 // Connects to the session bus on a thread of its own. A bus started on demand takes its time,
@@ -35,7 +33,5 @@ Q_SIGNALS:
     void done(bool connected);
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> m_shared; // with the thread, which may outlive this object
     QThread *m_thread = nullptr;
 };
